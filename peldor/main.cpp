@@ -1,0 +1,7 @@
+// Placeholder entry point; the program body comes with its own library.
+#include <cstdio>
+
+int main() {
+    std::puts("peldor: not yet built");
+    return 0;
+}

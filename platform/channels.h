@@ -1,0 +1,41 @@
+// Byte channels to the console, the printer and disk files.
+//
+// The printer: when the environment variable PRINTER_DEVICE names a file or a
+// device, the bytes are appended there; otherwise they are handed to the
+// system print spooler, `lp -o raw`, started directly (no shell) with the
+// bytes on its standard input. Errors are returned as text for the caller's
+// failure message; nothing here ends the run.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class OutputChannel {
+public:
+    virtual ~OutputChannel() = default;
+    // Each returns false on failure and leaves the reason in error().
+    virtual bool write(std::string_view bytes) = 0;
+    virtual bool flush() = 0;
+    // Flushes and releases the channel; for the spooler, waits for it.
+    virtual bool close() = 0;
+    const std::string& error() const { return error_; }
+    // What the channel is, for messages ("the console", "printer /dev/lp0", a file name).
+    const std::string& description() const { return description_; }
+
+protected:
+    std::string error_;
+    std::string description_;
+};
+
+// Standard output.
+std::unique_ptr<OutputChannel> open_console_channel();
+// A disk file, created or replaced whole (append = false) or appended to.
+// Returns nullptr with the reason in error on failure.
+std::unique_ptr<OutputChannel> open_file_channel(const std::string& path, bool append, std::string& error);
+// The printer, as described above.
+std::unique_ptr<OutputChannel> open_printer_channel(std::string& error);
+
+// Reads one line from standard input (without its line end, a CR before the LF
+// removed). Returns false at the end of input with nothing read.
+bool read_console_line(std::string& line);

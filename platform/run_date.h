@@ -1,0 +1,14 @@
+// The date of the run: the system clock, or SOURCE_DATE_EPOCH (seconds since
+// 1970, the reproducible-output convention) when that is set, so that reports
+// can be reproduced and compared.
+#pragma once
+
+#include <cstdint>
+
+struct RunDate {
+    int16_t day;    // 1..31
+    int16_t month;  // 1..12
+    int16_t year;   // last two digits (year modulo 100)
+};
+
+RunDate current_run_date();

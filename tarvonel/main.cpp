@@ -1,0 +1,7 @@
+// Placeholder entry point; the program body comes with its own library.
+#include <cstdio>
+
+int main() {
+    std::puts("tarvonel: not yet built");
+    return 0;
+}
