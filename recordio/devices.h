@@ -1,0 +1,68 @@
+// Carriage-controlled record devices: the console, the printer and disk files.
+//
+// Every record begins with its carriage-control character. On the console
+// and the printer the character is not printed; a control sequence goes
+// before the rest of the record instead:
+//   " " (and any other character, and an empty record)  CR LF
+//   "0"  CR LF CR LF
+//   "1"  CR LF FF BS SP CR
+//   "+"  CR
+// For the very first record of a device " " sends nothing and "0" one CR LF.
+// A line is thus ended by the next record; finish() ends a pending console
+// line with CR LF. A disk file gets every record unchanged, control character
+// included, followed by CR LF.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "channels.h"
+
+enum class DeviceKind { Console, Printer, DiskFile };
+
+class RecordDevice {
+public:
+    RecordDevice(DeviceKind kind, std::unique_ptr<OutputChannel> channel, std::string name);
+    ~RecordDevice();
+    RecordDevice(const RecordDevice&) = delete;
+    RecordDevice& operator=(const RecordDevice&) = delete;
+
+    DeviceKind kind() const { return kind_; }
+    // The name for messages: the file name, "PRN" or "CON".
+    const std::string& name() const { return name_; }
+
+    // Writes one record; a write failure ends the run.
+    void write_record(std::string_view record);
+    // Hands buffered bytes to the system; a failure ends the run.
+    void flush();
+    // End of the run: ends a pending console line, flushes and closes
+    // (the printer spooler is then handed the job). Failure ends the run.
+    void finish();
+    // Flushes what can be flushed without ending the run (used on the
+    // failure path); ends a pending console line.
+    void flush_quietly();
+
+private:
+    DeviceKind kind_;
+    std::unique_ptr<OutputChannel> channel_;
+    std::string name_;
+    bool first_record_ = true;
+    bool line_pending_ = false;
+    bool finished_ = false;
+    std::string bytes_;
+};
+
+// The one console device of the program (dialogue, messages, a CON report).
+RecordDevice& console_device();
+
+// Opens the report output for a dialogue answer already cut to its name:
+// "" (empty answer), "PRN" and "lst" are the printer, "CON" and "con" the
+// console, anything else a disk file created or replaced whole. Returns the
+// device (the console device itself for CON); a device that cannot be opened
+// ends the run.
+RecordDevice& open_report_device(const std::string& answer);
+
+// True when a name denotes the printer or the console.
+bool is_printer_name(std::string_view name);
+bool is_console_name(std::string_view name);

@@ -1,0 +1,31 @@
+// The start-up dialogue shared by the report programs, the run date, and the
+// end of a run with its return code.
+#pragma once
+
+#include <string_view>
+
+#include "devices.h"
+#include "input_file.h"
+#include "run_date.h"
+
+inline constexpr const char* DEFAULT_REPORT_DEVICE = "PRN";
+inline constexpr int FILE_NAME_ANSWER_WIDTH = 12;
+
+struct RunFiles {
+    InputDataFile input;
+    RecordDevice* report = nullptr;
+    RunDate date{};
+};
+
+// Writes the information records and the two prompts on the console, reads
+// the two answers (first 12 characters of each line), opens the input data
+// file (default_input_name when the answer is blank) and the report output
+// (the printer when blank; "CON"/"con" exactly at the start the console;
+// anything else a disk file), and reads the run date. Failures end the run;
+// a missing input file ends it before the second prompt.
+void ask_file_names(std::string_view default_input_name, RunFiles& files);
+
+// Ends the run: finishes the report device and the console, shows
+// "Return code " and the two digits on the console followed by CR LF, and
+// exits with that status.
+[[noreturn]] void end_run_with_return_code(RunFiles& files, int code);
