@@ -1,7 +1,8 @@
-// Placeholder entry point; the program body comes with its own library.
-#include <cstdio>
+// peldor: hour-by-month tables of the ionospheric characteristics for one place.
+#include "hour_month.h"
+#include "run_failure.h"
 
 int main() {
-    std::puts("peldor: not yet built");
-    return 0;
+    set_program_name("peldor");
+    run_hour_month_report();
 }
