@@ -1,0 +1,377 @@
+// Loader of the monthly coefficient files.
+//
+// Notation:
+//   month   1..12, the month whose file "DISKB" + MON + ".KVD" is read
+//   record  1..9, the map record wanted; records before it are passed over
+//   N1, N2  Fourier terms and geographic functions of the record (fixed per
+//           record number, MAP_RECORD_SHAPE)
+//   offset  byte position in the file, counted from 0 at the file mark
+//
+// The file is read sequentially through one fixed buffer over a plain file
+// descriptor; nothing is allocated and the data of skipped records is not
+// stored. Every framing byte is checked where it is met, and every failure ends
+// the run naming the file, the record wanted and the condition (with the byte
+// offset where the fault lies).
+#include "coefficient_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "records.h"
+#include "run_failure.h"
+
+namespace {
+
+constexpr const char* LOAD_OPERATION = "reading coefficient file";
+
+// Fixed storage of the coefficient directory and of the path being opened.
+constexpr std::size_t DIRECTORY_CAPACITY = 4000;
+constexpr std::size_t FILE_NAME_LENGTH = 12;  // "DISKBJAN.KVD"
+char coefficient_directory[DIRECTORY_CAPACITY + 1] = "";
+std::size_t coefficient_directory_length = 0;
+
+constexpr char FILE_NAMES[12][FILE_NAME_LENGTH + 1] = {
+    "DISKBJAN.KVD", "DISKBFEB.KVD", "DISKBMAR.KVD", "DISKBAPR.KVD", "DISKBMAY.KVD", "DISKBJUN.KVD",
+    "DISKBJUL.KVD", "DISKBAUG.KVD", "DISKBSEP.KVD", "DISKBOCT.KVD", "DISKBNOV.KVD", "DISKBDEC.KVD"};
+
+// Fills `path` (capacity DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH) with the
+// directory, a separator when needed, and the file name of the month.
+void build_path(int32_t month, char* path) {
+    std::size_t length = 0;
+    if (coefficient_directory_length > 0) {
+        std::memcpy(path, coefficient_directory, coefficient_directory_length);
+        length = coefficient_directory_length;
+        if (path[length - 1] != '/') path[length++] = '/';
+    }
+    std::memcpy(path + length, FILE_NAMES[month - 1], FILE_NAME_LENGTH);
+    path[length + FILE_NAME_LENGTH] = '\0';
+}
+
+char path_storage[DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH];
+
+std::string hex_byte(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
+    return text;
+}
+
+// Sequential reader of one coefficient file: the buffer, the framing state of
+// the record being read, and the failure reports. One instance, reused by every
+// load (static storage, so a load allocates nothing).
+class RecordReader {
+public:
+    // Opens the file; a file that is missing or cannot be opened ends the run.
+    void open(const char* path, int32_t wanted_record) {
+        path_ = path;
+        wanted_ = wanted_record;
+        current_ = 0;
+        fd_ = -1;
+        buffer_length_ = 0;
+        buffer_position_ = 0;
+        buffer_offset_ = 0;
+        mark_checked_ = false;
+        int fd;
+        do {
+            fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) fail(std::string("cannot open the file: ") + std::strerror(errno));
+        fd_ = fd;
+        struct stat status{};
+        if (::fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
+            fail("cannot open the file: it is a directory");
+        }
+        // The first read: fills the buffer and checks the file mark, so that
+        // every offset reported from here on is the byte's place in the file.
+        refill();
+    }
+
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    ~RecordReader() { close(); }
+
+    // Starts record `number`: reads its first length byte. The end-of-file
+    // mark or the physical end here means the file holds number-1 records.
+    void begin_record(int32_t number) {
+        current_ = number;
+        record_bytes_ = 0;
+        std::int64_t offset = next_offset();
+        int length_byte = next_byte();
+        if (length_byte < 0) {
+            fail_before_record(offset, "physical end of the file");
+        }
+        if (length_byte == END_OF_FILE_MARK) {
+            fail_before_record(offset, "end-of-file mark");
+        }
+        start_block(static_cast<unsigned>(length_byte), offset);
+    }
+
+    // Reads `count` data bytes of the current record into `out` (nullptr:
+    // passed over), across block boundaries. A record that ends first is too
+    // short for the read.
+    void read_data(unsigned char* out, std::size_t count, std::size_t needed_total) {
+        while (count > 0) {
+            if (block_remaining_ == 0) {
+                if (!record_continues()) fail_too_short(needed_total);
+                continue;
+            }
+            int value = next_byte();
+            if (value < 0) fail_inside_record(next_offset(), "physical end of the file");
+            if (out != nullptr) *out++ = static_cast<unsigned char>(value);
+            --block_remaining_;
+            ++record_bytes_;
+            --count;
+        }
+    }
+
+    // Passes over the rest of the current record, up to and including the
+    // trailing byte of its last block.
+    void finish_record() {
+        for (;;) {
+            while (block_remaining_ > 0) {
+                int value = next_byte();
+                if (value < 0) fail_inside_record(next_offset(), "physical end of the file");
+                --block_remaining_;
+                ++record_bytes_;
+            }
+            if (!record_continues()) return;
+        }
+    }
+
+private:
+    // Sets up the block whose length byte `length_byte` was read at `offset`.
+    void start_block(unsigned length_byte, std::int64_t offset) {
+        if (length_byte == CONTINUED_BLOCK) {
+            block_remaining_ = FULL_BLOCK_BYTES;
+        } else if (length_byte <= static_cast<unsigned>(FULL_BLOCK_BYTES)) {
+            block_remaining_ = static_cast<int>(length_byte);
+        } else {
+            fail_framing(offset, "length byte " + hex_byte(length_byte) + " is not valid");
+        }
+        block_length_ = length_byte;
+        trailer_pending_ = true;
+    }
+
+    // Called when the data of the current block is used up: reads and checks
+    // the trailing byte (once) and, after a 0x81 block, starts the next block.
+    // Returns false when the record has ended.
+    bool record_continues() {
+        if (trailer_pending_) {
+            std::int64_t offset = next_offset();
+            int trailer = next_byte();
+            if (trailer < 0) fail_inside_record(offset, "physical end of the file");
+            if (static_cast<unsigned>(trailer) != block_length_) {
+                fail_framing(offset, "trailing byte " + hex_byte(static_cast<unsigned>(trailer)) +
+                                         " differs from length byte " + hex_byte(block_length_));
+            }
+            trailer_pending_ = false;
+        }
+        if (block_length_ != CONTINUED_BLOCK) return false;
+        std::int64_t offset = next_offset();
+        int length_byte = next_byte();
+        if (length_byte < 0) fail_inside_record(offset, "physical end of the file");
+        if (length_byte == END_OF_FILE_MARK) fail_inside_record(offset, "end-of-file mark");
+        start_block(static_cast<unsigned>(length_byte), offset);
+        return true;
+    }
+
+    std::int64_t next_offset() const {
+        return buffer_offset_ + static_cast<std::int64_t>(buffer_position_);
+    }
+
+    // The next byte of the file (0..255), or -1 at its physical end. The
+    // first byte of the file is the file mark, checked at the first read.
+    int next_byte() {
+        if (buffer_position_ == buffer_length_) {
+            if (!refill()) return -1;
+        }
+        return buffer_[buffer_position_++];
+    }
+
+    bool refill() {
+        buffer_offset_ += static_cast<std::int64_t>(buffer_length_);
+        buffer_position_ = 0;
+        buffer_length_ = 0;
+        ssize_t got;
+        do {
+            got = ::read(fd_, buffer_, sizeof buffer_);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            fail("read error at byte offset " + std::to_string(buffer_offset_) + ": " + std::strerror(errno));
+        }
+        buffer_length_ = static_cast<std::size_t>(got);
+        if (!mark_checked_) {
+            mark_checked_ = true;
+            if (buffer_length_ == 0) fail("not a coefficient file: the file is empty");
+            if (buffer_[0] != FILE_MARK) {
+                fail("not a coefficient file: first byte " + hex_byte(buffer_[0]) + ", not " +
+                     hex_byte(FILE_MARK));
+            }
+            buffer_position_ = 1;
+        }
+        return buffer_position_ < buffer_length_;
+    }
+
+    // Where the fault lies, as a phrase: nothing when it is the wanted record.
+    std::string passing_over() const {
+        if (current_ == wanted_ || current_ == 0) return "";
+        return " while passing over record " + std::to_string(current_);
+    }
+
+    [[noreturn]] void fail(const std::string& condition) {
+        close();
+        end_run_on_failure(LOAD_OPERATION, path_, "record " + std::to_string(wanted_) + ": " + condition);
+    }
+
+    [[noreturn]] void fail_framing(std::int64_t offset, const std::string& what) {
+        fail("framing error at byte offset " + std::to_string(offset) + passing_over() + ": " + what);
+    }
+
+    [[noreturn]] void fail_before_record(std::int64_t offset, const char* what) {
+        int32_t held = current_ - 1;
+        fail("end of file before record " + std::to_string(wanted_) + ": the file holds " +
+             std::to_string(held) + (held == 1 ? " record" : " records") + " (" + what + " at byte offset " +
+             std::to_string(offset) + ")");
+    }
+
+    [[noreturn]] void fail_inside_record(std::int64_t offset, const char* what) {
+        fail("end of file inside record " + std::to_string(current_) + " (" + what + " at byte offset " +
+             std::to_string(offset) + ")");
+    }
+
+    [[noreturn]] void fail_too_short(std::size_t needed_total) {
+        fail("record " + std::to_string(current_) + " too short: it holds " + std::to_string(record_bytes_) +
+             " bytes, " + std::to_string(needed_total) + " needed" + (current_ == wanted_ ? "" : " to pass over it"));
+    }
+
+    const char* path_ = "";
+    int32_t wanted_ = 0;
+    int32_t current_ = 0;
+    int fd_ = -1;
+    unsigned char buffer_[4096];
+    std::size_t buffer_length_ = 0;
+    std::size_t buffer_position_ = 0;
+    std::int64_t buffer_offset_ = 0;  // file offset of buffer_[0]
+    bool mark_checked_ = false;
+    unsigned block_length_ = 0;
+    int block_remaining_ = 0;
+    bool trailer_pending_ = false;
+    std::size_t record_bytes_ = 0;  // data bytes of the current record met so far
+};
+
+RecordReader reader;
+uint64_t load_count = 0;
+
+// Closes the file however the load ends (also when a test's failure hook
+// throws out of it).
+struct CloseOnExit {
+    ~CloseOnExit() { reader.close(); }
+};
+
+int32_t read_int32_le(const unsigned char* bytes) {
+    uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+                     (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+    int32_t result;
+    std::memcpy(&result, &value, sizeof result);
+    return result;
+}
+
+float read_float_le(const unsigned char* bytes) {
+    uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+                     (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+    float result;
+    std::memcpy(&result, &value, sizeof result);
+    return result;
+}
+
+}  // namespace
+
+uint64_t coefficient_load_count() { return load_count; }
+
+std::string_view coefficient_file_name(int32_t month) {
+    if (month < 1 || month > 12) return {};
+    return {FILE_NAMES[month - 1], FILE_NAME_LENGTH};
+}
+
+std::string coefficient_file_path(int32_t month) {
+    if (month < 1 || month > 12) return {};
+    char path[sizeof path_storage];
+    build_path(month, path);
+    return path;
+}
+
+void set_coefficient_directory(std::string_view directory) {
+    if (directory.size() > DIRECTORY_CAPACITY) {
+        end_run_on_failure("setting the coefficient directory", "",
+                           "the directory name is " + std::to_string(directory.size()) + " bytes long, above " +
+                               std::to_string(DIRECTORY_CAPACITY));
+    }
+    if (directory.find('\0') != std::string_view::npos) {
+        end_run_on_failure("setting the coefficient directory", "", "the directory name holds a NUL byte");
+    }
+    std::memcpy(coefficient_directory, directory.data(), directory.size());
+    coefficient_directory[directory.size()] = '\0';
+    coefficient_directory_length = directory.size();
+}
+
+// load_month_coefficients
+//   in:  month (1..12), record (1..9)
+//   out: month_coefficients.fourier_term_count, geo_function_count, header,
+//        coefficients (1..N1, 1..N2, both levels)
+// Opens the month's file, passes over records 1..record-1 (first 4 bytes read,
+// the rest framed but not stored), reads the header and the two levels, passes
+// over the rest of the record and closes the file.
+void load_month_coefficients(const int32_t& month, const int32_t& record) {
+    ++load_count;
+    if (month < 1 || month > 12) {
+        end_run_on_failure("loading coefficients", "",
+                           "month " + std::to_string(month) + " is outside 1..12 (record " + std::to_string(record) +
+                               ")");
+    }
+    build_path(month, path_storage);
+    if (record < 1 || record > MAP_RECORD_COUNT) {
+        end_run_on_failure(LOAD_OPERATION, path_storage,
+                           "record " + std::to_string(record) + " is outside 1.." + std::to_string(MAP_RECORD_COUNT));
+    }
+
+    CloseOnExit closer;
+    reader.open(path_storage, record);
+
+    constexpr std::size_t SKIP_BYTES = 4;
+    for (int32_t skipped = 1; skipped < record; ++skipped) {
+        reader.begin_record(skipped);
+        reader.read_data(nullptr, SKIP_BYTES, SKIP_BYTES);
+        reader.finish_record();
+    }
+
+    const MapRecordShape& shape = MAP_RECORD_SHAPE[record - 1];
+    MonthCoefficients& map = month_coefficients;
+    map.fourier_term_count = shape.fourier_term_count;
+    map.geo_function_count = shape.geo_function_count;
+    const std::size_t needed = static_cast<std::size_t>(map_record_bytes(shape));
+
+    reader.begin_record(record);
+    unsigned char bytes[MAP_HEADER_BYTES];
+    reader.read_data(bytes, MAP_HEADER_BYTES, needed);
+    for (int entry = 0; entry < HEADER_ENTRIES; ++entry) map.header[entry] = read_int32_le(bytes + 4 * entry);
+
+    // One function's N1 values at a time: level l, function j, terms 1..N1.
+    const std::size_t term_bytes = 4 * static_cast<std::size_t>(shape.fourier_term_count);
+    for (int level = 0; level < 2; ++level) {
+        for (int j = 0; j < shape.geo_function_count; ++j) {
+            reader.read_data(bytes, term_bytes, needed);
+            for (int i = 0; i < shape.fourier_term_count; ++i) {
+                map.coefficients[level][j][i] = read_float_le(bytes + 4 * i);
+            }
+        }
+    }
+    reader.finish_record();
+    reader.close();
+}

@@ -1,0 +1,207 @@
+// Byte-level builder of coefficient files for the tests: records are framed
+// block by block under the test's control, so that odd but valid framings and
+// every kind of damage can be made on purpose.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "coefficient_file.h"
+#include "records.h"
+#include "run_failure.h"
+
+namespace kvd_test {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void put_u32(Bytes& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+inline void put_i32(Bytes& out, int32_t value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    put_u32(out, bits);
+}
+inline void put_float(Bytes& out, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    put_u32(out, bits);
+}
+inline uint32_t float_bits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The coefficient of term i, function j, level l (all from 1) that the
+// synthetic maps hold unless a test says otherwise: distinct for every element,
+// both signs, bytes that differ under any byte-order mistake.
+inline float pattern_value(int i, int j, int l) {
+    float magnitude = static_cast<float>(j * 16 + i) + 0.0078125f * static_cast<float>(l);
+    return (i + j) % 2 == 0 ? magnitude : -magnitude;
+}
+
+// Data of one map record: the 20 header entries, then levels 1 and 2, N1
+// values per function; `extra` bytes (0x5A, ignored by the loader) after them.
+struct MapData {
+    int32_t n1;
+    int32_t n2;
+    int32_t header[20];
+    std::vector<float> values;  // (i, j, l) at ((l-1)*n2 + (j-1))*n1 + (i-1)
+
+    float& at(int i, int j, int l) { return values[static_cast<size_t>(((l - 1) * n2 + (j - 1)) * n1 + (i - 1))]; }
+    float at(int i, int j, int l) const {
+        return values[static_cast<size_t>(((l - 1) * n2 + (j - 1)) * n1 + (i - 1))];
+    }
+
+    Bytes bytes(size_t extra = 0) const {
+        Bytes out;
+        for (int32_t entry : header) put_i32(out, entry);
+        for (float value : values) put_float(out, value);
+        out.insert(out.end(), extra, 0x5A);
+        return out;
+    }
+};
+
+// A consistent header for a record's shape: order 0 gets the first
+// functions, then one cosine/sine pair per order up to `max_order`, the rest
+// going to order 0 or 1 as needed, entry 9 + 1 = N2, entry 10 = (N1 - 1)/2.
+inline MapData pattern_map(int record) {
+    const MapRecordShape shape = MAP_RECORD_SHAPE[record - 1];
+    MapData map{shape.fourier_term_count, shape.geo_function_count, {}, {}};
+    // Order 0 takes what is left after eight pairs of orders 1..8 (or fewer
+    // pairs for small maps), keeping every order count even.
+    const int n2 = shape.geo_function_count;
+    int orders = 8;
+    while (orders > 0 && n2 - 2 * orders < 1) --orders;
+    int last = n2 - 2 * orders - 1;  // entry 1, counted from 0
+    map.header[0] = last;
+    for (int entry = 2; entry <= 9; ++entry) {
+        if (entry - 1 <= orders) last += 2;
+        map.header[entry - 1] = last;
+    }
+    map.header[9] = (shape.fourier_term_count - 1) / 2;
+    for (int entry = 11; entry <= 20; ++entry) map.header[entry - 1] = 1000 + entry;
+    map.values.resize(static_cast<size_t>(2 * shape.fourier_term_count * shape.geo_function_count));
+    for (int l = 1; l <= 2; ++l)
+        for (int j = 1; j <= shape.geo_function_count; ++j)
+            for (int i = 1; i <= shape.fourier_term_count; ++i) map.at(i, j, l) = pattern_value(i, j, l);
+    return map;
+}
+
+// How a record's data is cut into blocks.
+enum class Ending {
+    Normal,      // full 0x81 blocks while more than 128 bytes remain, last 0..128
+    EmptyFinal,  // the same, but 128 bytes left at the end go into a 0x81 block
+                 // followed by the empty final block 0 0
+};
+
+class FileBuilder {
+public:
+    FileBuilder() { bytes_.push_back(FILE_MARK); }
+
+    FileBuilder& record(const Bytes& data, Ending ending = Ending::Normal) {
+        size_t position = 0;
+        for (;;) {
+            const size_t left = data.size() - position;
+            const bool full_last = left == 128 && ending == Ending::EmptyFinal;
+            if (left <= 128 && !full_last) {
+                block(static_cast<uint8_t>(left), data, position, left);
+                return *this;
+            }
+            block(CONTINUED_BLOCK, data, position, 128);
+            position += 128;
+        }
+    }
+    // Bytes as they stand (damaged framing, garbage, marks).
+    FileBuilder& raw(const Bytes& more) {
+        bytes_.insert(bytes_.end(), more.begin(), more.end());
+        return *this;
+    }
+    FileBuilder& end_mark() {
+        bytes_.push_back(END_OF_FILE_MARK);
+        return *this;
+    }
+    // A short record of `count` bytes of `fill`, normally framed.
+    FileBuilder& filler(size_t count, uint8_t fill = 0xEE) { return record(Bytes(count, fill)); }
+
+    Bytes& bytes() { return bytes_; }
+    size_t size() const { return bytes_.size(); }
+
+private:
+    void block(uint8_t length_byte, const Bytes& data, size_t from, size_t count) {
+        bytes_.push_back(length_byte);
+        bytes_.insert(bytes_.end(), data.begin() + static_cast<long>(from),
+                      data.begin() + static_cast<long>(from + count));
+        bytes_.push_back(length_byte);
+    }
+    Bytes bytes_;
+};
+
+// What a run-ending failure turns into under the tests' failure hook.
+struct RunEnded : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+inline void throw_on_failure(const std::string& message) { throw RunEnded(message); }
+
+// A fresh directory per test, made the coefficient directory; the failure
+// hook throws so that a failing load can be checked and the test goes on.
+class CoefficientDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir_ = std::filesystem::temp_directory_path() / ("maps-test-" + std::to_string(::getpid())) / name;
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        set_coefficient_directory(dir_.string());
+        set_failure_hook(throw_on_failure);
+    }
+    void TearDown() override {
+        set_failure_hook(nullptr);
+        set_coefficient_directory("");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    void write(int month, const Bytes& bytes) const {
+        std::ofstream out(dir_ / std::string(coefficient_file_name(month)), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good());
+    }
+    std::string path(int month) const { return (dir_ / std::string(coefficient_file_name(month))).string(); }
+
+    // The message of the failure that `action` ends with ("" when it does not fail).
+    template <class Action>
+    static std::string failure_of(Action action) {
+        try {
+            action();
+        } catch (const RunEnded& ended) {
+            return ended.what();
+        }
+        return "";
+    }
+
+    std::filesystem::path dir_;
+};
+
+// A file of nine records built from the pattern maps, normally framed.
+inline FileBuilder pattern_file() {
+    FileBuilder file;
+    for (int record = 1; record <= 9; ++record) file.record(pattern_map(record).bytes());
+    file.end_mark();
+    return file;
+}
+
+}  // namespace kvd_test
