@@ -9,8 +9,13 @@
 //   "+"  CR
 // For the very first record of a device " " sends nothing and "0" one CR LF.
 // A line is thus ended by the next record; finish() ends a pending console
-// line with CR LF. A disk file gets every record unchanged, control character
-// included, followed by CR LF.
+// line with CR LF (the printer's last line is left as the records made it).
+// A disk file gets every record unchanged, control character included,
+// followed by CR LF.
+//
+// Every device registers itself with the failure path: a run that ends on a
+// failure first flushes every open device (records written stay written) and
+// ends a pending console line.
 #pragma once
 
 #include <memory>
@@ -34,16 +39,24 @@ public:
 
     // Writes one record; a write failure ends the run.
     void write_record(std::string_view record);
+    // Writes bytes as they stand, outside the record structure (the return
+    // code line after the console is finished); a failure ends the run.
+    void write_text(std::string_view bytes);
     // Hands buffered bytes to the system; a failure ends the run.
     void flush();
     // End of the run: ends a pending console line, flushes and closes
     // (the printer spooler is then handed the job). Failure ends the run.
+    // The console stays open (standard output) for the return code line;
+    // finishing a device twice does nothing more.
     void finish();
     // Flushes what can be flushed without ending the run (used on the
     // failure path); ends a pending console line.
     void flush_quietly();
 
 private:
+    [[noreturn]] void fail(std::string_view operation) const;
+    void send(std::string_view bytes);
+
     DeviceKind kind_;
     std::unique_ptr<OutputChannel> channel_;
     std::string name_;

@@ -1,18 +1,24 @@
 // The input data file of a report program, read record by record.
 //
-// A record is one line; LF, CR LF or a lone CR ends it. Every failure (end of
-// file where a record is needed, a field that is not a number) ends the run
-// with a message naming the operation, the file, the record number, the
-// columns and the text found.
+// A record is one line; LF, CR LF or a lone CR ends it, and a last line
+// without a line end is a record too. Only the first MAX_RECORD_LENGTH
+// characters of a record are kept; the rest of a longer line is skipped
+// without being stored. Every character counts, a NUL byte included.
+// Every failure (end of file where a record is needed, a field that is not a
+// number, a read error) ends the run with a message naming the operation,
+// the file, the record number, the columns and the text found.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class InputDataFile {
 public:
+    static constexpr size_t MAX_RECORD_LENGTH = 1024;
+
     InputDataFile() = default;
     ~InputDataFile();
     InputDataFile(const InputDataFile&) = delete;
@@ -21,6 +27,9 @@ public:
     // Opens an existing file for reading; false with the reason in error.
     bool open(const std::string& name, std::string& error);
     const std::string& name() const { return name_; }
+    bool is_open() const { return file_ != nullptr; }
+    // True when path names the open file itself (under any name).
+    bool is_same_file(const std::string& path) const;
 
     // Reads the next record and makes it current. `what` names the record in
     // the end-of-file message ("grid counts record").
@@ -28,15 +37,25 @@ public:
     std::string_view record() const { return record_; }
     long record_number() const { return record_number_; }
 
-    // Fields of the current record; a bad field ends the run.
-    int32_t integer_field(int first_column, int width) const;
-    float real_field(int first_column, int width, int implied_decimals) const;
+    // Fields of the current record; a bad field ends the run. `what` names
+    // the field in the message ("latitude").
+    int32_t integer_field(int first_column, int width, std::string_view what = {}) const;
+    float real_field(int first_column, int width, int implied_decimals, std::string_view what = {}) const;
     // Exactly width characters, blank-padded where the record is shorter.
     std::string text_field(int first_column, int width) const;
 
 private:
+    // Next byte of the file, or -1 at the end; a read error ends the run.
+    int next_byte();
+    [[noreturn]] void bad_field(int first_column, int width, std::string_view what,
+                                std::string_view condition) const;
+
     std::FILE* file_ = nullptr;
     std::string name_;
     std::string record_;
     long record_number_ = 0;
+    std::unique_ptr<char[]> buffer_;
+    size_t buffer_fill_ = 0;
+    size_t buffer_at_ = 0;
+    bool at_end_ = false;
 };

@@ -1,0 +1,77 @@
+// The start-up dialogue of the report programs and the end of a run.
+#include "dialogue.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "channels.h"
+#include "fields.h"
+#include "run_failure.h"
+
+namespace {
+
+// One answer: the first FILE_NAME_ANSWER_WIDTH characters of the next console
+// line, padded with blanks. End of input before the answer ends the run.
+std::string read_answer(std::string_view about) {
+    RecordDevice& console = console_device();
+    console.flush();  // the prompt must be on the screen before we wait
+    std::string line;
+    if (!read_console_line(line)) {
+        end_run_on_failure("reading", "the console", "end of input before the name of the " + std::string(about));
+    }
+    std::string answer;
+    append_text(answer, line, FILE_NAME_ANSWER_WIDTH);
+    return answer;
+}
+
+bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+// The name a file is opened by: the answer without its trailing blanks
+// (leading blanks stay part of the name).
+std::string name_of(const std::string& answer) {
+    size_t last = answer.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : answer.substr(0, last + 1);
+}
+
+}  // namespace
+
+void ask_file_names(std::string_view default_input_name, RunFiles& files) {
+    RecordDevice& console = console_device();
+    console.write_record(" ON REQUEST,GIVE INPUT AND OUTPUT FILENAMES");
+    console.write_record(" WITHOUT SPECIFYING DISK UNIT.");
+    console.write_record(" PRESS \"RETURN\" FOR DEFAULT FILES");
+    console.write_record("");
+
+    console.write_record(" NAME OF INPUT DATA FILE(MAX. 12 CHAR.):");
+    console.write_record("");
+    std::string input_answer = read_answer("input data file");
+    std::string input_name = is_blank(input_answer) ? std::string(default_input_name) : name_of(input_answer);
+    std::string error;
+    if (!files.input.open(input_name, error)) end_run_on_failure("opening input data file", input_name, error);
+
+    console.write_record(" NAME OF OUTPUT DATA FILE(MAX. 12 CHAR.):");
+    console.write_record("");
+    std::string report_answer = read_answer("output data file");
+    std::string report_name = is_blank(report_answer) ? std::string(DEFAULT_REPORT_DEVICE) : name_of(report_answer);
+    // Replacing the input data file by the report would destroy the input
+    // before it is read.
+    if (!is_printer_name(report_name) && !is_console_name(report_name) && files.input.is_same_file(report_name)) {
+        end_run_on_failure("opening report file", report_name, "it is the input data file");
+    }
+    files.report = &open_report_device(report_name);
+
+    files.date = current_run_date();
+}
+
+void end_run_with_return_code(RunFiles& files, int code) {
+    RecordDevice& console = console_device();
+    if (files.report != nullptr && files.report != &console) files.report->finish();
+    console.finish();
+    char line[32];
+    std::snprintf(line, sizeof line, "Return code %02d\r\n", code);
+    console.write_text(line);
+    console.flush();
+    std::fflush(nullptr);
+    std::exit(code);
+}

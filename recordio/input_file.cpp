@@ -1,0 +1,176 @@
+// The input data file: buffered record reading and checked field access.
+#include "input_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "fields.h"
+#include "run_failure.h"
+
+namespace {
+
+constexpr size_t READ_CHUNK = 64 * 1024;
+constexpr std::string_view READING = "reading input data file";
+
+// The text of a field as a message shows it: without surrounding blanks, and
+// with anything unprintable (NUL, control bytes, bytes above 126) written as
+// \xHH so that the message stays one plain line.
+std::string shown_text(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    size_t last = text.find_last_not_of(' ');
+    text = text.substr(first, last - first + 1);
+    std::string shown;
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 126) {
+            static const char hex[] = "0123456789abcdef";
+            shown += "\\x";
+            shown.push_back(hex[byte >> 4]);
+            shown.push_back(hex[byte & 15]);
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
+InputDataFile::~InputDataFile() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool InputDataFile::open(const std::string& name, std::string& error) {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    name_ = name;
+    record_.clear();
+    record_number_ = 0;
+    buffer_fill_ = 0;
+    buffer_at_ = 0;
+    at_end_ = false;
+    if (name.find('\0') != std::string::npos) {
+        error = "the name holds a NUL character";
+        return false;
+    }
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        error = "it is a directory, not a file";
+        return false;
+    }
+    file_ = file;
+    if (!buffer_) buffer_ = std::make_unique<char[]>(READ_CHUNK);
+    return true;
+}
+
+bool InputDataFile::is_same_file(const std::string& path) const {
+    if (file_ == nullptr) return false;
+    struct stat mine {};
+    struct stat other {};
+    if (fstat(fileno(file_), &mine) != 0 || stat(path.c_str(), &other) != 0) return false;
+    return mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+}
+
+int InputDataFile::next_byte() {
+    if (buffer_at_ == buffer_fill_) {
+        if (at_end_) return -1;
+        buffer_fill_ = std::fread(buffer_.get(), 1, READ_CHUNK, file_);
+        buffer_at_ = 0;
+        if (buffer_fill_ == 0) {
+            if (std::ferror(file_)) {
+                end_run_on_failure(READING, name_,
+                                   "record " + std::to_string(record_number_ + 1) + ": read error: " +
+                                       std::strerror(errno));
+            }
+            at_end_ = true;
+            return -1;
+        }
+    }
+    return static_cast<unsigned char>(buffer_[buffer_at_++]);
+}
+
+void InputDataFile::next_record(std::string_view what) {
+    if (file_ == nullptr) end_run_on_failure(READING, name_, "the file is not open");
+    record_.clear();
+    int byte = next_byte();
+    if (byte < 0) {
+        std::string condition = "end of file where record " + std::to_string(record_number_ + 1);
+        if (!what.empty()) {
+            condition += " (";
+            condition += what;
+            condition += ")";
+        }
+        condition += " was needed";
+        end_run_on_failure(READING, name_, condition);
+    }
+    while (byte >= 0 && byte != '\n' && byte != '\r') {
+        if (record_.size() < MAX_RECORD_LENGTH) record_.push_back(static_cast<char>(byte));
+        // Scan the rest of the buffered line in one step (long lines are
+        // skipped here without a call per byte).
+        const char* data = buffer_.get();
+        size_t at = buffer_at_;
+        while (at < buffer_fill_ && data[at] != '\n' && data[at] != '\r') ++at;
+        size_t room = MAX_RECORD_LENGTH - record_.size();
+        size_t run = at - buffer_at_;
+        record_.append(data + buffer_at_, run < room ? run : room);
+        buffer_at_ = at;
+        byte = next_byte();
+    }
+    if (byte == '\r') {
+        int following = next_byte();
+        if (following >= 0 && following != '\n') --buffer_at_;  // a lone CR: keep what follows
+    }
+    ++record_number_;
+}
+
+void InputDataFile::bad_field(int first_column, int width, std::string_view what,
+                              std::string_view condition) const {
+    std::string text = "record " + std::to_string(record_number_) + ", ";
+    if (width == 1) {
+        text += "column " + std::to_string(first_column);
+    } else {
+        text += "columns " + std::to_string(first_column) + "-" + std::to_string(first_column + width - 1);
+    }
+    if (!what.empty()) {
+        text += " (";
+        text += what;
+        text += ")";
+    }
+    text += ": '";
+    text += shown_text(field_text(record_, first_column, width));
+    text += "' ";
+    text += condition;
+    end_run_on_failure(READING, name_, text);
+}
+
+int32_t InputDataFile::integer_field(int first_column, int width, std::string_view what) const {
+    int32_t value = 0;
+    if (!parse_integer_field(field_text(record_, first_column, width), value)) {
+        bad_field(first_column, width, what, "is not a number");
+    }
+    return value;
+}
+
+float InputDataFile::real_field(int first_column, int width, int implied_decimals, std::string_view what) const {
+    float value = 0.0f;
+    if (!parse_real_field(field_text(record_, first_column, width), implied_decimals, value)) {
+        bad_field(first_column, width, what, "is not a number");
+    }
+    return value;
+}
+
+std::string InputDataFile::text_field(int first_column, int width) const {
+    std::string text;
+    append_text(text, field_text(record_, first_column, width), width);
+    return text;
+}

@@ -1,0 +1,210 @@
+// Carriage-controlled devices: the exact bytes on the console, the printer
+// and disk files, and what reaches them when a run ends on a failure.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "devices.h"
+#include "test_support.h"
+
+namespace {
+
+// What a channel received: bytes still buffered and bytes handed on.
+struct Sink {
+    std::string buffered;
+    std::string flushed;
+    bool closed = false;
+    bool refuse_writes = false;
+};
+
+class MemoryChannel : public OutputChannel {
+public:
+    explicit MemoryChannel(Sink& sink) : sink_(sink) { description_ = "memory"; }
+    bool write(std::string_view bytes) override {
+        if (sink_.refuse_writes) {
+            error_ = "No space left on device";
+            return false;
+        }
+        sink_.buffered.append(bytes);
+        return true;
+    }
+    bool flush() override {
+        sink_.flushed += sink_.buffered;
+        sink_.buffered.clear();
+        return true;
+    }
+    bool close() override {
+        flush();
+        sink_.closed = true;
+        return true;
+    }
+
+private:
+    Sink& sink_;
+};
+
+std::string all_bytes(const Sink& sink) { return sink.flushed + sink.buffered; }
+
+struct ControlCase {
+    const char* about;
+    std::vector<std::string> records;
+    std::string want;  // console or printer bytes before the device is finished
+};
+
+const ControlCase CONTROL_CASES[] = {
+    {"single spacing", {" A", " B"}, "A\r\nB"},
+    {"first record blank line", {"0A"}, "\r\nA"},
+    {"blank line after a record", {" A", "0B"}, "A\r\n\r\nB"},
+    {"new page first", {"1A"}, "\r\n\f\b \rA"},
+    {"new page after a record", {" A", "1B"}, "A\r\n\f\b \rB"},
+    {"print over the line", {" A", "+B"}, "A\rB"},
+    {"print over as first record", {"+A"}, "\rA"},
+    {"empty records", {"", ""}, "\r\n"},
+    {"empty after a record", {" A", "", " B"}, "A\r\n\r\nB"},
+    {"other characters single-space", {"XA", "2B", "-C"}, "A\r\nB\r\nC"},
+    {"control character alone", {"1", "0", "+", " "}, "\r\n\f\b \r\r\n\r\n\r\r\n"},
+};
+
+TEST(CarriageControl, ConsoleAndPrinterGetTheControlSequences) {
+    for (DeviceKind kind : {DeviceKind::Console, DeviceKind::Printer}) {
+        for (const ControlCase& c : CONTROL_CASES) {
+            Sink sink;
+            {
+                RecordDevice device(kind, std::make_unique<MemoryChannel>(sink), "PRN");
+                for (const std::string& record : c.records) device.write_record(record);
+                device.flush();
+                EXPECT_EQ(sink.flushed, c.want) << c.about;
+                device.finish();
+                // Only the console's pending line is ended at the end of the run.
+                std::string ending = kind == DeviceKind::Console ? "\r\n" : "";
+                EXPECT_EQ(sink.flushed, c.want + ending) << c.about << (kind == DeviceKind::Console ? " (console)" : " (printer)");
+                EXPECT_EQ(sink.closed, kind != DeviceKind::Console) << c.about;
+            }
+            // Destroying a finished device sends nothing more.
+            std::string ending = kind == DeviceKind::Console ? "\r\n" : "";
+            EXPECT_EQ(all_bytes(sink), c.want + ending) << c.about;
+        }
+    }
+}
+
+TEST(CarriageControl, DiskFileGetsEveryRecordUnchanged) {
+    Sink sink;
+    RecordDevice device(DeviceKind::DiskFile, std::make_unique<MemoryChannel>(sink), "OUT.TXT");
+    for (const char* record : {"0A", " B", "1C", "+D", "", "XE"}) device.write_record(record);
+    device.finish();
+    EXPECT_EQ(sink.flushed, "0A\r\n B\r\n1C\r\n+D\r\n\r\nXE\r\n");
+    EXPECT_TRUE(sink.closed);
+}
+
+TEST(CarriageControl, FinishedConsoleTakesTheReturnCodeLine) {
+    Sink sink;
+    RecordDevice console(DeviceKind::Console, std::make_unique<MemoryChannel>(sink), "CON");
+    console.write_record(" DONE");
+    console.finish();
+    console.finish();  // a CON report finishes the console twice
+    console.write_text("Return code 44\r\n");
+    console.flush();
+    EXPECT_EQ(sink.flushed, "DONE\r\nReturn code 44\r\n");
+}
+
+class DeviceFailureTest : public FailureCatcher {};
+
+TEST_F(DeviceFailureTest, FailurePathFlushesEveryDeviceAndEndsTheConsoleLine) {
+    Sink console_sink;
+    Sink report_sink;
+    RecordDevice console(DeviceKind::Console, std::make_unique<MemoryChannel>(console_sink), "CON");
+    RecordDevice report(DeviceKind::DiskFile, std::make_unique<MemoryChannel>(report_sink), "OUT.TXT");
+    console.write_record(" NAME OF INPUT DATA FILE(MAX. 12 CHAR.):");
+    report.write_record("1 PAGE");
+    report.write_record(" ROW");
+    EXPECT_EQ(report_sink.flushed, "");
+    run_flush_actions();
+    EXPECT_EQ(console_sink.flushed, "NAME OF INPUT DATA FILE(MAX. 12 CHAR.):\r\n");
+    EXPECT_EQ(report_sink.flushed, "1 PAGE\r\n ROW\r\n");
+    run_flush_actions();  // a second pass adds nothing
+    EXPECT_EQ(console_sink.flushed, "NAME OF INPUT DATA FILE(MAX. 12 CHAR.):\r\n");
+}
+
+TEST_F(DeviceFailureTest, WriteFailureEndsTheRunNamingTheDevice) {
+    struct Case {
+        DeviceKind kind;
+        const char* name;
+        const char* want;
+    };
+    const Case cases[] = {
+        {DeviceKind::DiskFile, "OUT.TXT", "korva: writing report file OUT.TXT: No space left on device"},
+        {DeviceKind::Printer, "PRN", "korva: writing the printer PRN: No space left on device"},
+        {DeviceKind::Console, "CON", "korva: writing the console: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        Sink sink;
+        sink.refuse_writes = true;
+        RecordDevice device(c.kind, std::make_unique<MemoryChannel>(sink), c.name);
+        EXPECT_EQ(FAILURE_OF(device.write_record(" A")), c.want);
+        sink.refuse_writes = false;
+    }
+}
+
+TEST_F(DeviceFailureTest, PrinterDeviceReceivesTheBytesAndKeepsThemOnFailure) {
+    std::string printer = write_file("printer", "EARLIER JOB");
+    setenv("PRINTER_DEVICE", printer.c_str(), 1);
+    RecordDevice& device = open_report_device("PRN");
+    unsetenv("PRINTER_DEVICE");
+    EXPECT_EQ(device.kind(), DeviceKind::Printer);
+    device.write_record(" RUN HEADER");
+    device.write_record("0");
+    device.write_record("1 PAGE");
+    run_flush_actions();
+    EXPECT_EQ(read_file(printer), "EARLIER JOBRUN HEADER\r\n\r\n\r\n\f\b \r PAGE");
+    device.write_record(" LAST");
+    device.finish();
+    EXPECT_EQ(read_file(printer), "EARLIER JOBRUN HEADER\r\n\r\n\r\n\f\b \r PAGE\r\nLAST");
+    EXPECT_EQ(FAILURE_OF(device.write_record(" AFTER THE END")), "korva: writing the printer PRN: the device is closed");
+}
+
+TEST_F(DeviceFailureTest, ReportFileIsReplacedWhole) {
+    std::string path = write_file("OUT.TXT", std::string(5000, 'q'));
+    RecordDevice& device = open_report_device(path);
+    EXPECT_EQ(device.kind(), DeviceKind::DiskFile);
+    EXPECT_EQ(device.name(), path);
+    device.write_record("1 HEADER");
+    device.finish();
+    EXPECT_EQ(read_file(path), "1 HEADER\r\n");
+}
+
+TEST_F(DeviceFailureTest, DevicesThatCannotBeOpenedEndTheRun) {
+    std::string missing_dir = (dir_ / "no" / "such").string();
+    EXPECT_EQ(FAILURE_OF(open_report_device(missing_dir)),
+              "korva: opening report file " + missing_dir + ": No such file or directory");
+    setenv("PRINTER_DEVICE", missing_dir.c_str(), 1);
+    std::string message = FAILURE_OF(open_report_device("lst"));
+    unsetenv("PRINTER_DEVICE");
+    EXPECT_EQ(message, "korva: opening the printer PRN: printer device " + missing_dir + ": No such file or directory");
+}
+
+TEST(DeviceNames, PrinterAndConsoleNamesAreExact) {
+    struct Case {
+        const char* name;
+        bool printer;
+        bool console;
+    };
+    const Case cases[] = {
+        {"", true, false},     {"PRN", true, false},  {"lst", true, false},  {"prn", false, false},
+        {"LST", false, false}, {"CON", false, true},  {"con", false, true},  {"Con", false, false},
+        {" CON", false, false}, {"CON.TXT", false, false}, {"PRN ", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_printer_name(c.name), c.printer) << "'" << c.name << "'";
+        EXPECT_EQ(is_console_name(c.name), c.console) << "'" << c.name << "'";
+    }
+}
+
+TEST(DeviceNames, ConAnswerIsTheConsoleDeviceItself) {
+    EXPECT_EQ(&open_report_device("CON"), &console_device());
+    EXPECT_EQ(&open_report_device("con"), &console_device());
+    EXPECT_EQ(console_device().kind(), DeviceKind::Console);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Field editing: exact output text and the values read from input fields.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "fields.h"
+
+namespace {
+
+struct FixedCase {
+    float value;
+    int width;
+    int decimals;
+    const char* want;
+};
+
+// Each line guards one rule of Fw.d output.
+const FixedCase FIXED_CASES[] = {
+    {72.5f, 5, 1, " 72.5"},          // a flux value as the headings print it
+    {0.25f, 4, 1, " 0.3"},           // exact binary tie: away from zero, not to even
+    {-0.25f, 4, 1, "-0.3"},          // the same tie below zero
+    {0.75f, 6, 1, "   0.8"},         // tie rounding up to even would agree; still away
+    {2.5f, 4, 0, "  3."},            // tie at zero decimals
+    {0.35f, 6, 1, "   0.3"},         // 0.35f is 0.34999999..., not a tie
+    {0.45f, 6, 1, "   0.4"},         // 0.45f is 0.44999998807..., below the half
+    {63 * 0.05f, 6, 2, "  3.15"},    // the float product is 3.1500001...
+    {3.15f, 6, 2, "  3.15"},         // 3.15f is 3.1500000954
+    {1.005f, 6, 2, "  1.00"},        // 1.005f is 1.00499999523
+    {0.05f, 6, 2, "  0.05"},         // "0" before the point below 1
+    {0.0f, 6, 1, "   0.0"},
+    {-0.0f, 6, 1, "  -0.0"},         // negative zero keeps its sign
+    {-0.04f, 6, 1, "  -0.0"},        // negative rounding to zero keeps its sign
+    {-0.05f, 6, 1, "  -0.1"},        // -0.05f is -0.0500000007: away from zero
+    {-12.34f, 6, 1, " -12.3"},
+    {9.96f, 6, 1, "  10.0"},         // carry into a new integer digit
+    {99.95f, 5, 1, " 99.9"},         // 99.95f is 99.9499969: no carry
+    {999.96f, 6, 1, "1000.0"},       // carry that exactly fills the field
+    {1234.5f, 6, 1, "1234.5"},       // exactly fills the field
+    {12345.6f, 6, 1, "******"},      // one column too wide
+    {1000.0f, 5, 1, "*****"},
+    {-999.9f, 6, 1, "-999.9"},
+    {-1000.0f, 6, 1, "******"},      // the minus sign needs its column
+    {std::numeric_limits<float>::infinity(), 6, 1, "******"},
+    {-std::numeric_limits<float>::infinity(), 6, 1, "******"},
+    {std::numeric_limits<float>::quiet_NaN(), 6, 2, "******"},
+    {1.0e-45f, 6, 1, "   0.0"},      // smallest subnormal: exact expansion is long
+    {3.0e38f, 6, 1, "******"},
+    {16777216.0f, 12, 1, "  16777216.0"},
+    {0.125f, 6, 2, "  0.13"},        // tie at two decimals
+    {-0.125f, 6, 2, " -0.13"},
+    {0.5f, 3, 0, " 1."},
+};
+
+TEST(FixedOutput, EditsEachValueExactly) {
+    for (const FixedCase& c : FIXED_CASES) {
+        std::string got;
+        append_fixed(got, c.value, c.width, c.decimals);
+        EXPECT_EQ(got, c.want) << "F" << c.width << "." << c.decimals << " of " << c.value
+                               << " (exact " << std::scientific << static_cast<double>(c.value) << ")";
+    }
+}
+
+TEST(FixedOutput, AppendsAfterExistingText) {
+    std::string record = " LAT";
+    append_fixed(record, -60.0f, 6, 1);
+    append_blanks(record, 2);
+    append_fixed(record, 0.5f, 5, 2);
+    EXPECT_EQ(record, " LAT -60.0   0.50");
+}
+
+struct IntegerCase {
+    int64_t value;
+    int width;
+    const char* want;
+};
+
+const IntegerCase INTEGER_CASES[] = {
+    {0, 6, "     0"},
+    {270, 6, "   270"},
+    {-45, 4, " -45"},
+    {999999, 6, "999999"},
+    {1000000, 6, "******"},
+    {-99999, 6, "-99999"},
+    {-100000, 6, "******"},
+    {7, 1, "7"},
+    {-7, 1, "*"},
+    {INT64_MIN, 20, "-9223372036854775808"},
+    {INT64_MIN, 19, "*******************"},
+};
+
+TEST(IntegerOutput, EditsEachValueExactly) {
+    for (const IntegerCase& c : INTEGER_CASES) {
+        std::string got;
+        append_integer(got, c.value, c.width);
+        EXPECT_EQ(got, c.want) << "I" << c.width << " of " << c.value;
+    }
+}
+
+TEST(TextOutput, CutsOrPadsToTheWidth) {
+    std::string record;
+    append_text(record, "JAN ", 4);
+    append_text(record, "1995XYZ", 4);
+    append_text(record, "R", 3);
+    append_blanks(record, 0);
+    append_blanks(record, -2);
+    append_blanks(record, 1);
+    EXPECT_EQ(record, "JAN 1995R   ");
+}
+
+TEST(FieldText, ReadsColumnsAndStopsAtTheRecordEnd) {
+    std::string_view record = "    5    4   12";
+    EXPECT_EQ(field_text(record, 1, 5), "    5");
+    EXPECT_EQ(field_text(record, 6, 5), "    4");
+    EXPECT_EQ(field_text(record, 11, 10), "   12");  // shorter: the record ends
+    EXPECT_EQ(field_text(record, 16, 5), "");
+    EXPECT_EQ(field_text(record, 40, 5), "");
+}
+
+struct RealCase {
+    const char* text;
+    int implied;
+    float want;
+};
+
+// The wanted values are float literals: the nearest float to the decimal.
+const RealCase REAL_CASES[] = {
+    {"      45.0", 1, 45.0f},
+    {"       45.", 1, 45.0f},
+    {"       450", 1, 45.0f},       // one implied decimal
+    {"      -600", 1, -60.0f},
+    {"     +1234", 2, 12.34f},
+    {"    4 5 .5", 1, 45.5f},       // blanks anywhere are ignored
+    {"  -  9 0 ", 1, -9.0f},
+    {"          ", 1, 0.0f},        // empty field
+    {"", 1, 0.0f},
+    {"        .5", 1, 0.5f},
+    {"     1.5E2", 1, 150.0f},      // exponent with a typed point
+    {"      15E1", 1, 15.0f},       // implied decimal applies before the exponent
+    {"    1.5e-1", 1, 0.15f},
+    {"    2.5D+1", 1, 25.0f},
+    {"       0.1", 3, 0.1f},        // typed point overrides three implied decimals
+    {"         1", 3, 0.001f},
+    {" 72.5", 1, 72.5f},
+    {"  725", 1, 72.5f},
+    {"16777217.0", 1, 16777216.0f}, // nearest float (a tie, to even)
+    {"1.00000006", 1, 1.0000001f},  // 1 + 2^-24 is nearer to 1 + 2^-23
+    {"      -0.0", 1, -0.0f},
+    {"1.0E-50", 1, 0.0f},           // below the float range: the nearest float is 0
+};
+
+TEST(RealInput, ReadsTheNearestFloat) {
+    for (const RealCase& c : REAL_CASES) {
+        float got = -123.0f;
+        ASSERT_TRUE(parse_real_field(c.text, c.implied, got)) << "'" << c.text << "'";
+        EXPECT_EQ(got, c.want) << "'" << c.text << "' with " << c.implied << " implied decimals: want "
+                               << c.want << ", got " << got << ", difference " << got - c.want;
+        EXPECT_EQ(std::signbit(got), std::signbit(c.want)) << "'" << c.text << "'";
+    }
+}
+
+TEST(RealInput, RejectsWhatIsNotANumber) {
+    const char* bad[] = {"x1.0", "1.0x", "1.2.3", "-", "+", ".", "-.", "1E", "1E+", "E5", "1,5",
+                         "12-", "1e400", "--1", "\t5"};
+    for (const char* text : bad) {
+        float got = 7.0f;
+        EXPECT_FALSE(parse_real_field(text, 1, got)) << "'" << text << "' read as " << got;
+    }
+    float got = 7.0f;
+    EXPECT_FALSE(parse_real_field(std::string_view("4\0" "5", 3), 1, got)) << "a NUL inside the field";
+}
+
+struct IntegerInputCase {
+    const char* text;
+    bool ok;
+    int32_t want;
+};
+
+const IntegerInputCase INTEGER_INPUT_CASES[] = {
+    {"    5", true, 5},
+    {"   -1", true, -1},
+    {"  + 3", true, 3},
+    {" 1 2 ", true, 12},
+    {"     ", true, 0},
+    {"", true, 0},
+    {"2147483647", true, 2147483647},
+    {"-2147483648", true, INT32_MIN},
+    {"2147483648", false, 0},
+    {"99999999999999999999", false, 0},
+    {"    -", false, 0},
+    {"  1.0", false, 0},
+    {"   1x", false, 0},
+    {" 1-2 ", false, 0},
+    {"  1E2", false, 0},
+};
+
+TEST(IntegerInput, ReadsDigitsWithSignAndBlanks) {
+    for (const IntegerInputCase& c : INTEGER_INPUT_CASES) {
+        int32_t got = -77;
+        bool ok = parse_integer_field(c.text, got);
+        EXPECT_EQ(ok, c.ok) << "'" << c.text << "'";
+        if (ok && c.ok) {
+            EXPECT_EQ(got, c.want) << "'" << c.text << "'";
+        }
+    }
+}
+
+}  // namespace
