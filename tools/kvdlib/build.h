@@ -1,0 +1,56 @@
+// Assembling the twelve monthly coefficient files from the public sets.
+//
+// From the ITS set (optionally with the foF2 of the ITU-R or URSI set) a file
+// holds records 1-6:
+//   1 foEs upper decile  XESLCF, IKIM line 1   (the array names of the two
+//   2 foEs median        XESMCF, IKIM line 2    foEs deciles are the reverse
+//   3 foEs lower decile  XESUCF, IKIM line 3    of their contents)
+//   4 foF2               FOF2CCIR.ASC / ccirNN.asc / ursiNN.asc, IKIM line 4
+//   5 M(3000)F2          XFM3CF, IKIM line 5
+//   6 foE map            XERCOF, IKIM line 6
+// and ends with the end-of-file mark: no public set holds records 7-9, so a
+// request for them meets the end of the file.
+//
+// From the ITU-R set alone a file holds:
+//   1-3 four-byte placeholder records (skipping them works; reading one as a
+//       map fails with the record-too-short report),
+//   4 foF2, 5 M(3000)F2 (with the fixed order limits of these two maps),
+// and then the end-of-file mark, so records 6-9 meet the end of the file.
+// Each header is the ten order-limit entries followed by ten zeros.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framing.h"
+#include "public_sets.h"
+
+namespace kvd {
+
+enum class Fof2Source { Its, Itu, Ursi };
+
+struct BuildRequest {
+    bool itu_only = false;               // --from-itu
+    std::filesystem::path its_dir;       // --from-its
+    std::filesystem::path itu_dir;       // --itu, or --from-itu
+    std::filesystem::path ursi_dir;      // --ursi
+    Fof2Source fof2 = Fof2Source::Its;   // --fof2
+    std::filesystem::path out_dir;       // --out
+};
+
+// One map record: ten order-limit entries, ten zeros, the values.
+Bytes map_record_bytes_from(const std::array<std::int32_t, 10>& order_header, const std::vector<float>& values);
+
+// The records of one month's file (not yet framed). Reads the input files.
+std::vector<Bytes> build_month_records(const BuildRequest& request, int month,
+                                       const std::array<std::vector<float>, 12>* its_fof2);
+
+// Reads every input, then writes the twelve files (see write_files_atomically).
+// Returns the paths written, January first.
+std::vector<std::filesystem::path> build_coefficient_files(const BuildRequest& request);
+
+// What a file built by `request` cannot serve, for the user: one line each.
+std::vector<std::string> build_limitations(const BuildRequest& request);
+
+}  // namespace kvd

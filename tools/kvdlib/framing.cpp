@@ -1,0 +1,270 @@
+#include "framing.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <unistd.h>
+
+#include "coefficient_file.h"
+#include "kvd_error.h"
+
+namespace kvd {
+
+namespace {
+
+constexpr int FULL_BLOCK = FULL_BLOCK_BYTES;  // 128 data bytes
+
+std::string hex_byte(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
+    return text;
+}
+
+std::string errno_text(int error) { return std::strerror(error); }
+
+}  // namespace
+
+BlockPlan normal_block_plan(std::size_t record_bytes) {
+    BlockPlan plan;
+    std::size_t left = record_bytes;
+    while (left > static_cast<std::size_t>(FULL_BLOCK)) {
+        plan.push_back(FULL_BLOCK);
+        left -= FULL_BLOCK;
+    }
+    plan.push_back(static_cast<int>(left));
+    return plan;
+}
+
+std::string block_plan_problem(const BlockPlan& plan, std::size_t record_bytes) {
+    if (plan.empty()) return "a record needs at least one block";
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const int size = plan[i];
+        const bool last = i + 1 == plan.size();
+        if (!last && size != FULL_BLOCK) {
+            return "block " + std::to_string(i + 1) + " of " + std::to_string(plan.size()) +
+                   " carries " + std::to_string(size) + " bytes; every block but the last carries 128";
+        }
+        if (last && (size < 0 || size > FULL_BLOCK)) {
+            return "the last block carries " + std::to_string(size) + " bytes; it can carry 0..128";
+        }
+        total += static_cast<std::size_t>(size);
+    }
+    if (total != record_bytes) {
+        return "the blocks carry " + std::to_string(total) + " bytes, the record holds " +
+               std::to_string(record_bytes);
+    }
+    return {};
+}
+
+Bytes frame_file(std::span<const Bytes> records, std::span<const BlockPlan> plans) {
+    Bytes out;
+    out.push_back(FILE_MARK);
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        const Bytes& data = records[r];
+        BlockPlan plan = (r < plans.size() && !plans[r].empty()) ? plans[r] : normal_block_plan(data.size());
+        std::size_t at = 0;
+        for (std::size_t b = 0; b < plan.size(); ++b) {
+            const bool last = b + 1 == plan.size();
+            const std::uint8_t length = last ? static_cast<std::uint8_t>(plan[b]) : CONTINUED_BLOCK;
+            out.push_back(length);
+            out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                       data.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(plan[b])));
+            at += static_cast<std::size_t>(plan[b]);
+            out.push_back(length);
+        }
+    }
+    out.push_back(END_OF_FILE_MARK);
+    return out;
+}
+
+ScanResult scan_file(std::span<const std::uint8_t> bytes) {
+    ScanResult result;
+    if (bytes.empty()) {
+        result.problem = "the file is empty (no file mark 0x4B)";
+        return result;
+    }
+    if (bytes[0] != FILE_MARK) {
+        result.problem = "first byte " + hex_byte(bytes[0]) + " is not the file mark 0x4B";
+        return result;
+    }
+    std::size_t at = 1;
+    while (true) {
+        if (at == bytes.size()) {
+            result.end_offset = at;
+            return result;  // physical end at a record boundary
+        }
+        if (bytes[at] == END_OF_FILE_MARK) {
+            result.end_mark = true;
+            result.end_offset = at + 1;
+            result.bytes_after_end_mark = bytes.size() - (at + 1);
+            return result;
+        }
+        ScannedRecord record;
+        record.offset = at;
+        const std::string which = "record " + std::to_string(result.records.size() + 1);
+        while (true) {
+            if (at == bytes.size()) {
+                result.problem = which + ": the file ends at byte " + std::to_string(at) +
+                                 " where a block length byte is due";
+                result.end_offset = at;
+                return result;
+            }
+            const std::uint8_t length = bytes[at];
+            if (length > CONTINUED_BLOCK) {
+                result.problem = which + ": byte " + std::to_string(at) + " is " + hex_byte(length) +
+                                 ", not a block length (0x00..0x81)";
+                result.end_offset = at;
+                return result;
+            }
+            const std::size_t count = length == CONTINUED_BLOCK ? FULL_BLOCK : length;
+            if (bytes.size() - at - 1 < count + 1) {
+                result.problem = which + ": block at byte " + std::to_string(at) + " (length " +
+                                 hex_byte(length) + ") runs past the end of the file";
+                result.end_offset = bytes.size();
+                return result;
+            }
+            record.data.insert(record.data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(at + 1 + count));
+            const std::uint8_t trailing = bytes[at + 1 + count];
+            if (trailing != length) {
+                result.problem = which + ": block at byte " + std::to_string(at) + " has length byte " +
+                                 hex_byte(length) + " but trailing byte " + hex_byte(trailing);
+                result.end_offset = at + 1 + count;
+                return result;
+            }
+            record.blocks.push_back(static_cast<int>(count));
+            at += count + 2;
+            if (length != CONTINUED_BLOCK) break;
+        }
+        result.records.push_back(std::move(record));
+    }
+}
+
+std::size_t map_record_bytes(int fourier_terms, int geo_functions) {
+    return RECORD_HEADER_BYTES + 8u * static_cast<std::size_t>(fourier_terms) * static_cast<std::size_t>(geo_functions);
+}
+
+void put_int32(Bytes& out, std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(bits >> shift));
+}
+
+void put_float(Bytes& out, float value) { put_int32(out, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(value))); }
+
+std::int32_t get_int32(const std::uint8_t* at) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
+                               (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+    return static_cast<std::int32_t>(bits);
+}
+
+float get_float(const std::uint8_t* at) { return std::bit_cast<float>(static_cast<std::uint32_t>(get_int32(at))); }
+
+Bytes encode_map_record(const MapRecord& map) {
+    Bytes out;
+    out.reserve(map_record_bytes(map.fourier_terms, map.geo_functions) + map.extra.size());
+    for (std::int32_t entry : map.header) put_int32(out, entry);
+    for (float value : map.values) put_float(out, value);
+    out.insert(out.end(), map.extra.begin(), map.extra.end());
+    return out;
+}
+
+bool decode_map_record(std::span<const std::uint8_t> data, int fourier_terms, int geo_functions, MapRecord& map) {
+    const std::size_t needed = map_record_bytes(fourier_terms, geo_functions);
+    if (data.size() < needed) return false;
+    map.fourier_terms = fourier_terms;
+    map.geo_functions = geo_functions;
+    for (int i = 0; i < RECORD_HEADER_ENTRIES; ++i) map.header[static_cast<std::size_t>(i)] = get_int32(&data[4u * static_cast<std::size_t>(i)]);
+    const std::size_t count = 2u * static_cast<std::size_t>(fourier_terms) * static_cast<std::size_t>(geo_functions);
+    map.values.resize(count);
+    for (std::size_t k = 0; k < count; ++k) map.values[k] = get_float(&data[RECORD_HEADER_BYTES + 4 * k]);
+    map.extra.assign(data.begin() + static_cast<std::ptrdiff_t>(needed), data.end());
+    return true;
+}
+
+std::string coefficient_file_name(int month) {
+    return std::string("DISKB") + MONTH_ABBREVIATION[month - 1] + ".KVD";
+}
+
+Bytes read_binary_file(const std::filesystem::path& path, const std::string& operation) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) throw KvdError(operation, path.string(), "cannot open: " + errno_text(errno));
+    Bytes bytes;
+    std::uint8_t buffer[65536];
+    while (true) {
+        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
+        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (got < sizeof buffer) break;
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) throw KvdError(operation, path.string(), "read error: " + errno_text(error));
+    return bytes;
+}
+
+std::string read_text_file(const std::filesystem::path& path, const std::string& operation) {
+    const Bytes bytes = read_binary_file(path, operation);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+namespace {
+
+// Writes one temporary file completely or throws.
+void write_temporary(const std::filesystem::path& temporary, const Bytes& bytes, const std::string& operation,
+                     const std::filesystem::path& target) {
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        throw KvdError(operation, target.string(), "cannot create " + temporary.string() + ": " + errno_text(errno));
+    }
+    const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int error = errno;
+    bool flushed = wrote && std::fflush(file) == 0;
+    if (wrote && !flushed) error = errno;
+    if (flushed && ::fsync(fileno(file)) != 0) {
+        flushed = false;
+        error = errno;
+    }
+    const bool closed = std::fclose(file) == 0;
+    if (flushed && !closed) error = errno;
+    if (!wrote || !flushed || !closed) {
+        throw KvdError(operation, target.string(), "cannot write " + temporary.string() + ": " + errno_text(error));
+    }
+}
+
+}  // namespace
+
+void write_files_atomically(std::span<const PendingFile> files, const std::string& operation) {
+    std::vector<std::filesystem::path> temporaries;
+    const std::string suffix = "." + std::to_string(static_cast<long>(::getpid())) + ".tmp";
+    auto remove_temporaries = [&temporaries] {
+        std::error_code ignored;
+        for (const auto& temporary : temporaries) std::filesystem::remove(temporary, ignored);
+    };
+    try {
+        for (const PendingFile& file : files) {
+            std::filesystem::path temporary = file.path;
+            temporary += suffix;
+            temporaries.push_back(temporary);
+            write_temporary(temporary, file.bytes, operation, file.path);
+        }
+    } catch (...) {
+        remove_temporaries();
+        throw;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::error_code error;
+        std::filesystem::rename(temporaries[i], files[i].path, error);
+        if (error) {
+            // Files renamed so far are complete; the rest are dropped.
+            std::vector<std::filesystem::path> rest(temporaries.begin() + static_cast<std::ptrdiff_t>(i), temporaries.end());
+            temporaries = rest;
+            remove_temporaries();
+            throw KvdError(operation, files[i].path.string(), "cannot rename the finished temporary file into place: " + error.message());
+        }
+    }
+}
+
+}  // namespace kvd
