@@ -5,7 +5,9 @@
 // as blanks there. Numeric input fields: blanks anywhere are ignored, an
 // empty field reads 0, an optional sign comes first; a real field with a typed
 // decimal point ignores the implied decimals (45.0, 45. and 450 with one
-// implied decimal all give 45.0), and may carry an exponent (1.5E2).
+// implied decimal all give 45.0), and may carry an exponent (1.5E2, 1.5D2).
+// A real field reads as the float nearest to its exact decimal value; one
+// beyond the float range is not a number.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +32,6 @@ void append_integer(std::string& record, int64_t value, int width);
 // Fw.d: the exact binary value rounded to d decimals (an exact half away from
 // zero), right-justified, leading minus, "0" before the point below 1, width
 // asterisks when it does not fit; a negative value that rounds to zero keeps
-// its sign ("-0.0"). Infinities and NaN print as asterisks.
+// its sign ("-0.0"), and so does negative zero. Infinities and NaN print as
+// asterisks. Fw.0 keeps the point ("   3.").
 void append_fixed(std::string& record, float value, int width, int decimals);

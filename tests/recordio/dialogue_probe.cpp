@@ -4,12 +4,13 @@
 // A second record that is missing ends the run on the failure path after the
 // first one has been written.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "dialogue.h"
 #include "run_failure.h"
 
-int main() {
+int main(int argc, char** argv) {
     set_program_name("probe");
     RunFiles files;
     ask_file_names("KORVA.DAT", files);
@@ -20,5 +21,5 @@ int main() {
     char date[32];
     std::snprintf(date, sizeof date, " %02d.%02d.%02d", files.date.day, files.date.month, files.date.year);
     files.report->write_record(date);
-    end_run_with_return_code(files, 44);
+    end_run_with_return_code(files, argc > 1 ? std::atoi(argv[1]) : 44);
 }

@@ -130,6 +130,27 @@ TEST_P(DialogueRun, ConsolePrinterFilesAndStatus) {
     }
 }
 
+TEST(ReturnCode, ShowsTwoDigitsAndIsTheExitStatus) {
+    struct Case {
+        int code;
+        const char* want_line;
+    };
+    const Case cases[] = {{4, "\r\nReturn code 04\r\n"}, {66, "\r\nReturn code 66\r\n"}, {0, "\r\nReturn code 00\r\n"}};
+    fs::path work = fs::path(TEST_WORK_DIR) / "dialogue" / "return_codes";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    std::ofstream(work / "KORVA.DAT", std::ios::binary) << INPUT;
+    std::ofstream(work / ".stdin", std::ios::binary) << "\nCON\n";
+    for (const Case& c : cases) {
+        std::string command = "cd '" + work.string() + "' && SOURCE_DATE_EPOCH=762868800 '" + DIALOGUE_PROBE + "' " +
+                              std::to_string(c.code) + " <.stdin >.console 2>.stderr";
+        int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << command;
+        EXPECT_EQ(WEXITSTATUS(raw), c.code);
+        EXPECT_EQ(read_file(work / ".console"), PROMPT_1 + PROMPT_2 + REPORT_ON_DEVICE + c.want_line);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, DialogueRun, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<DialogueCase>& info) { return std::string(info.param.name); });
 
