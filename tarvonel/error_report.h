@@ -1,0 +1,72 @@
+// The error report of the print utility and its one-key question.
+//
+// A report reads, with CR LF line breaks:
+//
+//   (empty line)
+//   STATUS: 15    UNIT: 5
+//   Error F at address 01B7
+//   In file: tarvonel
+//       BREKA     line 13
+//
+// STATUS is two digits, UNIT the channel of the failing statement (1 the
+// console, 2 the printer, 5 the input file), and the address four upper-case
+// hexadecimal digits of the statement's own (see statement_address).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "channels.h"
+
+// Steps of the program, by the number that the reports show.
+enum class Statement : int {
+    first_prompt = 4,
+    read_name = 6,
+    second_prompt = 8,
+    read_length = 10,
+    open_printer = 12,
+    open_input = 13,
+    loop_head = 14,
+    read_line = 15,
+    print_line = 17,
+    loop_back = 18,
+};
+
+// Channels, by the number that the reports show.
+enum class Unit : int { console = 1, printer = 2, input = 5 };
+
+// Report statuses.
+enum class ReportStatus : int {
+    bad_length_character = 6,  // a character other than digit, blank, sign in the record length
+    line_too_long = 7,         // an input line of more than 255 characters
+    end_of_file = 12,          // a read found the end of the data (the normal end)
+    bad_name = 15,             // empty, blank, too long, wildcard, drive, directory
+    not_readable = 17,         // LST, PRN, NUL
+    cannot_open = 19,          // missing file, AUX, a directory, no permission
+};
+
+// Statuses below this one ask whether to go on; the others stop at once.
+inline constexpr int FIRST_STOPPING_STATUS = 10;
+
+// The four hexadecimal digits that stand for a statement.
+std::string_view statement_address(Statement statement);
+
+// The whole report text, from its leading line break to the line break after
+// the statement number.
+std::string error_report_text(ReportStatus status, Unit unit, Statement statement);
+
+// One key at a time: a byte 0..255, or -1 when no more keys can come.
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    virtual int read_key() = 0;
+};
+
+enum class Answer { go_on, stop, console_failed };
+
+// Writes "Continue ? (Y/N) " and waits for Y, y, N or n, echoing it. A
+// printable key other than those is echoed and erased again (backspace,
+// blank, backspace); a control key is not echoed at all (there would be
+// nothing sensible to erase). No key left (end of input) is an N. The
+// console is flushed before every wait.
+Answer ask_to_continue(OutputChannel& console, KeySource& keys);
