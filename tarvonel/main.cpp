@@ -147,6 +147,10 @@ void Run::stop() {
 }
 
 void Run::report(ReportStatus status, Unit unit, Statement statement) {
+    // What was printed must have reached the printer before a report says
+    // so (status 12 means every line is printed); a printer that fails is
+    // reported as such instead.
+    if (printer_ && !printer_closed_ && !printer_channel_->flush()) printer_failed("writing the printer");
     console_text(error_report_text(status, unit, statement));
     if (static_cast<int>(status) >= FIRST_STOPPING_STATUS) stop();
     switch (ask_to_continue(*console_channel_, keyboard_)) {
