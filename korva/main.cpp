@@ -1,7 +1,8 @@
-// Placeholder entry point; the program body comes with its own library.
-#include <cstdio>
+// korva: world maps of the ionospheric characteristics, one page per hour.
+#include "run_failure.h"
+#include "world_driver.h"
 
 int main() {
-    std::puts("korva: not yet built");
-    return 0;
+    set_program_name("korva");
+    run_world_map_report();
 }

@@ -1,0 +1,160 @@
+// The world-map run: reading points, request preparation, hour loop.
+#include "world_driver.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "dialogue.h"
+#include "deciles.h"
+#include "foe.h"
+#include "fof1.h"
+#include "maps.h"
+#include "records.h"
+#include "solar.h"
+#include "world_report.h"
+
+namespace {
+
+// A rejected request: the console message (when there is one), then the
+// return code. Nothing more is written to the report.
+[[noreturn]] void end_with_rejection(RunFiles& files, const ReadOutcome& outcome) {
+    if (!outcome.message.empty()) {
+        std::string record = " ";
+        record += outcome.message;
+        console_device().write_record(record);
+    }
+    end_run_with_return_code(files, REQUEST_REJECTED_CODE);
+}
+
+// The single instance of the hour maps (kept out of the stack: 5.8 kB).
+WorldMaps world_maps;
+
+}  // namespace
+
+int64_t hour_trip_count(int32_t first_hour, int32_t last_hour, int32_t hour_step) {
+    if (hour_step == 0) return 0;
+    // Wide arithmetic: the difference of two 32-bit hours may not fit 32 bits.
+    const int64_t trips = (static_cast<int64_t>(last_hour) - first_hour + hour_step) / hour_step;
+    return trips > 0 ? trips : 0;
+}
+
+int32_t local_mean_time(float east_longitude_deg, int32_t hour) {
+    const float sum = east_longitude_deg / 15.0f + static_cast<float>(hour);
+    // Truncation toward zero; the bounds keep the conversion defined for any
+    // hour a 32-bit field can hold.
+    const float bound = 9.0e18f;
+    int64_t t = 0;
+    if (std::isfinite(sum)) t = static_cast<int64_t>(sum < -bound ? -bound : (sum > bound ? bound : sum));
+    if (t >= 24) t -= 24;
+    if (t > std::numeric_limits<int32_t>::max()) t = std::numeric_limits<int32_t>::max();
+    if (t < std::numeric_limits<int32_t>::min()) t = std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(t);
+}
+
+bool prepare_characteristic(const MapRequest& request, const MonthSpec& spec, RequestFlags& flags) {
+    const int32_t n = request.characteristic;
+    run_state.sunspot_number = n <= 2 ? min_real(spec.r12, FOF2_SUNSPOT_LIMIT) : spec.r12;
+    run_state.month = spec.month;
+    flags.with_deciles = (n == 2);
+    flags.characteristic = (n == 2) ? 1 : n;
+    flags.label_number = flags.characteristic;
+
+    const CharacteristicEntry* entry = find_characteristic(flags.characteristic);
+    if (entry == nullptr) return false;
+    if (is_map_characteristic(*entry)) {
+        prepare_month_map(flags.characteristic, run_state.month, run_state.sunspot_number);
+    }
+    return true;
+}
+
+void compute_hour_maps(const WorldGrid& grid, int32_t hour, const RequestFlags& flags, WorldMaps& maps) {
+    const int32_t c = flags.characteristic;
+    const bool map_characteristic = c <= 14;
+    for (int i = 0; i < grid.longitude_count; ++i) {
+        const float long_rad = grid.longitudes[i] * model_constants.DEG_TO_RAD;
+        maps.local_times[i] = local_mean_time(grid.east_longitudes[i], hour);
+        for (int j = 0; j < grid.latitude_count; ++j) {
+            const float lat_rad = grid.latitudes[j] * model_constants.DEG_TO_RAD;
+            if (flags.with_deciles) {
+                float upper_ratio = 0.0f;
+                float lower_ratio = 0.0f;
+                look_up_fof2_decile_ratios(lat_rad, long_rad, upper_ratio, lower_ratio);
+                maps.upper[i][j] = upper_ratio;
+                maps.lower[i][j] = lower_ratio;
+            }
+            float value = 0.0f;
+            if (map_characteristic) {
+                value = evaluate_map_characteristic(c, lat_rad, long_rad, run_state.ut, run_state.sunspot_number);
+            } else {
+                float zenith_angle = 0.0f;
+                float noon_zenith_angle = 0.0f;
+                float equation_of_time = 0.0f;
+                compute_solar_geometry(lat_rad, long_rad, run_state.ut, zenith_angle, noon_zenith_angle,
+                                       solar_state.declination, equation_of_time);
+                if (c == 15) {
+                    // compute_foe may limit its latitude: a fresh copy per point.
+                    float lat_work = lat_rad;
+                    compute_foe(lat_work, long_rad, zenith_angle, noon_zenith_angle, value, equation_of_time);
+                } else {
+                    compute_fof1(lat_rad, long_rad, zenith_angle, value);
+                }
+            }
+            maps.median[i][j] = value;
+        }
+    }
+    if (flags.with_deciles) {
+        for (int i = 0; i < grid.longitude_count; ++i) {
+            for (int j = 0; j < grid.latitude_count; ++j) {
+                maps.lower[i][j] = maps.median[i][j] * maps.lower[i][j];
+                maps.upper[i][j] = maps.median[i][j] * maps.upper[i][j];
+            }
+        }
+    }
+}
+
+void run_hour_loop(RecordDevice& report, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
+                   WorldMaps& maps) {
+    const int64_t trips = hour_trip_count(grid.first_hour, grid.last_hour, grid.hour_step);
+    for (int64_t k = 0; k < trips; ++k) {
+        const int32_t hour = static_cast<int32_t>(grid.first_hour + k * grid.hour_step);
+        run_state.ut = static_cast<float>(hour);
+        compute_hour_maps(grid, hour, flags, maps);
+        write_map_pages(report, hour, grid, spec, flags, maps);
+    }
+}
+
+void run_world_map_report() {
+    // Static: the run's records live for the whole run, like the model's.
+    static RunFiles files;
+    static WorldGrid grid;
+    static MonthSpec spec;
+    static MapRequest request;
+    RequestFlags flags;
+
+    ask_file_names(DEFAULT_INPUT_NAME, files);
+    RecordDevice& report = *files.report;
+    write_run_header(report, files.date);
+
+    Continuation next = Continuation::NewGrid;
+    for (;;) {
+        if (next == Continuation::NewGrid) {
+            const ReadOutcome outcome = read_world_grid(files.input, grid);
+            if (!outcome.accepted) end_with_rejection(files, outcome);
+        }
+        if (next == Continuation::NewGrid || next == Continuation::NewMonth) {
+            const ReadOutcome outcome = read_month_spec(files.input, spec);
+            if (!outcome.accepted) end_with_rejection(files, outcome);
+        }
+        read_map_request(files.input, request);
+        settle_solar_index(spec);
+
+        if (!prepare_characteristic(request, spec, flags)) end_with_rejection(files, ReadOutcome{false, {}});
+        run_hour_loop(report, grid, spec, flags, world_maps);
+
+        next = continuation_of(request.continuation);
+        if (next == Continuation::EndOfRun) break;
+    }
+    write_final_page(report);
+    end_run_with_return_code(files, RUN_END_CODE);
+}

@@ -1,0 +1,133 @@
+// Readers of the grid block and the month record (fixed columns, see the
+// layout notes at each reader).
+#include "world_input.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "records.h"
+#include "run_failure.h"
+
+namespace {
+
+// "korva: grid counts record (record 1 of input data file KORVA.DAT): ..."
+std::string rejection_text(const InputDataFile& input, const char* record_kind, const std::string& condition) {
+    char where[64];
+    std::snprintf(where, sizeof where, " (record %ld of input data file ", input.record_number());
+    std::string text = program_name();
+    text += ": ";
+    text += record_kind;
+    text += where;
+    text += input.name();
+    text += "): ";
+    text += condition;
+    text += "; request rejected";
+    return text;
+}
+
+ReadOutcome rejected(const InputDataFile& input, const char* record_kind, const std::string& condition) {
+    return ReadOutcome{false, rejection_text(input, record_kind, condition)};
+}
+
+// A list of `count` values, eight per record in F10.1 fields; a count of 0 or
+// less still consumes one record and takes nothing from it.
+void read_degree_list(InputDataFile& input, const char* record_kind, int count, float* values) {
+    int taken = 0;
+    do {
+        input.next_record(record_kind);
+        for (int k = 0; k < LIST_VALUES_PER_RECORD && taken < count; ++k, ++taken) {
+            values[taken] = input.real_field(1 + k * LIST_FIELD_WIDTH, LIST_FIELD_WIDTH, 1);
+        }
+    } while (taken < count);
+}
+
+std::string count_condition(int32_t count, const char* what, int capacity) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%d %s, at most %d can be mapped", count, what, capacity);
+    return text;
+}
+
+int16_t stored_count(int32_t count) {
+    // Counts above the capacity are rejected before this; anything at or
+    // below zero means an empty list, whatever its size.
+    return static_cast<int16_t>(count < 0 ? (count < -32768 ? -32768 : count) : count);
+}
+
+}  // namespace
+
+float east_longitude_of(float longitude_deg) { return real_rem(longitude_deg + 360.0f, 360.0f); }
+
+// read_world_grid
+// Counts record: columns 1-5 latitude count, 6-10 longitude count (11-15 not
+// read). Latitude and longitude records: F10.1 fields, eight per record.
+// Hour record: columns 1-5 first hour, 6-10 last hour, 11-15 hour step.
+ReadOutcome read_world_grid(InputDataFile& input, WorldGrid& grid) {
+    grid = WorldGrid{};
+    input.next_record("grid counts record");
+    const int32_t latitude_count = input.integer_field(1, 5);
+    const int32_t longitude_count = input.integer_field(6, 5);
+    // The maps hold 37 latitudes and 13 longitudes; a larger grid cannot be
+    // stored, so it is refused before any list is read.
+    if (latitude_count > MAX_LATITUDES) {
+        return rejected(input, "grid counts record", count_condition(latitude_count, "latitudes", MAX_LATITUDES));
+    }
+    if (longitude_count > MAX_LONGITUDES) {
+        return rejected(input, "grid counts record",
+                        count_condition(longitude_count, "longitudes", MAX_LONGITUDES));
+    }
+    grid.latitude_count = stored_count(latitude_count);
+    grid.longitude_count = stored_count(longitude_count);
+
+    read_degree_list(input, "latitude record", grid.latitude_count, grid.latitudes);
+    read_degree_list(input, "longitude record", grid.longitude_count, grid.longitudes);
+
+    input.next_record("hour record");
+    grid.first_hour = input.integer_field(1, 5);
+    grid.last_hour = input.integer_field(6, 5);
+    grid.hour_step = input.integer_field(11, 5);
+    // A step of 0 would make the hour loop endless (its trip count divides by
+    // the step).
+    if (grid.hour_step == 0) {
+        return rejected(input, "hour record", "hour step 0 (columns 11-15) gives no hour loop");
+    }
+
+    for (int i = 0; i < grid.longitude_count; ++i) grid.east_longitudes[i] = east_longitude_of(grid.longitudes[i]);
+    return {};
+}
+
+// read_month_spec
+// Month record: columns 1-5 month, 6 not read, 7-10 year text (as it stands),
+// 11-20 R12 (F10.1), 21-30 FLUX (F10.1).
+ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec) {
+    spec = MonthSpec{};
+    input.next_record("month record");
+    spec.month = input.integer_field(1, 5);
+    if (spec.month == 0) return ReadOutcome{false, {}};
+    if (spec.month < 1 || spec.month > 12) {
+        char condition[80];
+        std::snprintf(condition, sizeof condition, "month %d (columns 1-5) is not 1 to 12", spec.month);
+        return rejected(input, "month record", condition);
+    }
+    const std::string year = input.text_field(7, 4);
+    for (int k = 0; k < 4; ++k) spec.year_text[k] = year[k];
+    spec.r12 = input.real_field(11, 10, 1);
+    spec.flux = input.real_field(21, 10, 1);
+
+    char condition[128];
+    if (!std::isfinite(spec.r12)) {
+        std::snprintf(condition, sizeof condition, "R12 (columns 11-20) is not a finite number");
+        return rejected(input, "month record", condition);
+    }
+    if (!std::isfinite(spec.flux)) {
+        std::snprintf(condition, sizeof condition, "FLUX (columns 21-30) is not a finite number");
+        return rejected(input, "month record", condition);
+    }
+    // R12 = sqrt(1123 FLUX + 95524) - 408.8 has no value below this flux.
+    if (spec.r12 == 0.0f && 1123.0f * spec.flux + 95524.0f < 0.0f) {
+        std::snprintf(condition, sizeof condition,
+                      "FLUX %.1f (columns 21-30) gives no R12 (the flux must be at least -85.0)",
+                      static_cast<double>(spec.flux));
+        return rejected(input, "month record", condition);
+    }
+    return {};
+}

@@ -1,0 +1,62 @@
+// Run parameters of a world-map run: the grid block and the month record of
+// the input data file, read in fixed columns.
+//
+// Units: latitudes and longitudes in degrees (north and east positive, west
+// may be given negative); hours are universal time in whole hours.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "input_file.h"
+#include "month_spec.h"
+
+inline constexpr const char* DEFAULT_INPUT_NAME = "KORVA.DAT";
+inline constexpr int MAX_LATITUDES = 37;
+inline constexpr int MAX_LONGITUDES = 13;
+inline constexpr int RUN_END_CODE = 44;
+inline constexpr int REQUEST_REJECTED_CODE = 66;
+
+// Values per list record and the field of one list value (F10.1).
+inline constexpr int LIST_VALUES_PER_RECORD = 8;
+inline constexpr int LIST_FIELD_WIDTH = 10;
+
+struct WorldGrid {
+    int16_t latitude_count;           // as read (0 or less: no latitude)
+    int16_t longitude_count;          // as read (0 or less: no longitude)
+    float latitudes[MAX_LATITUDES];   // degrees, rows of every map in this order
+    float longitudes[MAX_LONGITUDES]; // degrees as read, passed to the model
+    float east_longitudes[MAX_LONGITUDES];  // the same reduced to 0..360 degrees
+    int32_t first_hour;
+    int32_t last_hour;
+    int32_t hour_step;
+};
+
+// The outcome of a reader: either the record was taken, or the request is
+// rejected (return code 66). `message` is the console text of a rejection;
+// it is empty where the run ends without a message (month 0).
+struct ReadOutcome {
+    bool accepted = true;
+    std::string message;
+};
+
+// read_world_grid
+// In/out: input (reads the counts record, the latitude and longitude records
+// and the hour record). Out: grid (replaced whole), east_longitudes computed.
+// Rejects more than MAX_LATITUDES latitudes or MAX_LONGITUDES longitudes
+// (right after the counts record) and an hour step of 0. A field that is not a
+// number or a missing record ends the run (input/output failure).
+ReadOutcome read_world_grid(InputDataFile& input, WorldGrid& grid);
+
+// read_month_spec
+// In/out: input (reads the month record). Out: spec.month, year_text, r12,
+// flux (replaced whole; index_kind and index_value are set by
+// settle_solar_index). Month 0 is rejected without a message; with a
+// message: any other month outside 1..12, an R12 or FLUX that is not finite,
+// and a given FLUX (R12 field 0) below -95524/1123, for which no R12 can be
+// derived. Writes nothing of the shared records.
+ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec);
+
+// east_longitude = rem(longitude + 360, 360): keeps the sign of the sum, so
+// longitudes below -360 stay negative.
+float east_longitude_of(float longitude_deg);

@@ -1,0 +1,234 @@
+// The world-map report writer (record layouts at each routine).
+#include "world_report.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "fields.h"
+#include "records.h"
+
+namespace {
+
+// One record buffer for the whole run: its capacity is reserved once, so
+// building a record inside the hour loop allocates nothing.
+std::string& fresh_record() {
+    static std::string record = [] {
+        std::string r;
+        r.reserve(160);
+        return r;
+    }();
+    record.clear();
+    return record;
+}
+
+void write_text(RecordDevice& report, std::string_view text) { report.write_record(text); }
+
+void write_empty(RecordDevice& report, int count) {
+    for (int k = 0; k < count; ++k) report.write_record(std::string_view{});
+}
+
+std::string_view month_name(const MonthSpec& spec) { return MONTH_NAMES[spec.month - 1]; }
+std::string_view year_text(const MonthSpec& spec) { return std::string_view(spec.year_text, 4); }
+std::string_view index_label(const MonthSpec& spec) { return INDEX_LABELS[spec.index_kind == 2 ? 1 : 0]; }
+
+// The foF2 headings (median, lower and upper decile): text, 14X, month A4,
+// 1X, year A4, 2X, index label A4, index F5.1, "  DATA SET B"; then "(DUDU)"
+// printed over the gap after the text (positions 35-40).
+void write_fof2_heading(RecordDevice& report, std::string_view text, const MonthSpec& spec) {
+    std::string& r = fresh_record();
+    r += text;
+    append_blanks(r, 14);
+    append_text(r, month_name(spec), 4);
+    append_blanks(r, 1);
+    append_text(r, year_text(spec), 4);
+    append_blanks(r, 2);
+    append_text(r, index_label(spec), 4);
+    append_fixed(r, spec.index_value, 5, 1);
+    r += "  DATA SET B";
+    report.write_record(r);
+
+    std::string& over = fresh_record();
+    over += '+';
+    append_blanks(over, 33);
+    over += "(DUDU)";
+    report.write_record(over);
+}
+
+// The heading of a median page of characteristic c other than foF2.
+void write_other_heading(RecordDevice& report, int32_t c, int32_t label_number, const MonthSpec& spec) {
+    const CharacteristicEntry* entry = find_characteristic(label_number);
+    const std::string_view label = entry != nullptr ? entry->label : "              ";
+    std::string& r = fresh_record();
+    if (c == 15) {
+        append_blanks(r, 7);
+        append_text(r, label, 14);
+        append_blanks(r, 2);
+        r += "BY THE METHOD OF MUGGLETON";
+        append_blanks(r, 3);
+    } else if (c == 17) {
+        append_blanks(r, 8);
+        append_text(r, label, 14);
+        append_blanks(r, 2);
+        r += "NARVE REC. 434";
+        append_blanks(r, 8);
+    } else {
+        append_blanks(r, 2);
+        append_text(r, label, 14);
+        append_blanks(r, 2);
+        r += "USING NARVE COEFFICIENTS";
+        append_blanks(r, 3);
+    }
+    append_text(r, month_name(spec), 4);
+    append_blanks(r, 2);
+    append_text(r, year_text(spec), 4);
+    append_blanks(r, 2);
+    append_text(r, index_label(spec), 4);
+    append_fixed(r, spec.index_value, 5, 1);
+    if (c != 15 && c != 17) {
+        append_blanks(r, 2);
+        r += "DATA SET B";
+    }
+    report.write_record(r);
+}
+
+enum class PageKind { Median, Lower, Upper };
+
+// Hour line: 36X, then "0" and h as I1 below 10, h as I2 from 10 on, then
+// "00 U.T." (positions 37-45).
+void write_hour_line(RecordDevice& report, int32_t hour) {
+    write_empty(report, 2);
+    std::string& r = fresh_record();
+    append_blanks(r, 36);
+    if (hour < 10) {
+        r += '0';
+        append_integer(r, hour, 1);
+    } else {
+        append_integer(r, hour, 2);
+    }
+    r += "00 U.T.";
+    report.write_record(r);
+}
+
+// LMT and LONG rows: two empty records, the label in positions 1-6, up to
+// twelve values; the thirteenth repeats the record list (two empty records,
+// the label, the value).
+template <typename AppendValue>
+void write_longitude_row(RecordDevice& report, std::string_view label, int count, AppendValue append_value) {
+    int done = 0;
+    do {
+        write_empty(report, 2);
+        std::string& r = fresh_record();
+        r += label;
+        for (int k = 0; k < VALUES_PER_ROW_RECORD && done < count; ++k, ++done) append_value(r, done);
+        report.write_record(r);
+    } while (done < count);
+}
+
+void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGrid& grid, const MonthSpec& spec,
+                const RequestFlags& flags, const WorldMaps& maps) {
+    // Title and the heading statement (" ", empty record, heading).
+    write_text(report, PROGRAM_TITLE_RECORD);
+    write_empty(report, 1);
+    write_text(report, " ");
+    write_empty(report, 1);
+    switch (kind) {
+    case PageKind::Median:
+        if (flags.characteristic == 1) {
+            write_fof2_heading(report, "  MEDIAN foF2 (MHz) NARVE COEFF'S", spec);
+        } else {
+            write_other_heading(report, flags.characteristic, flags.label_number, spec);
+        }
+        break;
+    case PageKind::Lower:
+        write_fof2_heading(report, "    LD foF2 (MHz) NARVE COEFF'S", spec);
+        break;
+    case PageKind::Upper:
+        write_fof2_heading(report, "     UD foF2 (MHz) NARVE COEFF'S", spec);
+        break;
+    }
+    write_hour_line(report, hour);
+
+    const int longitudes = grid.longitude_count > 0 ? grid.longitude_count : 0;
+    write_longitude_row(report, "   LMT", longitudes,
+                        [&](std::string& r, int i) { append_integer(r, maps.local_times[i], 6); });
+    write_longitude_row(report, "  LONG", longitudes,
+                        [&](std::string& r, int i) { append_fixed(r, grid.east_longitudes[i], 6, 1); });
+    write_empty(report, 1);
+    write_text(report, "   LAT");
+
+    const float(*values)[MAX_LATITUDES] = kind == PageKind::Median  ? maps.median
+                                          : kind == PageKind::Lower ? maps.lower
+                                                                    : maps.upper;
+    const bool decile_page = kind != PageKind::Median;
+    for (int j = 0; j < grid.latitude_count; ++j) {
+        std::string& r = fresh_record();
+        append_fixed(r, grid.latitudes[j], 6, 1);
+        int i = 0;
+        for (; i < longitudes && i < VALUES_PER_ROW_RECORD; ++i) {
+            append_map_value(r, values[i][j], flags.characteristic, decile_page);
+        }
+        report.write_record(r);
+        // The thirteenth longitude: a second record whose first field (the
+        // latitude column) holds the value in its page's print form.
+        if (i < longitudes) {
+            std::string& wrapped = fresh_record();
+            append_map_value(wrapped, values[i][j], flags.characteristic, decile_page);
+            report.write_record(wrapped);
+        }
+    }
+}
+
+}  // namespace
+
+void append_map_value(std::string& record, float value, int32_t characteristic, bool decile_page) {
+    if (decile_page) {
+        append_fixed(record, value, 6, 1);
+    } else if (characteristic == 3) {
+        append_fixed(record, value, 6, 2);
+    } else if (characteristic >= 4 && characteristic <= 6) {
+        // Anything of seven digits or more cannot fit I6; testing first also
+        // keeps NaN and huge values away from the integer conversion.
+        if (!(std::fabs(value) < 1.0e7f)) {
+            append_text(record, "******", 6);
+        } else {
+            append_integer(record, nearest_integer(value), 6);
+        }
+    } else {
+        append_fixed(record, value, 6, 1);
+    }
+}
+
+// write_run_header
+// "1", 12X, the run title, 4X, day I2, "/", month I2, "/", year I2; then
+// " ", 16X and the foF2 sunspot limit note.
+void write_run_header(RecordDevice& report, const RunDate& date) {
+    std::string& r = fresh_record();
+    r += '1';
+    append_blanks(r, 12);
+    r += "DATE OF RUN PROGRAM TIRPA-KORVA NARVE DISK SET B";
+    append_blanks(r, 4);
+    append_integer(r, date.day, 2);
+    r += '/';
+    append_integer(r, date.month, 2);
+    r += '/';
+    append_integer(r, date.year, 2);
+    report.write_record(r);
+
+    std::string& note = fresh_record();
+    note += ' ';
+    append_blanks(note, 16);
+    note += "MAX. SUNSPOT NO.=150.0 FOR foF2 (NARVE REC. 434)";
+    report.write_record(note);
+}
+
+void write_map_pages(RecordDevice& report, int32_t hour, const WorldGrid& grid, const MonthSpec& spec,
+                     const RequestFlags& flags, const WorldMaps& maps) {
+    write_page(report, PageKind::Median, hour, grid, spec, flags, maps);
+    if (flags.with_deciles) {
+        write_page(report, PageKind::Lower, hour, grid, spec, flags, maps);
+        write_page(report, PageKind::Upper, hour, grid, spec, flags, maps);
+    }
+}
+
+void write_final_page(RecordDevice& report) { report.write_record("1"); }

@@ -1,0 +1,45 @@
+// The world-map report: run header, the pages of one hour, closing record.
+//
+// Every record begins with its carriage-control character (" " single
+// spacing, "1" new page, "+" print over the previous line); positions below
+// count that character as position 1. Longitude k of a row occupies
+// positions 6k+1 .. 6k+6, twelve longitudes per record; a thirteenth value
+// wraps to a second record (see write_map_pages).
+#pragma once
+
+#include <cstdint>
+
+#include "devices.h"
+#include "month_spec.h"
+#include "run_date.h"
+#include "world_driver.h"
+#include "world_input.h"
+
+inline constexpr int VALUES_PER_ROW_RECORD = 12;
+
+inline constexpr const char* MONTH_NAMES[12] = {"JAN ", "FEB ", "MAR ", "APR ", "MAY ", "JUNE",
+                                                "JULY", "AUG ", "SEPT", "OCT ", "NOV ", "DEC "};
+inline constexpr const char* INDEX_LABELS[2] = {"R12 ", "FLUX"};
+inline constexpr const char* PROGRAM_TITLE_RECORD = "1                  PROGRAM 'TIRPA-KORVA'   VERS-MF FEB 94";
+
+// write_run_header
+// In: date (day, month, two-digit year). Writes the two header records.
+void write_run_header(RecordDevice& report, const RunDate& date);
+
+// write_map_pages
+// In: hour, grid, spec, flags (c, label_number, with_deciles), maps. Writes
+// the median page and, with deciles, the lower- and upper-decile pages.
+// The thirteenth value of a value row goes into the first field of a second
+// record, in the print form of its page (F6.1, F6.2 for M(3000)F2, I6 for
+// characteristics 4-6), so that it keeps every digit its column shows.
+void write_map_pages(RecordDevice& report, int32_t hour, const WorldGrid& grid, const MonthSpec& spec,
+                     const RequestFlags& flags, const WorldMaps& maps);
+
+// write_final_page: the closing record "1".
+void write_final_page(RecordDevice& report);
+
+// One value in the print form of a median page of characteristic c (or a
+// decile page when decile_page is set), appended to record: F6.2 for c = 3,
+// I6 of the nearest integer (halves away from zero) for c = 4..6, otherwise
+// F6.1. A value that does not fit (or is not a number) prints six asterisks.
+void append_map_value(std::string& record, float value, int32_t characteristic, bool decile_page);
