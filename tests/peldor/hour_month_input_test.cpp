@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ struct PlaceCase {
     int32_t hour_count;
     std::vector<float> hours;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadTablePlace : public InputGroups, public ::testing::WithParamInterface<PlaceCase> {};
 
