@@ -122,27 +122,18 @@ public:
                 if (!record_continues()) fail_too_short(needed_total);
                 continue;
             }
-            int value = next_byte();
-            if (value < 0) fail_inside_record(next_offset(), "physical end of the file");
-            if (out != nullptr) *out++ = static_cast<unsigned char>(value);
-            --block_remaining_;
-            ++record_bytes_;
-            --count;
+            std::size_t moved = take(out, count < block_remaining_ ? count : block_remaining_);
+            if (out != nullptr) out += moved;
+            count -= moved;
         }
     }
 
     // Passes over the rest of the current record, up to and including the
     // trailing byte of its last block.
     void finish_record() {
-        for (;;) {
-            while (block_remaining_ > 0) {
-                int value = next_byte();
-                if (value < 0) fail_inside_record(next_offset(), "physical end of the file");
-                --block_remaining_;
-                ++record_bytes_;
-            }
-            if (!record_continues()) return;
-        }
+        do {
+            while (block_remaining_ > 0) take(nullptr, block_remaining_);
+        } while (record_continues());
     }
 
 private:
@@ -151,7 +142,7 @@ private:
         if (length_byte == CONTINUED_BLOCK) {
             block_remaining_ = FULL_BLOCK_BYTES;
         } else if (length_byte <= static_cast<unsigned>(FULL_BLOCK_BYTES)) {
-            block_remaining_ = static_cast<int>(length_byte);
+            block_remaining_ = length_byte;
         } else {
             fail_framing(offset, "length byte " + hex_byte(length_byte) + " is not valid");
         }
@@ -180,6 +171,22 @@ private:
         if (length_byte == END_OF_FILE_MARK) fail_inside_record(offset, "end-of-file mark");
         start_block(static_cast<unsigned>(length_byte), offset);
         return true;
+    }
+
+    // Moves up to `wanted` (> 0) data bytes of the current block out of the
+    // buffer (into `out` unless it is nullptr), refilling it when empty;
+    // returns how many were moved.
+    std::size_t take(unsigned char* out, std::size_t wanted) {
+        if (buffer_position_ == buffer_length_ && !refill()) {
+            fail_inside_record(next_offset(), "physical end of the file");
+        }
+        std::size_t available = buffer_length_ - buffer_position_;
+        std::size_t moved = wanted < available ? wanted : available;
+        if (out != nullptr) std::memcpy(out, buffer_ + buffer_position_, moved);
+        buffer_position_ += moved;
+        block_remaining_ -= moved;
+        record_bytes_ += moved;
+        return moved;
     }
 
     std::int64_t next_offset() const {
@@ -261,7 +268,7 @@ private:
     std::int64_t buffer_offset_ = 0;  // file offset of buffer_[0]
     bool mark_checked_ = false;
     unsigned block_length_ = 0;
-    int block_remaining_ = 0;
+    std::size_t block_remaining_ = 0;
     bool trailer_pending_ = false;
     std::size_t record_bytes_ = 0;  // data bytes of the current record met so far
 };

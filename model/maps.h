@@ -1,19 +1,35 @@
 // Numerical-map evaluation: preparation of a loaded map for a sunspot number,
 // the geographic functions of a place, the spatial sums and the UT series.
+//
+// Calling order: prepare_month_map once per (characteristic, month, sunspot
+// number); per place compute_geographic_functions then compute_harmonic_sums;
+// then evaluate_time_series for any number of UT values at that place.
+// Everything lives in month_coefficients; nothing is allocated.
 #pragma once
 
 #include <cstdint>
 
 inline constexpr float FIELD_HEIGHT_KM = 300.0f;
 
-// Loads the map of `characteristic` for `month`, interpolates it into level 2
-// for `sunspot_number` (the effective value) and fills the order limits.
+// In: characteristic (a map characteristic of CHARACTERISTIC_TABLE), month
+// (1..12), sunspot_number (the effective R, already limited to 150 for foF2).
+// Out: month_coefficients loaded (load_month_coefficients), level 2
+// interpolated to R (level 1 as read), order_limit filled.
+// A header that does not fit its record (limits decreasing, below 0 or beyond
+// the record's functions, an odd count of functions in an order from 1 up,
+// more harmonics than the record's terms hold) ends the run naming the file
+// and the record, so that no later step indexes outside the arrays.
 void prepare_month_map(const int32_t& characteristic, const int32_t& month, const float& sunspot_number);
 
-// Fills month_coefficients.geo_function for the place (radians).
+// In: lat_rad, long_rad (radians), max_order (M of the characteristic).
+// Out: month_coefficients.geo_function for the place. Reads order_limit.
+// Functions are computed up to order M, or up to the highest order for which
+// the header declares functions when that is higher (the foEs-median maps
+// carry an order-5 pair in a characteristic of order 4).
 void compute_geographic_functions(const float& lat_rad, const float& long_rad, const int32_t& max_order);
 
-// Fills mean_sum, cos_sum, sin_sum and harmonic_count.
+// Out: mean_sum, cos_sum, sin_sum and harmonic_count. Reads the level-2
+// coefficients, geo_function and order_limit.
 void compute_harmonic_sums();
 
 // The map value at universal time ut (hours) for the place of the last
@@ -22,6 +38,9 @@ float evaluate_time_series(const float& ut);
 
 // Place steps, series and the rule after the series (M(3000)F2 rounded to
 // 0.05); the month is taken from run_state. For characteristic 2 the median.
+// The prepared map and the place are reused while characteristic record,
+// month, sunspot number and place stay the same and no other load or place
+// step has happened since.
 float evaluate_map_characteristic(const int32_t& characteristic, const float& lat_rad, const float& long_rad,
                                   const float& ut, const float& sunspot_number);
 
