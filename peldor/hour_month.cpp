@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "coefficient_file.h"
 #include "deciles.h"
 #include "fields.h"
 #include "foe.h"
@@ -143,11 +144,11 @@ void read_table_place(RunFiles& files, TablePlace& place) {
     InputDataFile& input = files.input;
     input.next_record("place record");
     copy_text(place.title_text, input.text_field(1, 20), sizeof place.title_text);
-    place.latitude = input.real_field(21, 10, 1);
-    place.longitude = input.real_field(31, 10, 1);
+    place.latitude = input.real_field(21, 10, 1, "latitude");
+    place.longitude = input.real_field(31, 10, 1, "longitude");
 
     input.next_record("hour count record");
-    place.hour_count = input.integer_field(1, 3);
+    place.hour_count = input.integer_field(1, 3, "hour count");
     if (place.hour_count > MAX_TABLE_HOURS) {
         char condition[160];
         std::snprintf(condition, sizeof condition,
@@ -164,7 +165,8 @@ void read_table_place(RunFiles& files, TablePlace& place) {
     } else {
         for (int h = 0; h < place.hour_count; ++h) {
             if (h % VALUES_PER_RECORD == 0) input.next_record("hour record");
-            place.hours[h] = input.real_field(value_column(h), VALUE_FIELD_WIDTH, 1);
+            const std::string what = "hour " + std::to_string(h + 1);
+            place.hours[h] = input.real_field(value_column(h), VALUE_FIELD_WIDTH, 1, what);
         }
     }
 
@@ -175,11 +177,12 @@ void read_table_place(RunFiles& files, TablePlace& place) {
 void read_monthly_index(InputDataFile& input, MonthlyIndex& index) {
     input.next_record("solar index record");
     copy_text(index.year_text, input.text_field(2, 4), sizeof index.year_text);
-    index.index_code = input.integer_field(6, 5);
+    index.index_code = input.integer_field(6, 5, "index code");
 
     input.next_record("solar index values record");
     for (int m = 0; m < TABLE_MONTHS; ++m) {
-        index.index_values[m] = input.real_field(value_column(m), VALUE_FIELD_WIDTH, 1);
+        const std::string what = std::string("index value of ") + MONTH_ABBREVIATION[m];
+        index.index_values[m] = input.real_field(value_column(m), VALUE_FIELD_WIDTH, 1, what);
     }
 }
 
