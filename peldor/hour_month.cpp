@@ -174,7 +174,8 @@ void read_table_place(RunFiles& files, TablePlace& place) {
     place.long_rad = place.longitude * model_constants.DEG_TO_RAD;
 }
 
-void read_monthly_index(InputDataFile& input, MonthlyIndex& index) {
+void read_monthly_index(RunFiles& files, MonthlyIndex& index) {
+    InputDataFile& input = files.input;
     input.next_record("solar index record");
     copy_text(index.year_text, input.text_field(2, 4), sizeof index.year_text);
     index.index_code = input.integer_field(6, 5, "index code");
@@ -182,7 +183,21 @@ void read_monthly_index(InputDataFile& input, MonthlyIndex& index) {
     input.next_record("solar index values record");
     for (int m = 0; m < TABLE_MONTHS; ++m) {
         const std::string what = std::string("index value of ") + MONTH_ABBREVIATION[m];
-        index.index_values[m] = input.real_field(value_column(m), VALUE_FIELD_WIDTH, 1, what);
+        const float value = input.real_field(value_column(m), VALUE_FIELD_WIDTH, 1, what);
+        index.index_values[m] = value;
+        // R12 = sqrt(1123 FLUX + 95524) - 408.8 has no value below this flux:
+        // such a month would only give meaningless tables.
+        if (index.index_code != 0 && 1123.0f * value + 95524.0f < 0.0f) {
+            const int column = value_column(m);
+            char condition[200];
+            std::snprintf(condition, sizeof condition,
+                          "record %ld, columns %d-%d: the flux %.1f of %s gives no R12 (the flux must be at least "
+                          "-85.0); request rejected",
+                          input.record_number(), column, column + VALUE_FIELD_WIDTH - 1, static_cast<double>(value),
+                          MONTH_ABBREVIATION[m]);
+            console_device().write_record(" " + failure_message("reading input data file", input.name(), condition));
+            end_run_with_return_code(files, HOUR_MONTH_REJECTED_CODE);
+        }
     }
 }
 
@@ -288,7 +303,7 @@ void run_hour_month_report() {
     Continuation next = Continuation::NewGrid;
     for (;;) {
         if (next == Continuation::NewGrid) read_table_place(files, place);
-        if (next == Continuation::NewGrid || next == Continuation::NewMonth) read_monthly_index(files.input, index);
+        if (next == Continuation::NewGrid || next == Continuation::NewMonth) read_monthly_index(files, index);
         read_map_request(files.input, request);
         check_characteristic(files, request, tables);
         compute_hour_month_tables(place, index, request, tables);

@@ -55,8 +55,10 @@ struct HourMonthTables {
 // console message, before any hour record is read.
 void read_table_place(RunFiles& files, TablePlace& place);
 
-// Reads the solar-index group.
-void read_monthly_index(InputDataFile& input, MonthlyIndex& index);
+// Reads the solar-index group from files.input. A flux below -85 (index code
+// other than 0), which gives no R12, ends the run with return code 66 and a
+// console message, before any model call.
+void read_monthly_index(RunFiles& files, MonthlyIndex& index);
 
 // Settles the characteristic of a request: 2 becomes 1 with the decile tables
 // marked in `tables`; a number the characteristic table does not give ends

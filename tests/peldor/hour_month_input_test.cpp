@@ -141,12 +141,45 @@ TEST_F(InputGroups, MonthlyIndexFields) {
                                           "   2.5", "   3.5", "   4.5", "   5.5", " 999.9"}),
                 "NEXT"});
     MonthlyIndex index{};
-    read_monthly_index(files_.input, index);
+    read_monthly_index(files_, index);
     EXPECT_EQ(std::string(index.year_text, 4), "1995");
     EXPECT_EQ(index.index_code, 1);
     const float want[12] = {70.0f, 100.0f, 150.0f, 200.0f, 0.0f, -5.0f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 999.9f};
     for (int m = 0; m < 12; ++m) EXPECT_EQ(index.index_values[m], want[m]) << "month " << m + 1;
     EXPECT_EQ(next_record(), "NEXT");
+}
+
+struct RejectedIndex {
+    const char* name;
+    int32_t index_code;
+    const char* value;  // the March field, 6 columns
+};
+class RejectedMonthlyIndex : public InputGroups, public ::testing::WithParamInterface<RejectedIndex> {};
+void PrintTo(const RejectedIndex& c, std::ostream* os) { *os << c.name; }
+
+// A flux that gives no R12 ends the run with 66, whatever code reads the values as fluxes.
+TEST_P(RejectedMonthlyIndex, EndsTheRunWith66) {
+    const RejectedIndex& c = GetParam();
+    char index_record[16];
+    std::snprintf(index_record, sizeof index_record, " 1995%5d", static_cast<int>(c.index_code));
+    open_input({index_record, hour_record({"  70.0", " 100.0", c.value, " 200.0", "   0.0", "   1.0", "   1.5",
+                                           "   2.5", "   3.5", "   4.5", "   5.5", "   1.0"})});
+    MonthlyIndex index{};
+    EXPECT_EXIT(read_monthly_index(files_, index), ::testing::ExitedWithCode(HOUR_MONTH_REJECTED_CODE), "");
+}
+INSTANTIATE_TEST_SUITE_P(Values, RejectedMonthlyIndex,
+                         ::testing::Values(RejectedIndex{"flux_below_minus_85", 1, " -86.0"},
+                                           RejectedIndex{"other_code_flux", 7, "-100.0"}),
+                         [](const ::testing::TestParamInfo<RejectedIndex>& info) { return info.param.name; });
+
+TEST_F(InputGroups, NegativeValuesThatStillHaveAnR12AreKept) {
+    // -85 is just above the limit of the flux; an R12 of -5 is read as it stands.
+    open_input({" 1995    1", hour_record({" -85.0"}), " 1995    0", hour_record({"  -5.0"})});
+    MonthlyIndex index{};
+    read_monthly_index(files_, index);
+    EXPECT_EQ(index.index_values[0], -85.0f);
+    read_monthly_index(files_, index);
+    EXPECT_EQ(index.index_values[0], -5.0f);
 }
 
 // Every number from -2 to 25: the ten accepted ones come back unchanged (2
