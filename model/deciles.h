@@ -1,8 +1,36 @@
 // foF2 decile ratios by season, solar activity, latitude band and local time.
+// The tables themselves are in decile_tables.h.
 #pragma once
 
-// In: latitude, longitude (radians). Reads run_state.month, run_state.ut and
-// run_state.sunspot_number. Out: upper_ratio and lower_ratio (upper or lower
-// decile of foF2 divided by its median).
+#include <cstdint>
+
+// look_up_fof2_decile_ratios
+// In: latitude, longitude (radians, north and east positive).
+// Out: upper_ratio and lower_ratio (upper or lower decile of foF2 divided by
+// its median).
+// Shared records: reads run_state.month, run_state.ut,
+// run_state.sunspot_number and model_constants.
 void look_up_fof2_decile_ratios(const float& latitude, const float& longitude, float& upper_ratio,
                                 float& lower_ratio);
+
+// The class selections of the look-up, each on its own so that the boundary
+// rules can be checked on exact values (all classes count from 1).
+
+// Season class for a month 1..12 at a latitude in degrees: south of the
+// equator the month is shifted by six; the equator counts as northern.
+int32_t select_decile_season(const int32_t& month, const float& lat_deg);
+
+// Latitude band 1..8 of an absolute latitude in degrees: the first band whose
+// lower bound it exceeds, band 8 when it exceeds none.
+int32_t select_decile_latitude_band(const float& abs_lat_deg);
+
+// Activity class 1..3: R12 <= 50, 50 < R12 <= 100, R12 > 100.
+int32_t select_decile_activity(const float& r12);
+
+// Local time in hours, 0 <= LT < 24, of universal time ut (hours) at a
+// longitude in degrees (east positive, any value).
+float decile_local_time(const float& ut, const float& long_deg);
+
+// Local-time class 1..6 of a local time 0 <= LT < 24 h: 22-02, 02-06, 06-10,
+// 10-14, 14-18, 18-22 h, each including its start.
+int32_t select_decile_local_time_class(const float& local_time_h);

@@ -1,6 +1,7 @@
 #include "records.h"
 
 #include <cmath>
+#include <cstdint>
 
 RunState run_state{};
 SolarState solar_state{};
@@ -13,15 +14,32 @@ const CharacteristicEntry* find_characteristic(int32_t number) {
     return nullptr;
 }
 
+// std::fmod is a - b*trunc(a/b) computed exactly: the sign of a is kept and
+// the magnitude stays below |b|.
 float real_rem(float a, float b) { return std::fmod(a, b); }
 
 float min_real(float a, float b) { return b < a ? b : a; }
 
 float max_real(float a, float b) { return b > a ? b : a; }
 
-int32_t nearest_integer(float x) { return static_cast<int32_t>(std::lround(x)); }
+namespace {
 
-int32_t nearest_integer_wide(double x) { return static_cast<int32_t>(std::lround(x)); }
+// Halves away from zero. Values beyond the 32-bit range give the nearest end
+// of the range (and NaN the lower end), so that an out-of-range value prints
+// as an overflowing field instead of wrapping round to a plausible number.
+int32_t nearest_integer_clamped(double x) {
+    if (std::isnan(x)) return INT32_MIN;
+    const double rounded = std::round(x);
+    if (rounded >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    if (rounded <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    return static_cast<int32_t>(rounded);
+}
+
+}  // namespace
+
+int32_t nearest_integer(float x) { return nearest_integer_clamped(static_cast<double>(x)); }
+
+int32_t nearest_integer_wide(double x) { return nearest_integer_clamped(x); }
 
 float real_power(float x, float y) { return std::pow(x, y); }
 

@@ -1,0 +1,136 @@
+// Geomagnetic field and geomagnetic latitude.
+//
+// Notation (single precision throughout):
+//   phi      geographic latitude, rad (north positive)
+//   lambda   geographic longitude, rad (east positive)
+//   c, s     cos and sin of the colatitude (c = sin phi, s = cos phi >= 1e-6)
+//   a        Earth radius / (height + Earth radius); q(N) = a^(N+2)
+//   C(M), S(M)  cos(M lambda), sin(M lambda), by the addition theorem
+//   P, dP    Gauss-normalised associated Legendre functions of c and their
+//            derivative with respect to colatitude
+//   X, Y, Z  northward, eastward and downward field components, gauss
+//   H        horizontal intensity sqrt(X^2 + Y^2), gauss
+//   I        dip atan(Z / H), rad; modip = atan(I / sqrt(s)), rad
+// The field is the gradient of the usual internal potential expanded to
+// degree and order 6 with the fixed Gauss coefficients of geomagnetic.h.
+
+#include "geomagnetic.h"
+
+#include <cmath>
+
+#include "records.h"
+
+namespace {
+
+constexpr int32_t DEGREES = FIELD_MAX_DEGREE;
+
+float field_g(int32_t n, int32_t m) { return FIELD_COEFF_G[field_coeff_index(n, m)]; }
+float field_h(int32_t n, int32_t m) { return FIELD_COEFF_H[field_coeff_index(n, m)]; }
+float recursion_k(int32_t n, int32_t m) { return LEGENDRE_RECURSION[legendre_recursion_index(n, m)]; }
+
+}  // namespace
+
+// compute_geomagnetic_field
+// In: height_km, lat_deg, long_deg. Out: modip_rad.
+// Reads model_constants (EARTH_RADIUS_KM, DEG_TO_RAD, HALF_PI).
+// Working storage is local and fixed in size; nothing is allocated.
+void compute_geomagnetic_field(const float& height_km, const float& lat_deg, const float& long_deg,
+                               float& modip_rad) {
+    const ModelConstants& k = model_constants;
+
+    const float lat_rad = lat_deg * k.DEG_TO_RAD;
+    const float cos_colat = std::sin(lat_rad);
+    const float sin_colat = max_real(std::cos(lat_rad), MIN_SIN_COLATITUDE);
+
+    const float long_rad = long_deg * k.DEG_TO_RAD;
+    const float sin_long = std::sin(long_rad);
+    const float cos_long = std::cos(long_rad);
+
+    // Radius ratios q(N) = a^(N+2), N = 1..6.
+    const float ratio = k.EARTH_RADIUS_KM / (height_km + k.EARTH_RADIUS_KM);
+    float radius_power[DEGREES + 1];
+    radius_power[0] = 0.0f;  // unused
+    radius_power[1] = ratio * ratio * ratio;
+    for (int32_t n = 2; n <= DEGREES; ++n) radius_power[n] = radius_power[n - 1] * ratio;
+
+    // Multiples of the longitude by recursion.
+    float cos_m[DEGREES + 1];
+    float sin_m[DEGREES + 1];
+    cos_m[0] = 1.0f;
+    sin_m[0] = 0.0f;
+    for (int32_t m = 1; m <= DEGREES; ++m) {
+        sin_m[m] = cos_m[m - 1] * sin_long + sin_m[m - 1] * cos_long;
+        cos_m[m] = cos_m[m - 1] * cos_long - sin_m[m - 1] * sin_long;
+    }
+
+    float p[DEGREES + 1][DEGREES + 1] = {};
+    float dp[DEGREES + 1][DEGREES + 1] = {};
+    p[0][0] = 1.0f;
+    dp[0][0] = 0.0f;
+
+    float z_down = 0.0f;
+    float x_north = 0.0f;
+    float w_east = 0.0f;  // minus s times the eastward component
+    for (int32_t n = 1; n <= DEGREES; ++n) {
+        // Legendre functions of degree n, just before its sums.
+        for (int32_t m = 0; m <= n; ++m) {
+            if (m == n) {
+                p[n][n] = sin_colat * p[n - 1][n - 1];
+                dp[n][n] = sin_colat * dp[n - 1][n - 1] + cos_colat * p[n - 1][n - 1];
+            } else {
+                p[n][m] = cos_colat * p[n - 1][m];
+                dp[n][m] = cos_colat * dp[n - 1][m] - sin_colat * p[n - 1][m];
+                if (m <= n - 2) {
+                    const float kr = recursion_k(n, m);
+                    p[n][m] = p[n][m] - kr * p[n - 2][m];
+                    dp[n][m] = dp[n][m] - kr * dp[n - 2][m];
+                }
+            }
+        }
+
+        float sum_a = 0.0f;
+        float sum_b = 0.0f;
+        float sum_d = 0.0f;
+        for (int32_t m = 0; m <= n; ++m) {
+            const float g = field_g(n, m);
+            const float h = field_h(n, m);
+            const float t = g * cos_m[m] + h * sin_m[m];
+            sum_a = sum_a + t * p[n][m];
+            sum_b = sum_b + t * dp[n][m];
+            sum_d = sum_d + static_cast<float>(m) * (h * cos_m[m] - g * sin_m[m]) * p[n][m];
+        }
+        const float q = radius_power[n];
+        z_down = z_down + static_cast<float>(n + 1) * q * sum_a;
+        x_north = x_north - q * sum_b;
+        w_east = w_east - q * sum_d;
+    }
+
+    const float y_east = -w_east / sin_colat;
+    const float horizontal = std::sqrt(x_north * x_north + y_east * y_east);
+
+    // A vanishing horizontal intensity means a vertical field: the dip is a
+    // right angle with the sign of Z.
+    const float dip_rad = horizontal == 0.0f ? sign_transfer(k.HALF_PI, z_down) : std::atan(z_down / horizontal);
+
+    modip_rad = std::atan(dip_rad / std::sqrt(sin_colat));
+}
+
+// compute_geomagnetic_latitude
+// In: lat_rad, long_rad. Out: geomagnetic_lat_deg.
+// Reads model_constants (DEG_TO_RAD, RAD_TO_DEG).
+void compute_geomagnetic_latitude(const float& lat_rad, const float& long_rad, float& geomagnetic_lat_deg) {
+    const ModelConstants& k = model_constants;
+    const float pole_lat_rad = DIPOLE_POLE_LAT_DEG * k.DEG_TO_RAD;
+    const float pole_long_rad = DIPOLE_POLE_LONG_DEG * k.DEG_TO_RAD;
+
+    float sine = std::cos(lat_rad) * std::cos(pole_lat_rad) * std::cos(long_rad - pole_long_rad) +
+                 std::sin(lat_rad) * std::sin(pole_lat_rad);
+    // At the dipole pole itself rounding can carry the sine just past 1.
+    if (sine > 1.0f) {
+        sine = 1.0f;
+    } else if (sine < -1.0f) {
+        sine = -1.0f;
+    }
+
+    geomagnetic_lat_deg = std::asin(sine) * k.RAD_TO_DEG;
+}
