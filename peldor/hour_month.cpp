@@ -27,12 +27,11 @@ namespace {
 
 constexpr const char* TABLE_MONTH_NAMES[TABLE_MONTHS] = {" JAN", " FEB", " MAR", " APR", " MAY", "JUNE",
                                                          "JULY", " AUG", "SEPT", " OCT", " NOV", " DEC"};
-// " R12" for index code 0; every other code reads the values as fluxes and
-// is labelled like code 1.
-constexpr const char* R12_INDEX_LABEL = " R12";
-constexpr const char* FLUX_INDEX_LABEL = " PHI";
-constexpr const char* LOWER_DECILE_TITLE_WORDS[2] = {"   LOWER", " DECILE "};
-constexpr const char* UPPER_DECILE_TITLE_WORDS[2] = {"   UPPER", " DECILE "};
+// " R12" for index code 0, " PHI" for 1; every other code reads the values
+// as fluxes and is labelled like code 1.
+constexpr const char* TABLE_INDEX_LABELS[2] = {" R12", " PHI"};
+// The two title words of the lower- and of the upper-decile page.
+constexpr const char* DECILE_TITLE_WORDS[2][2] = {{"   LOWER", " DECILE "}, {"   UPPER", " DECILE "}};
 
 // Hours and index values: twelve 6-column fields a record from column 4.
 constexpr int VALUES_PER_RECORD = 12;
@@ -73,7 +72,7 @@ enum class PageKind { Median, LowerDecile, UpperDecile };
 void write_title(RecordDevice& report, const CharacteristicEntry& entry, PageKind kind) {
     const std::string using_words = "USING NARVE COEFFICIENTS";
     if (kind != PageKind::Median) {
-        const char* const* words = kind == PageKind::LowerDecile ? LOWER_DECILE_TITLE_WORDS : UPPER_DECILE_TITLE_WORDS;
+        const char* const* words = DECILE_TITLE_WORDS[kind == PageKind::LowerDecile ? 0 : 1];
         const CharacteristicEntry* fof2 = find_characteristic(1);
         std::string title = blanks(6) + words[0] + words[1] + std::string(fof2->label, 4) + blanks(2) + using_words +
                             blanks(16) + "DISK SET B";
@@ -124,7 +123,7 @@ void write_page(RecordDevice& report, const TablePlace& place, const MonthlyInde
     report.write_record(record);
 
     record = "0 ";
-    record += index.index_code == 0 ? R12_INDEX_LABEL : FLUX_INDEX_LABEL;
+    record += TABLE_INDEX_LABELS[index.index_code == 0 ? 0 : 1];
     for (float value : index.index_values) append_fixed(record, value, 6, 1);
     report.write_record(record);
     report.write_record("");
