@@ -154,7 +154,7 @@ void read_table_place(RunFiles& files, TablePlace& place) {
                       "record %ld, columns 1-3: hour count %d is above the %d rows of a table; request rejected",
                       input.record_number(), static_cast<int>(place.hour_count), MAX_TABLE_HOURS);
         console_device().write_record(" " + failure_message("reading input data file", input.name(), condition));
-        end_run_with_return_code(files, HOUR_MONTH_REJECTED_CODE);
+        end_run_with_return_code(files, REQUEST_REJECTED_CODE);
     }
 
     for (float& hour : place.hours) hour = 0.0f;
@@ -195,14 +195,14 @@ void read_monthly_index(RunFiles& files, MonthlyIndex& index) {
                           input.record_number(), column, column + VALUE_FIELD_WIDTH - 1, static_cast<double>(value),
                           MONTH_ABBREVIATION[m]);
             console_device().write_record(" " + failure_message("reading input data file", input.name(), condition));
-            end_run_with_return_code(files, HOUR_MONTH_REJECTED_CODE);
+            end_run_with_return_code(files, REQUEST_REJECTED_CODE);
         }
     }
 }
 
 void check_characteristic(RunFiles& files, MapRequest& request, HourMonthTables& tables) {
     if (find_characteristic(request.characteristic) == nullptr) {
-        end_run_with_return_code(files, HOUR_MONTH_REJECTED_CODE);
+        end_run_with_return_code(files, REQUEST_REJECTED_CODE);
     }
     tables.with_deciles = request.characteristic == 2;
     if (tables.with_deciles) request.characteristic = 1;

@@ -133,7 +133,7 @@ TEST_F(InputGroups, ShortTitleIsPaddedWithBlanks) {
 TEST_F(InputGroups, HourCountAboveTwentyFourIsRejected) {
     open_input({PLACE, " 25", hour_record(TWELVE), hour_record(TWELVE), hour_record({"   1.0"}), "NEXT"});
     TablePlace place{};
-    EXPECT_EXIT(read_table_place(files_, place), ::testing::ExitedWithCode(HOUR_MONTH_REJECTED_CODE), "");
+    EXPECT_EXIT(read_table_place(files_, place), ::testing::ExitedWithCode(REQUEST_REJECTED_CODE), "");
 }
 
 TEST_F(InputGroups, MonthlyIndexFields) {
@@ -165,7 +165,7 @@ TEST_P(RejectedMonthlyIndex, EndsTheRunWith66) {
     open_input({index_record, hour_record({"  70.0", " 100.0", c.value, " 200.0", "   0.0", "   1.0", "   1.5",
                                            "   2.5", "   3.5", "   4.5", "   5.5", "   1.0"})});
     MonthlyIndex index{};
-    EXPECT_EXIT(read_monthly_index(files_, index), ::testing::ExitedWithCode(HOUR_MONTH_REJECTED_CODE), "");
+    EXPECT_EXIT(read_monthly_index(files_, index), ::testing::ExitedWithCode(REQUEST_REJECTED_CODE), "");
 }
 INSTANTIATE_TEST_SUITE_P(Values, RejectedMonthlyIndex,
                          ::testing::Values(RejectedIndex{"flux_below_minus_85", 1, " -86.0"},
@@ -201,7 +201,7 @@ TEST_F(InputGroups, CharacteristicCheck) {
             EXPECT_FALSE(tables.with_deciles) << "characteristic " << number;
         } else {
             EXPECT_EXIT(check_characteristic(files_, request, tables),
-                        ::testing::ExitedWithCode(HOUR_MONTH_REJECTED_CODE), "")
+                        ::testing::ExitedWithCode(REQUEST_REJECTED_CODE), "")
                 << "characteristic " << number;
         }
     }
