@@ -12,8 +12,11 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The dialogue is answered from a pipe: RETURN (default input KORVA.DAT),
+# then CON (the report on the console). korva's normal end is status 44.
 example: build
-	cd examples/foe-fof1 && printf '\nCON\n' | ../../$(BUILD)/korva/korva
+	cd examples/foe-fof1 && printf '\nCON\n' | $(abspath $(BUILD))/korva/korva; status=$$?; \
+	if [ $$status -ne 44 ]; then echo "korva ended with status $$status, not 44" >&2; exit 1; fi
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -1,0 +1,183 @@
+// The largest world-map request: a 37 x 13 grid, 24 hours (0..23), foF2 with
+// deciles (characteristic 2: three pages per hour), through the driver
+// (prepare_characteristic, run_hour_loop) and the report writer into a disk
+// file. The coefficient file is synthetic (written to a temporary directory);
+// set KORVA_BENCH_COEFF_DIR to a directory of built files to use those.
+//
+// Counters: allocations made inside the hour loop of every timed request
+// (must be 0; the benchmark reports an error otherwise), those of the first
+// request of the run (where the output channel's buffer grows to its fixed
+// capacity once), report bytes per request, peak resident memory of the
+// process (kB), grid points per second.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "channels.h"
+#include "coefficient_file.h"
+#include "devices.h"
+#include "map_request.h"
+#include "month_spec.h"
+#include "records.h"
+#include "world_driver.h"
+#include "world_input.h"
+#include "world_report.h"
+
+namespace {
+std::atomic<uint64_t> allocation_count{0};
+}
+
+// Every global operator new is counted. The replacements pair malloc with
+// free; GCC cannot see that they belong together once inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    allocation_count.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+// A framed foF2 record (record 4, 13 x 76) with small smooth coefficients,
+// preceded by three 4-byte records that the loader passes over.
+void write_synthetic_january(const std::filesystem::path& dir) {
+    const int32_t header[20] = {9, 27, 43, 55, 63, 69, 71, 73, 75, 6};
+    std::vector<unsigned char> data(sizeof header);
+    std::memcpy(data.data(), header, sizeof header);
+    for (int level = 0; level < 2; ++level) {
+        for (int j = 0; j < 76; ++j) {
+            for (int i = 0; i < 13; ++i) {
+                const float value = (j == 0 && i == 0) ? 6.0f + 4.0f * level : 0.05f / static_cast<float>(1 + i + j);
+                unsigned char bytes[4];
+                std::memcpy(bytes, &value, 4);
+                data.insert(data.end(), bytes, bytes + 4);
+            }
+        }
+    }
+    std::vector<unsigned char> file{0x4B};
+    for (int skipped = 0; skipped < 3; ++skipped) file.insert(file.end(), {4, 0, 0, 0, 0, 4});
+    size_t at = 0;
+    while (data.size() - at > 128) {
+        file.push_back(0x81);
+        file.insert(file.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + 128));
+        file.push_back(0x81);
+        at += 128;
+    }
+    const auto last = static_cast<unsigned char>(data.size() - at);
+    file.push_back(last);
+    file.insert(file.end(), data.begin() + static_cast<long>(at), data.end());
+    file.push_back(last);
+    file.push_back(0x82);
+    std::ofstream(dir / "DISKBJAN.KVD", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+long peak_memory_kb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+WorldGrid largest_grid() {
+    WorldGrid grid{};
+    grid.latitude_count = MAX_LATITUDES;
+    grid.longitude_count = MAX_LONGITUDES;
+    for (int j = 0; j < MAX_LATITUDES; ++j) grid.latitudes[j] = 90.0f - 5.0f * static_cast<float>(j);
+    for (int i = 0; i < MAX_LONGITUDES; ++i) {
+        grid.longitudes[i] = -180.0f + 30.0f * static_cast<float>(i);
+        grid.east_longitudes[i] = east_longitude_of(grid.longitudes[i]);
+    }
+    grid.first_hour = 0;
+    grid.last_hour = 23;
+    grid.hour_step = 1;
+    return grid;
+}
+
+WorldMaps maps;
+
+void BM_LargestRequest(benchmark::State& state) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("korva_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    if (const char* coeff = std::getenv("KORVA_BENCH_COEFF_DIR")) {
+        set_coefficient_directory(coeff);
+    } else {
+        write_synthetic_january(dir);
+        set_coefficient_directory(dir.string());
+    }
+    const std::string report_path = (dir / "BENCH.TXT").string();
+
+    const WorldGrid grid = largest_grid();
+    MonthSpec spec{1, {'1', '9', '9', '4'}, 100.0f, 0.0f, 0, 0.0f};
+    settle_solar_index(spec);
+    const MapRequest request{2, 0};
+
+    // One report for the whole run, as in korva: the run header, then the
+    // requests one after the other.
+    std::string error;
+    auto channel = open_file_channel(report_path, false, error);
+    if (!channel) {
+        state.SkipWithError(("cannot open " + report_path + ": " + error).c_str());
+        return;
+    }
+    RecordDevice report(DeviceKind::DiskFile, std::move(channel), "BENCH.TXT");
+    write_run_header(report, RunDate{5, 3, 94});
+
+    // The first request of a run: its first hour is where the output
+    // channel's buffer grows to its fixed capacity (counted apart).
+    RequestFlags flags;
+    prepare_characteristic(request, spec, flags);
+    uint64_t before = allocation_count.load();
+    run_hour_loop(report, grid, spec, flags, maps);
+    const uint64_t first_request_allocations = allocation_count.load() - before;
+
+    uint64_t loop_allocations = 0;
+    for (auto _ : state) {
+        prepare_characteristic(request, spec, flags);
+        before = allocation_count.load();
+        run_hour_loop(report, grid, spec, flags, maps);
+        loop_allocations += allocation_count.load() - before;
+        benchmark::DoNotOptimize(maps.median[0][0]);
+    }
+    report.finish();
+    const uint64_t report_bytes = std::filesystem::file_size(report_path);
+    state.counters["first_request_allocations"] = static_cast<double>(first_request_allocations);
+    state.counters["report_bytes_per_request"] =
+        static_cast<double>(report_bytes) / static_cast<double>(state.iterations() + 1);
+    state.counters["allocations_in_hour_loop"] = static_cast<double>(loop_allocations);
+    state.counters["peak_memory_kB"] = static_cast<double>(peak_memory_kb());
+    state.counters["grid_points_per_s"] =
+        benchmark::Counter(static_cast<double>(MAX_LATITUDES * MAX_LONGITUDES * 24) *
+                               static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    if (loop_allocations != 0) state.SkipWithError("the hour loop allocated");
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LargestRequest)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
