@@ -30,8 +30,10 @@ constexpr float ACTIVITY_BOUND_HIGH = 100.0f;
 }  // namespace
 
 // select_decile_season: in month (1..12), lat_deg. Returns the season class.
+// The callers pass months 1..12; any other value is taken cyclically (13 is
+// January, 0 December) rather than read outside the table.
 int32_t select_decile_season(const int32_t& month, const float& lat_deg) {
-    int32_t shifted = month;
+    int32_t shifted = ((month - 1) % 12 + 12) % 12 + 1;
     if (lat_deg < 0.0f) {
         shifted = shifted + SEASON_SHIFT_MONTHS;
         if (shifted > 12) shifted = shifted - 12;

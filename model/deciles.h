@@ -17,7 +17,8 @@ void look_up_fof2_decile_ratios(const float& latitude, const float& longitude, f
 // rules can be checked on exact values (all classes count from 1).
 
 // Season class for a month 1..12 at a latitude in degrees: south of the
-// equator the month is shifted by six; the equator counts as northern.
+// equator the month is shifted by six; the equator counts as northern. A
+// month outside 1..12 is taken cyclically (13 as January, 0 as December).
 int32_t select_decile_season(const int32_t& month, const float& lat_deg);
 
 // Latitude band 1..8 of an absolute latitude in degrees: the first band whose

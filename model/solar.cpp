@@ -23,6 +23,10 @@ constexpr float HOURS_PER_DAY = 24.0f;
 constexpr float DEGREES_PER_HOUR = 15.0f;
 constexpr float NOON_HOURS = 12.0f;
 
+// Table row of a month. The callers pass 1..12; any other value is taken
+// cyclically (13 is January, 0 December) rather than read outside the table.
+int32_t month_row(int32_t month) { return ((month - 1) % 12 + 12) % 12; }
+
 }  // namespace
 
 // compute_solar_geometry
@@ -33,7 +37,7 @@ constexpr float NOON_HOURS = 12.0f;
 void compute_solar_geometry(const float& latitude, const float& longitude, const float& ut, float& zenith_angle,
                             float& noon_zenith_angle, float& declination, float& equation_of_time) {
     const ModelConstants& k = model_constants;
-    const float* row = SOLAR_MONTH_TABLE[run_state.month - 1];
+    const float* row = SOLAR_MONTH_TABLE[month_row(run_state.month)];
     const float eot0_deg = row[0];
     const float eot24_deg = row[1];
     const float decl0_deg = row[2];

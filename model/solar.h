@@ -41,8 +41,9 @@ inline constexpr float ZENITH_ANGLE_LIMIT = 1.78f;
 // In: latitude, longitude (radians, east positive, any value), ut (hours).
 // Out: zenith_angle and noon_zenith_angle (radians, 0..1.78), declination
 // (radians), equation_of_time (degrees of hour angle).
-// Shared records: reads run_state.month (1..12) and model_constants. The
-// callers bind `declination` to solar_state.declination.
+// Shared records: reads run_state.month (1..12; another value is taken
+// cyclically, 13 as January) and model_constants. The callers bind
+// `declination` to solar_state.declination.
 void compute_solar_geometry(const float& latitude, const float& longitude, const float& ut, float& zenith_angle,
                             float& noon_zenith_angle, float& declination, float& equation_of_time);
 

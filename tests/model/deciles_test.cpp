@@ -155,6 +155,14 @@ TEST(DecileClasses, SeasonOfMonthByHemisphere) {
     }
 }
 
+TEST(DecileClasses, MonthOutsideTheYearIsTakenCyclically) {
+    // Not passed by the report programs; must not read outside the table.
+    EXPECT_EQ(select_decile_season(13, 40.0f), select_decile_season(1, 40.0f));
+    EXPECT_EQ(select_decile_season(0, 40.0f), select_decile_season(12, 40.0f));
+    EXPECT_EQ(select_decile_season(-5, 40.0f), select_decile_season(7, 40.0f));
+    EXPECT_EQ(select_decile_season(18, -40.0f), select_decile_season(6, -40.0f));
+}
+
 struct BandCase {
     float abs_lat_deg;
     int32_t band;

@@ -102,6 +102,20 @@ TEST(SolarGeometry, LimitsAreTheTableColumnsAtTheEndsOfTheDay) {
     EXPECT_EQ(march.declination_rad, -2.0f * DEG);
 }
 
+TEST(SolarGeometry, MonthOutsideTheYearIsTakenCyclically) {
+    // Not passed by the report programs; must not read outside the table.
+    const struct {
+        int32_t month;
+        int32_t same_as;
+    } cases[] = {{13, 1}, {0, 12}, {-11, 1}, {24, 12}};
+    for (const auto& c : cases) {
+        const Geometry got = geometry_at(c.month, 7.0f, 0.5f, 1.0f);
+        const Geometry want = geometry_at(c.same_as, 7.0f, 0.5f, 1.0f);
+        EXPECT_EQ(got.declination_rad, want.declination_rad) << "month " << c.month;
+        EXPECT_EQ(got.equation_of_time_deg, want.equation_of_time_deg) << "month " << c.month;
+    }
+}
+
 TEST(SolarGeometry, CosineRoundedPastOneGivesZenithOrLimit) {
     // Places where, with this library's sin and cos, the cosine of the zenith
     // angle rounds to just above 1 (sun overhead) or just below -1 (sun at
