@@ -288,7 +288,7 @@ TEST(KvdTextForm, BadTextIsReportedWithItsLine) {
         {"bad raw byte", [](auto& l) { l.insert(l.end() - 1, {"record 2", "raw 2", "0g 11"}); },
          "record 2 raw bytes: '0g' is not a two-digit hexadecimal byte"},
         {"raw cut short", [](auto& l) { l.insert(l.end() - 1, {"record 2", "raw 3", "01 02"}); },
-         "line 124: record 2 raw bytes: 'end' is not a two-digit hexadecimal byte"},
+         "line 124: record 2 raw bytes: 'end' is not a two-digit hexadecimal byte (2 of the 3 bytes read)"},
         {"raw too long", [](auto& l) { l.insert(l.end() - 1, {"record 2", "raw 1", "01 02"}); },
          "more than the 1 bytes announced"},
         {"blocks that do not fit", [](auto& l) { l.insert(l.begin() + 6, "blocks 128 100"); },

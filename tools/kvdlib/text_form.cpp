@@ -72,8 +72,6 @@ public:
     bool at_end() const { return next_ == lines_.size(); }
     std::string_view peek() const { return lines_[next_].text; }
     std::vector<std::string_view> peek_tokens() const { return tokens_of(peek()); }
-    std::size_t line_number() const { return at_end() ? last_line_number() : lines_[next_].number; }
-    void advance() { ++next_; }
 
     // The next line, which must exist; `what` names what was expected.
     std::vector<std::string_view> take(const std::string& what) {
@@ -83,7 +81,6 @@ public:
         ++next_;
         return tokens;
     }
-    std::size_t current_line() const { return current_; }
 
     [[noreturn]] void fail(const std::string& condition) const {
         throw KvdError(PACK_OPERATION, name_, "line " + std::to_string(current_) + ": " + condition);
@@ -129,7 +126,10 @@ public:
                 }
                 const int high = token.size() == 2 ? hex_digit(token[0]) : -1;
                 const int low = token.size() == 2 ? hex_digit(token[1]) : -1;
-                if (high < 0 || low < 0) fail(what + ": '" + std::string(token) + "' is not a two-digit hexadecimal byte");
+                if (high < 0 || low < 0) {
+                    fail(what + ": '" + std::string(token) + "' is not a two-digit hexadecimal byte (" +
+                         std::to_string(got) + " of the " + std::to_string(count) + " bytes read)");
+                }
                 out.push_back(static_cast<std::uint8_t>(high * 16 + low));
                 ++got;
             }
