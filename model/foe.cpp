@@ -126,11 +126,18 @@ void compute_foe(float& latitude, const float& longitude, const float& zenith_an
             time_of_day = zenith_decay;
         } else {
             float hours_after_sunset = real_rem(local_time_h - sunset_time_h + HOURS_PER_DAY, HOURS_PER_DAY);
-            // The local time keeps the sign of its dividend, so a longitude
-            // given far to the west (below -180 deg) can leave the sum negative
-            // here; it is still a time of day, so bring it into 0..24 h rather
-            // than let exp(-1.4 H) grow without bound.
-            if (hours_after_sunset < 0.0f) hours_after_sunset = hours_after_sunset + HOURS_PER_DAY;
+            // The local time keeps the sign of its dividend: a western
+            // longitude given as a negative number early in the UT day gives
+            // a local time down to -12 h or below (-170 deg at 0 UT: -11.3 h),
+            // and then the sum above stays negative, so that exp(-1.4 H)
+            // would grow without bound (foE of 9 MHz at night). Such a local
+            // time is the same time of day as LT + 24; the hours since sunset
+            // are brought into 0..24 h. A non-negative local time keeps the
+            // value as computed (just after midnight before a late sunset,
+            // H is a few minutes below 0 and D stays close to its night base).
+            if (hours_after_sunset < 0.0f && local_time_h < 0.0f) {
+                hours_after_sunset = hours_after_sunset + HOURS_PER_DAY;
+            }
             const float sunset_decay = std::exp(-NIGHT_DECAY_PER_HOUR * hours_after_sunset) * night_base;
             time_of_day = max_real(sunset_decay, zenith_decay);
         }

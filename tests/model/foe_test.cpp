@@ -240,9 +240,19 @@ TEST(Foe, HoursSinceSunsetStayWithinTheDayForFarWesternLongitudes) {
                 << "month " << month << " UT " << ut << ": want " << east << ", got " << west;
         }
     }
-    // Negative longitudes in the usual range already agree.
-    EXPECT_LT(relative_difference(foe_at(10.0f, -90.0f, 3, 2.0f, 80.0f), foe_at(10.0f, 270.0f, 3, 2.0f, 80.0f)),
-              1e-4f);
+    // Western longitudes in the usual range, given negative, agree with their
+    // eastern equivalents; -170 at 0 UT reads a local time of -11.3 h, which
+    // leaves the plain remainder of the hours since sunset negative.
+    struct Case {
+        float lat_deg, west_deg, ut;
+    };
+    for (const Case& c : {Case{10.0f, -90.0f, 2.0f}, Case{0.0f, -170.0f, 0.0f}, Case{20.0f, -150.0f, 1.0f},
+                          Case{-30.0f, -120.0f, 4.0f}}) {
+        const float west = foe_at(c.lat_deg, c.west_deg, 3, c.ut, 80.0f);
+        const float east = foe_at(c.lat_deg, c.west_deg + 360.0f, 3, c.ut, 80.0f);
+        EXPECT_LT(relative_difference(west, east), 1e-4f)
+            << c.west_deg << " at UT " << c.ut << ": want " << east << ", got " << west;
+    }
 }
 
 TEST(Foe, SunsetStaysDefinedWhereTheSunNeverSets) {
