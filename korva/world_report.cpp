@@ -46,7 +46,7 @@ void write_fof2_heading(RecordDevice& report, std::string_view text, const Month
     append_text(r, year_text(spec), 4);
     append_blanks(r, 2);
     append_text(r, index_label(spec), 4);
-    append_real_field(r, spec.index_value, 5, 1);
+    append_fixed(r, spec.index_value, 5, 1);
     r += "  DATA SET B";
     report.write_record(r);
 
@@ -86,7 +86,7 @@ void write_other_heading(RecordDevice& report, int32_t c, int32_t label_number, 
     append_text(r, year_text(spec), 4);
     append_blanks(r, 2);
     append_text(r, index_label(spec), 4);
-    append_real_field(r, spec.index_value, 5, 1);
+    append_fixed(r, spec.index_value, 5, 1);
     if (c != 15 && c != 17) {
         append_blanks(r, 2);
         r += "DATA SET B";
@@ -155,7 +155,7 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
     write_longitude_row(report, "   LMT", longitudes,
                         [&](std::string& r, int i) { append_integer(r, maps.local_times[i], 6); });
     write_longitude_row(report, "  LONG", longitudes,
-                        [&](std::string& r, int i) { append_real_field(r, grid.east_longitudes[i], 6, 1); });
+                        [&](std::string& r, int i) { append_fixed(r, grid.east_longitudes[i], 6, 1); });
     write_empty(report, 1);
     write_text(report, "   LAT");
 
@@ -165,7 +165,7 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
     const bool decile_page = kind != PageKind::Median;
     for (int j = 0; j < grid.latitude_count; ++j) {
         std::string& r = fresh_record();
-        append_real_field(r, grid.latitudes[j], 6, 1);
+        append_fixed(r, grid.latitudes[j], 6, 1);
         int i = 0;
         for (; i < longitudes && i < VALUES_PER_ROW_RECORD; ++i) {
             append_map_value(r, values[i][j], flags.characteristic, decile_page);
@@ -183,50 +183,11 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
 
 }  // namespace
 
-// Why not the record I/O's append_fixed: that one builds its decimal
-// expansion in std::string temporaries, and the hour loop must not allocate.
-// Here |v| * 10^d is formed in double, where it is exact (a 24-bit float
-// significand times 10^d, d <= 6, needs at most 38 bits), so rounding it to
-// the nearest integer with halves away from zero is exactly "the binary value
-// rounded to d decimals, an exact half away from zero". The unit tests check
-// that both give the same text.
-void append_real_field(std::string& record, float value, int width, int decimals) {
-    constexpr int64_t POWERS_OF_TEN[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    if (width > 15 || decimals > 6) {  // no field of this report; keep one rule
-        append_fixed(record, value, width, decimals);
-        return;
-    }
-    if (width <= 0) return;
-    const int64_t scale = POWERS_OF_TEN[decimals < 0 ? 0 : decimals];
-    const double magnitude = std::fabs(static_cast<double>(value)) * static_cast<double>(scale);
-    // A field of at most 15 positions never holds 10^15 or more.
-    if (!std::isfinite(value) || decimals < 0 || decimals >= width || !(magnitude < 1.0e15)) {
-        record.append(static_cast<size_t>(width), '*');
-        return;
-    }
-    const auto rounded = static_cast<int64_t>(std::round(magnitude));
-    const char* sign = std::signbit(value) ? "-" : "";
-    char text[40];
-    int length = 0;
-    if (decimals == 0) {
-        length = std::snprintf(text, sizeof text, "%s%lld.", sign, static_cast<long long>(rounded));
-    } else {
-        length = std::snprintf(text, sizeof text, "%s%lld.%0*lld", sign, static_cast<long long>(rounded / scale),
-                               decimals, static_cast<long long>(rounded % scale));
-    }
-    if (length > width) {
-        record.append(static_cast<size_t>(width), '*');
-        return;
-    }
-    append_blanks(record, width - length);
-    record.append(text, static_cast<size_t>(length));
-}
-
 void append_map_value(std::string& record, float value, int32_t characteristic, bool decile_page) {
     if (decile_page) {
-        append_real_field(record, value, 6, 1);
+        append_fixed(record, value, 6, 1);
     } else if (characteristic == 3) {
-        append_real_field(record, value, 6, 2);
+        append_fixed(record, value, 6, 2);
     } else if (characteristic >= 4 && characteristic <= 6) {
         // Anything of seven digits or more cannot fit I6; testing first also
         // keeps NaN and huge values away from the integer conversion.
@@ -236,7 +197,7 @@ void append_map_value(std::string& record, float value, int32_t characteristic, 
             append_integer(record, nearest_integer(value), 6);
         }
     } else {
-        append_real_field(record, value, 6, 1);
+        append_fixed(record, value, 6, 1);
     }
 }
 

@@ -39,12 +39,6 @@ void write_map_pages(RecordDevice& report, int32_t hour, const WorldGrid& grid, 
 // write_final_page: the closing record "1".
 void write_final_page(RecordDevice& report);
 
-// Fw.d as the record I/O writes it (the binary value rounded to d decimals,
-// an exact half away from zero; leading minus, also for a negative value
-// that rounds to 0; "0" before the point below 1; w asterisks when it does
-// not fit or is not a number), without allocating.
-void append_real_field(std::string& record, float value, int width, int decimals);
-
 // One value in the print form of a median page of characteristic c (or a
 // decile page when decile_page is set), appended to record: F6.2 for c = 3,
 // I6 of the nearest integer (halves away from zero) for c = 4..6, otherwise

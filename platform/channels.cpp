@@ -21,6 +21,8 @@ class DescriptorChannel : public OutputChannel {
 public:
     DescriptorChannel(int fd, bool owns, std::string description) : fd_(fd), owns_(owns) {
         description_ = std::move(description);
+        // Reserved once, so that writing a report never allocates.
+        buffer_.reserve(capacity_);
     }
     ~DescriptorChannel() override { close(); }
 

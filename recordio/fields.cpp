@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 namespace {
@@ -164,66 +165,106 @@ void append_integer(std::string& record, int64_t value, int width) {
     append_right_justified(record, digits, width);
 }
 
-void append_fixed(std::string& record, float value, int width, int decimals) {
-    if (width <= 0) return;
-    if (!std::isfinite(value) || decimals < 0) {
-        append_asterisks(record, width);
-        return;
-    }
-    // A field can never show more decimals than it has columns.
-    if (decimals >= width) {
-        append_asterisks(record, width);
-        return;
-    }
-    const bool negative = std::signbit(value);
-    const double magnitude = std::fabs(static_cast<double>(value));
+namespace {
 
+// The magnitude of a float rounded to `decimals` decimals, an exact half away
+// from zero, as "digits.digits" (a leading "0" below 1) in `out`; returns the
+// length, or -1 when it needs more than `capacity` characters.
+//
+// Scaled path: |v| * 10^d formed in double is exact for d <= 6 (a 24-bit
+// significand times 5^d needs at most 38 bits; the 2^d part only moves the
+// exponent), so rounding it to the nearest integer with halves away from zero
+// is exactly the rounding of the binary value. Every report field takes it.
+int format_scaled(double magnitude, int decimals, char* out, size_t capacity) {
+    constexpr long long POWERS_OF_TEN[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const long long scale = POWERS_OF_TEN[decimals];
+    const long long rounded = std::llround(magnitude * static_cast<double>(scale));
+    int length;
+    if (decimals == 0) {
+        length = std::snprintf(out, capacity, "%lld.", rounded);
+    } else {
+        length = std::snprintf(out, capacity, "%lld.%0*lld", rounded / scale, decimals, rounded % scale);
+    }
+    return length < 0 || static_cast<size_t>(length) >= capacity ? -1 : length;
+}
+
+// Exact-expansion path for any other field: the exact decimal expansion of
+// the value, cut after `decimals` digits and rounded up when the first dropped
+// digit is 5 or more (the expansion is exact, so that is at or past the half).
+int format_by_expansion(double magnitude, int decimals, char* out, size_t capacity) {
     // A float m * 2^(k-24) (24-bit m) has at most 24 - k fractional decimal
     // digits; one more than the field needs decides the rounding.
     int exponent = 0;
     std::frexp(magnitude, &exponent);
     int exact_digits = 24 - exponent;
     if (exact_digits < 0) exact_digits = 0;
-    int digits_wanted = decimals + 1 > exact_digits ? decimals + 1 : exact_digits;
+    const int digits_wanted = decimals + 1 > exact_digits ? decimals + 1 : exact_digits;
 
     // At most 39 integer digits (largest float) and 173 fractional ones.
     char expansion[256];
-    int length = std::snprintf(expansion, sizeof expansion, "%.*f", digits_wanted, magnitude);
-    if (length <= 0 || length >= static_cast<int>(sizeof expansion)) {
-        // Only a field far wider than any record asks for this many decimals.
+    const int length = std::snprintf(expansion, sizeof expansion, "%.*f", digits_wanted, magnitude);
+    if (length <= 0 || length >= static_cast<int>(sizeof expansion)) return -1;
+    const char* point = std::strchr(expansion, '.');
+    const int integer_digits = static_cast<int>(point - expansion);
+
+    // kept = integer digits followed by the first `decimals` fraction digits,
+    // with one spare position in front for a carry.
+    char kept[256];
+    int kept_length = 1;
+    kept[0] = '0';
+    for (int i = 0; i < integer_digits; ++i) kept[kept_length++] = expansion[i];
+    for (int i = 0; i < decimals; ++i) kept[kept_length++] = point[1 + i];
+    if (point[1 + decimals] >= '5') {
+        for (int i = kept_length - 1; i >= 0; --i) {
+            if (kept[i] == '9') {
+                kept[i] = '0';
+            } else {
+                ++kept[i];
+                break;
+            }
+        }
+    }
+    const int whole_end = kept_length - decimals;
+    int first = 0;
+    while (first < whole_end - 1 && kept[first] == '0') ++first;
+    const int needed = (whole_end - first) + 1 + decimals;
+    if (needed >= static_cast<int>(capacity)) return -1;
+    int n = 0;
+    for (int i = first; i < whole_end; ++i) out[n++] = kept[i];
+    out[n++] = '.';
+    for (int i = whole_end; i < kept_length; ++i) out[n++] = kept[i];
+    out[n] = '\0';
+    return n;
+}
+
+void append_fixed_with(std::string& record, float value, int width, int decimals,
+                       int (*format)(double, int, char*, size_t)) {
+    if (width <= 0) return;
+    // A field can never show more decimals than it has columns.
+    if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
         append_asterisks(record, width);
         return;
     }
-    std::string text(expansion, static_cast<size_t>(length));
-    size_t point = text.find('.');
-    std::string integer_part = text.substr(0, point);
-    std::string fraction = text.substr(point + 1);
-
-    // The expansion is exact, so a first dropped digit of 5 or more means the
-    // value is at or past the half: round the magnitude up (ties away from zero).
-    bool round_up = fraction[static_cast<size_t>(decimals)] >= '5';
-    std::string kept = integer_part + fraction.substr(0, static_cast<size_t>(decimals));
-    if (round_up) {
-        bool carry = true;
-        for (size_t i = kept.size(); carry && i > 0; --i) {
-            if (kept[i - 1] == '9') {
-                kept[i - 1] = '0';
-            } else {
-                ++kept[i - 1];
-                carry = false;
-            }
-        }
-        if (carry) kept.insert(kept.begin(), '1');
+    char text[320];
+    text[0] = '-';
+    const bool negative = std::signbit(value);
+    const int offset = negative ? 1 : 0;
+    const int length = format(std::fabs(static_cast<double>(value)), decimals, text + offset, sizeof text - 1);
+    if (length < 0) {
+        append_asterisks(record, width);
+        return;
     }
-    size_t integer_digits = kept.size() - static_cast<size_t>(decimals);
-    std::string whole = kept.substr(0, integer_digits);
-    size_t first_nonzero = whole.find_first_not_of('0');
-    whole = first_nonzero == std::string::npos ? "0" : whole.substr(first_nonzero);
+    append_right_justified(record, std::string_view(text, static_cast<size_t>(length + offset)), width);
+}
 
-    std::string field;
-    if (negative) field.push_back('-');
-    field += whole;
-    field.push_back('.');
-    field += kept.substr(integer_digits);
-    append_right_justified(record, field, width);
+}  // namespace
+
+void append_fixed(std::string& record, float value, int width, int decimals) {
+    // 10^15 keeps the scaled product an exact integer well inside long long.
+    const bool scaled = decimals >= 0 && decimals <= 6 && std::fabs(value) < 1.0e9f;
+    append_fixed_with(record, value, width, decimals, scaled ? format_scaled : format_by_expansion);
+}
+
+void append_fixed_by_expansion(std::string& record, float value, int width, int decimals) {
+    append_fixed_with(record, value, width, decimals, format_by_expansion);
 }

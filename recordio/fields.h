@@ -34,4 +34,8 @@ void append_integer(std::string& record, int64_t value, int width);
 // asterisks when it does not fit; a negative value that rounds to zero keeps
 // its sign ("-0.0"), and so does negative zero. Infinities and NaN print as
 // asterisks. Fw.0 keeps the point ("   3.").
+// Allocates nothing beyond the record's own growth.
 void append_fixed(std::string& record, float value, int width, int decimals);
+// The same field by the exact decimal expansion alone (append_fixed takes a
+// faster exact path for ordinary fields; the tests compare the two).
+void append_fixed_by_expansion(std::string& record, float value, int width, int decimals);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "fields.h"
 
@@ -207,3 +210,37 @@ TEST(IntegerInput, ReadsDigitsWithSignAndBlanks) {
 }
 
 }  // namespace
+
+// Ordinary fields take the scaled path; its text must be that of the exact
+// decimal expansion for every value, ties and overflow included.
+TEST(FixedField, ScaledPathMatchesTheExactExpansion) {
+    struct Shape {
+        int width, decimals;
+    };
+    const Shape shapes[] = {{6, 1}, {6, 2}, {5, 1}, {4, 1}, {6, 0}, {3, 2}, {2, 2}};
+    std::vector<float> values = {0.0f,    -0.0f,   0.25f,   -0.25f,  0.05f,    0.15f,   0.35f,  -0.04f,
+                                 -0.05f,  0.95f,   9.95f,   99.95f,  999.95f,  1234.5f, 1234.55f, 9999.95f,
+                                 12345.6f, 99999.5f, -999.95f, -9999.5f, 63 * 0.05f, 72.5f, 1000.0f, 1.0e30f,
+                                 -1.0e30f, 1.0e-30f, std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min()};
+    // Every multiple of 1/8 in a range holds many exact halves at 1 and 2 decimals.
+    for (int k = -20000; k <= 20000; ++k) values.push_back(static_cast<float>(k) / 8.0f);
+    std::mt19937 random(1994);
+    std::uniform_real_distribution<float> spread(-12000.0f, 12000.0f);
+    for (int k = 0; k < 100000; ++k) values.push_back(spread(random));
+    for (int k = 0; k < 20000; ++k) values.push_back(spread(random) / 1000.0f);
+    int mismatches = 0;
+    for (const Shape& shape : shapes) {
+        for (float value : values) {
+            std::string mine;
+            std::string reference;
+            append_fixed(mine, value, shape.width, shape.decimals);
+            append_fixed_by_expansion(reference, value, shape.width, shape.decimals);
+            if (mine != reference && ++mismatches <= 10) {
+                ADD_FAILURE() << "F" << shape.width << "." << shape.decimals << " of " << value << ": want '"
+                              << reference << "', got '" << mine << "'";
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
