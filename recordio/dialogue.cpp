@@ -25,6 +25,8 @@ std::string read_answer(std::string_view about) {
     return answer;
 }
 
+RunEndHook run_end_hook = nullptr;
+
 bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 // The name a file is opened by: the answer without its trailing blanks
@@ -64,7 +66,10 @@ void ask_file_names(std::string_view default_input_name, RunFiles& files) {
     files.date = current_run_date();
 }
 
+void set_run_end_hook(RunEndHook hook) { run_end_hook = hook; }
+
 void end_run_with_return_code(RunFiles& files, int code) {
+    if (run_end_hook != nullptr) run_end_hook(code);
     RecordDevice& console = console_device();
     if (files.report != nullptr && files.report != &console) files.report->finish();
     console.finish();

@@ -29,3 +29,10 @@ void ask_file_names(std::string_view default_input_name, RunFiles& files);
 // "Return code " and the two digits on the console followed by CR LF, and
 // exits with that status.
 [[noreturn]] void end_run_with_return_code(RunFiles& files, int code);
+
+// Tests and fuzz targets install this to see a run end with a return code
+// (a rejected request, say) without the process ending: the hook is called
+// first, with the code, and may throw back to its caller; when it returns,
+// the run ends as above.
+using RunEndHook = void (*)(int code);
+void set_run_end_hook(RunEndHook hook);
