@@ -26,3 +26,22 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Hardening.
+#   make sanitize  builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer
+#                  (float-to-integer overflow included) in build-asan and runs every test there;
+#                  any sanitizer report ends its test with status 86, so it fails
+#   make fuzz      builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (60)
+.PHONY: sanitize fuzz
+SANITIZE_BUILD ?= build-asan
+SANITIZER_ENV = ASAN_OPTIONS=exitcode=86:detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+                UBSAN_OPTIONS=exitcode=86:halt_on_error=1:print_stacktrace=1
+
+sanitize:
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIONO_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow"
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+fuzz:
+	bash tests/fuzz/run_fuzzers.sh

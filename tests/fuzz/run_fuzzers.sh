@@ -30,10 +30,11 @@ declare -A max_len=(
   [ionpoint_line]=4096
 )
 
+mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DIONO_FUZZ=ON -DIONO_SANITIZE=ON -DIONO_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >"$build.configure.log" 2>&1 || {
-  cat "$build.configure.log"; echo "run_fuzzers: configuring $build failed"; exit 1; }
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >"$build/configure.log" 2>&1 || {
+  cat "$build/configure.log"; echo "run_fuzzers: configuring $build failed"; exit 1; }
 
 if [ $# -gt 0 ]; then
   targets=("$@")

@@ -243,6 +243,17 @@ void write_files_atomically(std::span<const PendingFile> files, const std::strin
         std::error_code ignored;
         for (const auto& temporary : temporaries) std::filesystem::remove(temporary, ignored);
     };
+    // The rename below replaces whatever the target name is: a device (a
+    // target of /dev/null or /dev/full), a pipe or a folder would be replaced
+    // by a plain file. Only a plain file, or nothing yet, may be replaced.
+    for (const PendingFile& file : files) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(file.path, error);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            throw KvdError(operation, file.path.string(),
+                           "it exists and is not a plain file (a device, a pipe or a folder); nothing was written");
+        }
+    }
     try {
         for (const PendingFile& file : files) {
             std::filesystem::path temporary = file.path;
