@@ -31,16 +31,38 @@ void run_flush_actions() {
     for (FlushAction action : flush_actions()) action();
 }
 
+namespace {
+
+// Appends text with every control byte (NUL, line ends, escape sequences)
+// written as \xHH: a name or text taken from the input may hold any byte, and
+// the message must stay one whole, plain line (a NUL would cut it short when
+// it is shown).
+void append_shown(std::string& message, std::string_view text) {
+    static const char hex[] = "0123456789abcdef";
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            message += "\\x";
+            message.push_back(hex[byte >> 4]);
+            message.push_back(hex[byte & 15]);
+        } else {
+            message.push_back(c);
+        }
+    }
+}
+
+}  // namespace
+
 std::string failure_message(std::string_view operation, std::string_view file, std::string_view condition) {
     std::string message = program_name();
     message += ": ";
-    message += operation;
+    append_shown(message, operation);
     if (!file.empty()) {
         message += " ";
-        message += file;
+        append_shown(message, file);
     }
     message += ": ";
-    message += condition;
+    append_shown(message, condition);
     return message;
 }
 
@@ -49,7 +71,8 @@ void end_run_on_failure(std::string_view operation, std::string_view file, std::
     if (failure_hook != nullptr) failure_hook(message);
     run_flush_actions();
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
     std::fflush(stderr);
     std::_Exit(IO_FAILURE_STATUS);
 }

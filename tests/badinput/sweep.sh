@@ -181,6 +181,24 @@ sweep_korva() {
   korva_case maps-then-rejected-characteristic "${korva_grid}${korva_month}    1    3\n    8    0\n" 66 '' \
     "ref:${korva_grid}${korva_month}    1    0\n" "$maps"
 
+  # The dialogue answers.
+  new_case dialogue-ends-before-the-answers
+  printf '%b' "$korva_good" >"$work/KORVA.DAT"
+  run "$KORVA" ''
+  want_status 255
+  want_named "the console"
+  new_case dialogue-ten-mb-answer
+  printf '%b' "$korva_good" >"$work/KORVA.DAT"
+  run "$KORVA" "$(head -c 10000000 /dev/zero | tr '\0' 'K')\nREPORT.TXT\n"
+  want_status 255
+  want_named KKKKKKKKKKKK
+  want_short_message
+  new_case dialogue-nul-in-answer
+  printf '%b' "$korva_good" >"$work/KORVA.DAT"
+  run "$KORVA" 'KORVA.DAT\nREP\0000RT.TXT\n'
+  want_status 255
+  want_message "REP\\x00RT.TXT: the name holds a NUL"
+
   # The files named in the dialogue.
   new_case input-is-a-directory
   mkdir "$work/KORVA.DAT"

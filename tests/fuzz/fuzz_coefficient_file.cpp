@@ -82,11 +82,13 @@ void compare_with_scan(const kvd::ScannedRecord& scanned, int32_t record) {
     }
 }
 
-void evaluate_every_map(const std::string& path) {
+// Only the maps whose record loaded: a record that fails to load fails the
+// same way here, and skipping it keeps the executions per second up.
+void evaluate_every_map(const std::string& path, const bool (&loaded)[MAP_RECORD_COUNT]) {
     run_state.month = 1;
     std::string printed;
     for (const CharacteristicEntry& entry : CHARACTERISTIC_TABLE) {
-        if (!is_map_characteristic(entry)) continue;
+        if (!is_map_characteristic(entry) || !loaded[entry.record - 1]) continue;
         for (float sunspot_number : {0.0f, 150.0f}) {
             run_state.sunspot_number = sunspot_number;
             try {
@@ -121,15 +123,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     const kvd::ScanResult scan = kvd::scan_file(bytes);
 
+    bool loaded_records[MAP_RECORD_COUNT] = {};
     for (int32_t record = 1; record <= MAP_RECORD_COUNT; ++record) {
         const bool loaded = load(record, path);
+        loaded_records[record - 1] = loaded;
         const bool expected = load_must_succeed(scan, record);
         fuzz::require(loaded == expected, loaded ? "the loader took a record the scan refuses"
                                                  : "the loader refused a record the scan takes",
                       "record " + std::to_string(record) + "; scan: " + scan.problem);
         if (loaded) compare_with_scan(scan.records[static_cast<std::size_t>(record - 1)], record);
     }
-    evaluate_every_map(path);
+    evaluate_every_map(path, loaded_records);
 
     const kvd::CheckReport report = kvd::check_file_bytes(kvd::Bytes(data, data + size), "DISKBJAN.KVD");
     fuzz::require(!report.lines.empty(), "the check says nothing about the file");
