@@ -35,8 +35,10 @@ void check_header(int number, const MapRecord& map, std::vector<std::string>& fi
     const auto& h = map.header;
     if (h[0] < 0) findings.push_back(problem("header entry 1 is " + std::to_string(h[0]) + ", below 0"));
     for (int m = 1; m <= 8; ++m) {
-        const std::int32_t before = h[static_cast<std::size_t>(m - 1)];
-        const std::int32_t here = h[static_cast<std::size_t>(m)];
+        // Wide: the entries are whatever the file holds, and the difference
+        // of two 32-bit values may not fit 32 bits.
+        const std::int64_t before = h[static_cast<std::size_t>(m - 1)];
+        const std::int64_t here = h[static_cast<std::size_t>(m)];
         if (here < before) {
             findings.push_back(problem("header decreases from entry " + std::to_string(m) + " to " +
                                        std::to_string(m + 1) + " (" + std::to_string(before) + ", " +
@@ -64,8 +66,8 @@ void check_header(int number, const MapRecord& map, std::vector<std::string>& fi
         for (int m = max_order + 1; m <= 8; ++m) {
             if (h[static_cast<std::size_t>(m)] > h[static_cast<std::size_t>(m - 1)]) highest = m;
         }
-        findings.push_back(note("functions " + std::to_string(h[static_cast<std::size_t>(max_order)] + 2) + "-" +
-                                std::to_string(h[8] + 1) + " are of longitude order up to " +
+        findings.push_back(note("functions " + std::to_string(std::int64_t{h[static_cast<std::size_t>(max_order)]} + 2) +
+                                "-" + std::to_string(std::int64_t{h[8]} + 1) + " are of longitude order up to " +
                                 std::to_string(highest) + ", above the order " + std::to_string(max_order) +
                                 " that characteristic " + users + " evaluates"));
     }
