@@ -28,6 +28,7 @@
 #include "channels.h"
 #include "coefficient_file.h"
 #include "devices.h"
+#include "framing.h"
 #include "map_request.h"
 #include "month_spec.h"
 #include "records.h"
@@ -35,64 +36,31 @@
 #include "world_input.h"
 #include "world_report.h"
 
-namespace {
-std::atomic<uint64_t> allocation_count{0};
-}
+#include "allocation_counter.h"
 
-// Every global operator new is counted. The replacements pair malloc with
-// free; GCC cannot see that they belong together once inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
 // A framed foF2 record (record 4, 13 x 76) with small smooth coefficients,
 // preceded by three 4-byte records that the loader passes over.
 void write_synthetic_january(const std::filesystem::path& dir) {
-    const int32_t header[20] = {9, 27, 43, 55, 63, 69, 71, 73, 75, 6};
-    std::vector<unsigned char> data(sizeof header);
-    std::memcpy(data.data(), header, sizeof header);
+    kvd::MapRecord map;
+    const int32_t header[10] = {9, 27, 43, 55, 63, 69, 71, 73, 75, 6};
+    for (int i = 0; i < 10; ++i) map.header[static_cast<size_t>(i)] = header[i];
+    map.fourier_terms = 13;
+    map.geo_functions = 76;
     for (int level = 0; level < 2; ++level) {
         for (int j = 0; j < 76; ++j) {
             for (int i = 0; i < 13; ++i) {
-                const float value = (j == 0 && i == 0) ? 6.0f + 4.0f * level : 0.05f / static_cast<float>(1 + i + j);
-                unsigned char bytes[4];
-                std::memcpy(bytes, &value, 4);
-                data.insert(data.end(), bytes, bytes + 4);
+                map.values.push_back((j == 0 && i == 0) ? 6.0f + 4.0f * level
+                                                        : 0.05f / static_cast<float>(1 + i + j));
             }
         }
     }
-    std::vector<unsigned char> file{0x4B};
-    for (int skipped = 0; skipped < 3; ++skipped) file.insert(file.end(), {4, 0, 0, 0, 0, 4});
-    size_t at = 0;
-    while (data.size() - at > 128) {
-        file.push_back(0x81);
-        file.insert(file.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + 128));
-        file.push_back(0x81);
-        at += 128;
-    }
-    const auto last = static_cast<unsigned char>(data.size() - at);
-    file.push_back(last);
-    file.insert(file.end(), data.begin() + static_cast<long>(at), data.end());
-    file.push_back(last);
-    file.push_back(0x82);
-    std::ofstream(dir / "DISKBJAN.KVD", std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    const kvd::Bytes placeholder(kvd::PLACEHOLDER_RECORD_BYTES, 0);
+    const kvd::Bytes records[4] = {placeholder, placeholder, placeholder, kvd::encode_map_record(map)};
+    const kvd::PendingFile file{dir / kvd::coefficient_file_name(1), kvd::frame_file(records)};
+    kvd::write_files_atomically({&file, 1}, "writing the benchmark coefficient file");
 }
 
 long peak_memory_kb() {

@@ -5,18 +5,18 @@
 //   synthetic_kvd OUT_DIR [SKIPPED_MONTH]
 //
 // SKIPPED_MONTH (1-12) leaves that month's file out, for the failure cases.
-// The files follow the coefficient file framing: the file mark 0x4B, then per
-// record blocks of a length byte, the data and the same length byte (0x81 for
-// a full block of 128 bytes that the record continues after), and the
-// end-of-file mark 0x82. Values are little-endian 32-bit integers and IEEE
-// single-precision reals. Nothing here is taken from a real coefficient set.
+// The files are framed by kvdtool's writer, the normal way. Nothing here is
+// taken from a real coefficient set.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "framing.h"
 
 namespace {
 
@@ -79,48 +79,22 @@ const Coefficient COEFFICIENTS[] = {
     {9, 7, 1, 12.0f, 12.0f, 0.0f, 0.0f},
 };
 
-const char* MONTHS[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-void put_u32(std::vector<unsigned char>& bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-void put_float(std::vector<unsigned char>& bytes, float value) {
-    uint32_t bits;
-    static_assert(sizeof bits == sizeof value);
-    __builtin_memcpy(&bits, &value, sizeof bits);
-    put_u32(bytes, bits);
-}
-
-std::vector<unsigned char> map_record(int record, int month) {
+// The record's bytes through the coefficient-file writer of kvdtool.
+kvd::Bytes map_record(int record, int month) {
     const Shape& shape = SHAPES[record - 1];
-    std::vector<float> values(static_cast<size_t>(2 * shape.functions * shape.terms), 0.0f);
+    kvd::MapRecord map;
+    for (int i = 0; i < 10; ++i) map.header[static_cast<size_t>(i)] = shape.header[i];
+    map.fourier_terms = shape.terms;
+    map.geo_functions = shape.functions;
+    map.values.assign(static_cast<size_t>(2 * shape.functions * shape.terms), 0.0f);
     for (const Coefficient& c : COEFFICIENTS) {
         if (c.record != record) continue;
         size_t at = static_cast<size_t>((c.function - 1) * shape.terms + (c.term - 1));
-        values[at] = c.level1 + c.level1_per_month * static_cast<float>(month);
-        values[at + static_cast<size_t>(shape.functions * shape.terms)] =
+        map.values[at] = c.level1 + c.level1_per_month * static_cast<float>(month);
+        map.values[at + static_cast<size_t>(shape.functions * shape.terms)] =
             c.level2 + c.level2_per_month * static_cast<float>(month);
     }
-    std::vector<unsigned char> data;
-    for (int i = 0; i < 10; ++i) put_u32(data, static_cast<uint32_t>(shape.header[i]));
-    for (int i = 10; i < 20; ++i) put_u32(data, 0);
-    for (float v : values) put_float(data, v);
-    return data;
-}
-
-void frame_record(std::vector<unsigned char>& file, const std::vector<unsigned char>& data) {
-    size_t at = 0;
-    while (data.size() - at > 128) {
-        file.push_back(0x81);
-        file.insert(file.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + 128));
-        file.push_back(0x81);
-        at += 128;
-    }
-    const auto last = static_cast<unsigned char>(data.size() - at);
-    file.push_back(last);
-    file.insert(file.end(), data.begin() + static_cast<long>(at), data.end());
-    file.push_back(last);
+    return kvd::encode_map_record(map);
 }
 
 }  // namespace
@@ -134,20 +108,22 @@ int main(int argc, char** argv) {
     const int skipped = argc == 3 ? std::atoi(argv[2]) : 0;
     std::error_code made;
     std::filesystem::create_directories(dir, made);
+    std::vector<kvd::PendingFile> files;
     for (int month = 1; month <= 12; ++month) {
-        const std::string path = dir + "/DISKB" + MONTHS[month - 1] + ".KVD";
+        const std::string path = dir + "/" + kvd::coefficient_file_name(month);
         if (month == skipped) {
             std::remove(path.c_str());
             continue;
         }
-        std::vector<unsigned char> file{0x4B};
-        for (int record = 1; record <= 9; ++record) frame_record(file, map_record(record, month));
-        file.push_back(0x82);
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        if (out == nullptr || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0) {
-            std::fprintf(stderr, "synthetic_kvd: cannot write %s\n", path.c_str());
-            return 1;
-        }
+        std::vector<kvd::Bytes> records;
+        for (int record = 1; record <= 9; ++record) records.push_back(map_record(record, month));
+        files.push_back({path, kvd::frame_file(records)});
+    }
+    try {
+        kvd::write_files_atomically(files, "writing synthetic coefficient files");
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "synthetic_kvd: %s\n", error.what());
+        return 1;
     }
     return 0;
 }
