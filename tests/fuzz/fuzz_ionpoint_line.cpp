@@ -2,18 +2,13 @@
 // split into its fields and computed as the program does, with synthetic
 // coefficient files. Every line must give either its values or one ERROR
 // line that names the input line, never a crash or a failure that escapes.
-//
-// The program keeps its parser in main.cpp; it is compiled here as it
-// stands, its main renamed, so that the very code the program runs is the
-// code fuzzed.
-#define main ionpoint_main
-#ifndef IONOPLAN_VERSION
-#define IONOPLAN_VERSION "fuzz"
-#endif
-#include "../../tools/ionpoint/main.cpp"
-#undef main
+#include <string>
+#include <string_view>
 
+#include "coefficient_file.h"
 #include "fuzz_support.h"
+#include "point_query.h"
+#include "run_failure.h"
 #include "synthetic_coefficients.h"
 
 namespace {
@@ -27,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::write_synthetic_coefficient_files();
         set_coefficient_directory(fuzz::work_dir());
         // The program's own hook: a coefficient failure becomes an ERROR line.
-        set_failure_hook(throw_point_failure);
+        install_point_failure_hook();
         return true;
     }();
     (void)ready;
@@ -36,15 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string out;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        std::string input(rest.substr(0, end));
+        const std::string_view input = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         ++line_number;
-        if (!input.empty() && input.back() == '\r') input.pop_back();
-        const std::vector<std::string_view> fields = fields_of(input);
-        if (fields.empty() || fields[0][0] == '#') continue;
+        const LineOutcome outcome = query_input_line(input, line_number, out);
+        if (outcome == LineOutcome::Skipped) continue;
         const std::string where = "line " + std::to_string(line_number) + ": ";
-        const bool good = point_line(fields, where, out);
-        if (good) {
+        if (outcome == LineOutcome::Computed) {
             fuzz::require(out.rfind("ERROR", 0) != 0, "a good point printed as an error", out);
         } else {
             fuzz::require(out.rfind("ERROR: " + where, 0) == 0, "an error line does not name its input line", out);

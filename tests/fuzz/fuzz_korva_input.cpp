@@ -17,11 +17,9 @@
 #include "month_spec.h"
 #include "records.h"
 #include "world_input.h"
-#if FUZZ_HAVE_WORLD_DRIVER
 #include "coefficient_file.h"
 #include "synthetic_coefficients.h"
 #include "world_driver.h"
-#endif
 
 namespace {
 
@@ -50,7 +48,6 @@ void check_rejection(const ReadOutcome& outcome, const std::string& path, bool m
                   outcome.message);
 }
 
-#if FUZZ_HAVE_WORLD_DRIVER
 // The request's first and last hour, computed as the run would.
 void compute_request(const WorldGrid& grid, const MapRequest& request, const MonthSpec& spec) {
     static WorldMaps maps;
@@ -64,7 +61,6 @@ void compute_request(const WorldGrid& grid, const MapRequest& request, const Mon
         compute_hour_maps(grid, hour, flags, maps);
     }
 }
-#endif
 
 }  // namespace
 
@@ -72,10 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > MAX_INPUT_BYTES) return 0;
     static const bool ready = [] {
         fuzz::install_hooks("korva");
-#if FUZZ_HAVE_WORLD_DRIVER
         fuzz::write_synthetic_coefficient_files();
         set_coefficient_directory(fuzz::work_dir());
-#endif
         return true;
     }();
     (void)ready;
@@ -113,9 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::require(spec.index_kind == 1 || spec.index_kind == 2, "the index kind is neither R12 nor FLUX");
             fuzz::require(!std::isnan(spec.r12), "the settled R12 is not a number");
             run_state.month = spec.month;
-#if FUZZ_HAVE_WORLD_DRIVER
             compute_request(grid, request, spec);
-#endif
             next = continuation_of(request.continuation);
             if (next == Continuation::EndOfRun) return 0;
         }

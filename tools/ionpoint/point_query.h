@@ -1,0 +1,26 @@
+// The point queries of ionpoint: one input line of seven fields (CHAR MONTH
+// UT LAT LON R12 FLUX) computed with the model routines in the order of the
+// report programs, giving one output line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Installs the failure hook that turns a coefficient-file failure for one
+// point into an ERROR line of that point instead of the end of the run.
+void install_point_failure_hook();
+
+// The blank- or tab-separated fields of a line.
+std::vector<std::string_view> fields_of(std::string_view line);
+
+// The output line of one point from its fields; false when it is an ERROR
+// line ("ERROR: " + where + the reason).
+bool point_line(const std::vector<std::string_view>& fields, const std::string& where, std::string& line);
+
+enum class LineOutcome { Skipped, Computed, Failed };
+
+// One line of standard input (its line end removed, a CR before it
+// dropped): blank lines and lines starting with # are skipped; any other
+// line gives its output line, whose ERROR text names the line number.
+LineOutcome query_input_line(std::string_view input, long line_number, std::string& line);
