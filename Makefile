@@ -1,10 +1,12 @@
 # Thin wrapper around CMake.
 #   make example   builds the suite and prints the bundled korva example on the console
 #   make test      builds the suite and runs every test
+#   make check     make test, then the sanitizer build and the bounded fuzzing run
+#                  (what CI runs)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build example test bench clean
+.PHONY: all build example test check bench clean
 
 all: build
 
@@ -21,11 +23,13 @@ example: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+check: test sanitize fuzz
+
 bench: build
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz
 
 # Hardening.
 #   make sanitize  builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer
