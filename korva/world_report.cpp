@@ -171,11 +171,18 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
             append_map_value(r, values[i][j], flags.characteristic, decile_page);
         }
         report.write_record(r);
-        // The thirteenth longitude: a second record whose first field (the
-        // latitude column) holds the value in its page's print form.
+        // The thirteenth longitude: the row statement starts again, so its
+        // value stands in the first field of a second record, the latitude
+        // field (F6.1). An integer map (4, 5, 6) keeps its I6 there: an
+        // integer in a real field would print nothing the reader could use.
         if (i < longitudes) {
             std::string& wrapped = fresh_record();
-            append_map_value(wrapped, values[i][j], flags.characteristic, decile_page);
+            const bool integer_map = !decile_page && flags.characteristic >= 4 && flags.characteristic <= 6;
+            if (integer_map) {
+                append_map_value(wrapped, values[i][j], flags.characteristic, decile_page);
+            } else {
+                append_fixed(wrapped, values[i][j], 6, 1);
+            }
             report.write_record(wrapped);
         }
     }

@@ -31,8 +31,8 @@ void write_run_header(RecordDevice& report, const RunDate& date);
 // In: hour, grid, spec, flags (c, label_number, with_deciles), maps. Writes
 // the median page and, with deciles, the lower- and upper-decile pages.
 // The thirteenth value of a value row goes into the first field of a second
-// record, in the print form of its page (F6.1, F6.2 for M(3000)F2, I6 for
-// characteristics 4-6), so that it keeps every digit its column shows.
+// record, the latitude field (F6.1); on the integer maps of characteristics
+// 4-6 that field is I6, so the value prints as in its column.
 void write_map_pages(RecordDevice& report, int32_t hour, const WorldGrid& grid, const MonthSpec& spec,
                      const RequestFlags& flags, const WorldMaps& maps);
 
