@@ -26,19 +26,8 @@ float foe_at(float lat_deg, float long_deg, int32_t month, float ut, float r12) 
     return foe;
 }
 
-struct FoeCase {
-    const char* what;
-    float lat_deg;
-    float long_deg;
-    int32_t month;
-    float ut;
-    float r12;
-    float want_mhz;
-    float tol_mhz;
-};
-
 TEST(Foe, KnownPlacesAndTimes) {
-    const FoeCase cases[] = {
+    const FrequencyCase cases[] = {
         {"equator, March noon, day", 0.0f, 0.0f, 3, 12.0f, 0.0f, 3.41f, 0.005f},
         {"equator, March 18 UT, corrected day angle", 0.0f, 0.0f, 3, 18.0f, 0.0f, 1.52f, 0.005f},
         // D0 = 0.072^1.31 = 0.03185 kept unrounded gives 0.6235; rounding D0
@@ -49,7 +38,7 @@ TEST(Foe, KnownPlacesAndTimes) {
         {"80N, December noon: polar night", 80.0f, 0.0f, 12, 12.0f, 100.0f, 0.702f, 0.0005f},
         {"north pole, June noon: latitude limited", 90.0f, 0.0f, 6, 12.0f, 100.0f, 2.63f, 0.005f},
     };
-    for (const FoeCase& c : cases) {
+    for (const FrequencyCase& c : cases) {
         const float got = foe_at(c.lat_deg, c.long_deg, c.month, c.ut, c.r12);
         EXPECT_NEAR(got, c.want_mhz, c.tol_mhz) << c.what;
     }

@@ -32,26 +32,15 @@ float fof1_on(float lat_rad, float long_rad, float zenith_rad, float r12) {
     return fof1;
 }
 
-struct Fof1Case {
-    const char* what;
-    float lat_deg;
-    float long_deg;
-    int32_t month;
-    float ut;
-    float r12;
-    float want_mhz;
-    float tol_mhz;
-};
-
 TEST(Fof1, KnownPlacesAndTimes) {
-    const Fof1Case cases[] = {
+    const FrequencyCase cases[] = {
         {"equator, March noon, R12 0", 0.0f, 0.0f, 3, 12.0f, 0.0f, 4.37f, 0.005f},
         {"equator, March noon, R12 100", 0.0f, 0.0f, 3, 12.0f, 100.0f, 5.39f, 0.005f},
         {"50N, June noon, R12 100", 50.0f, 0.0f, 6, 12.0f, 100.0f, 5.16f, 0.005f},
         {"50N, December noon: beyond the limit", 50.0f, 0.0f, 12, 12.0f, 100.0f, 0.0f, 0.0f},
         {"equator, March midnight", 0.0f, 0.0f, 3, 0.0f, 100.0f, 0.0f, 0.0f},
     };
-    for (const Fof1Case& c : cases) {
+    for (const FrequencyCase& c : cases) {
         const float got = fof1_at(c.lat_deg, c.long_deg, c.month, c.ut, c.r12);
         EXPECT_NEAR(got, c.want_mhz, c.tol_mhz) << c.what;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "records.h"
@@ -46,3 +47,16 @@ inline float next_inward(float x) {
 
 // Relative difference |a - b| / |b|.
 inline float relative_difference(float a, float b) { return std::fabs(a - b) / std::fabs(b); }
+
+// A critical frequency expected at a place, month, UT and R12, with the
+// tolerance its quoted digits allow (MHz).
+struct FrequencyCase {
+    const char* what;
+    float lat_deg;
+    float long_deg;
+    int32_t month;
+    float ut;
+    float r12;
+    float want_mhz;
+    float tol_mhz;
+};
