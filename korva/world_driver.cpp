@@ -7,11 +7,9 @@
 
 #include "dialogue.h"
 #include "deciles.h"
-#include "foe.h"
-#include "fof1.h"
 #include "maps.h"
 #include "records.h"
-#include "solar.h"
+#include "solar_layers.h"
 #include "world_report.h"
 
 namespace {
@@ -87,18 +85,9 @@ void compute_hour_maps(const WorldGrid& grid, int32_t hour, const RequestFlags& 
             if (map_characteristic) {
                 value = evaluate_map_characteristic(c, lat_rad, long_rad, run_state.ut, run_state.sunspot_number);
             } else {
-                float zenith_angle = 0.0f;
-                float noon_zenith_angle = 0.0f;
-                float equation_of_time = 0.0f;
-                compute_solar_geometry(lat_rad, long_rad, run_state.ut, zenith_angle, noon_zenith_angle,
-                                       solar_state.declination, equation_of_time);
-                if (c == 15) {
-                    // compute_foe may limit its latitude: a fresh copy per point.
-                    float lat_work = lat_rad;
-                    compute_foe(lat_work, long_rad, zenith_angle, noon_zenith_angle, value, equation_of_time);
-                } else {
-                    compute_fof1(lat_rad, long_rad, zenith_angle, value);
-                }
+                // compute_foe may limit its latitude: a fresh copy per point.
+                float lat_work = lat_rad;
+                compute_solar_layer(c, lat_work, long_rad, value);
             }
             maps.median[i][j] = value;
         }

@@ -16,12 +16,11 @@
 #include "coefficient_file.h"
 #include "deciles.h"
 #include "fields.h"
-#include "foe.h"
-#include "fof1.h"
 #include "maps.h"
 #include "records.h"
 #include "run_failure.h"
 #include "solar.h"
+#include "solar_layers.h"
 
 namespace {
 
@@ -242,16 +241,9 @@ void compute_hour_month_tables(TablePlace& place, const MonthlyIndex& index, con
             if (map) {
                 x = evaluate_time_series(run_state.ut);
             } else {
-                float zenith_angle = 0.0f;
-                float noon_zenith_angle = 0.0f;
-                float equation_of_time = 0.0f;
-                compute_solar_geometry(place.lat_rad, place.long_rad, run_state.ut, zenith_angle, noon_zenith_angle,
-                                       solar_state.declination, equation_of_time);
-                if (entry.number == 15) {
-                    compute_foe(place.lat_rad, place.long_rad, zenith_angle, noon_zenith_angle, x, equation_of_time);
-                } else {
-                    compute_fof1(place.lat_rad, place.long_rad, zenith_angle, x);
-                }
+                // foE limits the place's own latitude: the limit stays for
+                // the rest of the place.
+                compute_solar_layer(entry.number, place.lat_rad, place.long_rad, x);
             }
             if (tables.with_deciles) {
                 float upper_ratio = 0.0f;

@@ -12,18 +12,15 @@
 
 #include "coefficient_file.h"
 #include "deciles.h"
-#include "foe.h"
-#include "fof1.h"
 #include "maps.h"
 #include "month_spec.h"
 #include "numbers.h"
 #include "records.h"
 #include "run_failure.h"
-#include "solar.h"
+#include "solar_layers.h"
 
 namespace {
 
-constexpr int FOE_CHARACTERISTIC = 15;
 constexpr int DECILE_CHARACTERISTIC = 2;
 constexpr int MEDIAN_FOF2_CHARACTERISTIC = 1;
 
@@ -111,17 +108,8 @@ std::string compute_point(const Point& point) {
         prepare_month_map(characteristic, run_state.month, run_state.sunspot_number);
         value = evaluate_map_characteristic(characteristic, lat_rad, long_rad, run_state.ut, run_state.sunspot_number);
     } else {
-        float zenith_angle = 0.0f;
-        float noon_zenith_angle = 0.0f;
-        float equation_of_time = 0.0f;
-        compute_solar_geometry(lat_rad, long_rad, run_state.ut, zenith_angle, noon_zenith_angle,
-                               solar_state.declination, equation_of_time);
-        if (characteristic == FOE_CHARACTERISTIC) {
-            float lat_work = lat_rad;  // compute_foe may limit its latitude
-            compute_foe(lat_work, long_rad, zenith_angle, noon_zenith_angle, value, equation_of_time);
-        } else {
-            compute_fof1(lat_rad, long_rad, zenith_angle, value);
-        }
+        float lat_work = lat_rad;  // compute_foe may limit its latitude
+        compute_solar_layer(characteristic, lat_work, long_rad, value);
     }
     if (requested != DECILE_CHARACTERISTIC) return number_text(value);
 
