@@ -15,7 +15,6 @@ inline constexpr const char* DEFAULT_INPUT_NAME = "KORVA.DAT";
 inline constexpr int MAX_LATITUDES = 37;
 inline constexpr int MAX_LONGITUDES = 13;
 inline constexpr int RUN_END_CODE = 44;
-inline constexpr int REQUEST_REJECTED_CODE = 66;
 
 // Values per list record and the field of one list value (F10.1).
 inline constexpr int LIST_VALUES_PER_RECORD = 8;

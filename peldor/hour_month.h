@@ -22,7 +22,6 @@ inline constexpr const char* HOUR_MONTH_DEFAULT_INPUT = "PELDOR.DAT";
 inline constexpr int MAX_TABLE_HOURS = 24;
 inline constexpr int TABLE_MONTHS = 12;
 inline constexpr int HOUR_MONTH_END_CODE = 4;
-inline constexpr int REQUEST_REJECTED_CODE = 66;
 
 // The place group: where the tables are computed and which hours form the rows.
 struct TablePlace {

@@ -5,6 +5,9 @@
 
 #include "input_file.h"
 
+// Return code of a run that ends at a rejected request (both report programs).
+inline constexpr int REQUEST_REJECTED_CODE = 66;
+
 struct MapRequest {
     int32_t characteristic;  // a number of the characteristic table
     int32_t continuation;    // 1 new grid/place, 2 new month/index, 3 new request; else the end
