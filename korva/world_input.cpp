@@ -101,19 +101,20 @@ ReadOutcome read_world_grid(InputDataFile& input, WorldGrid& grid) {
 ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec) {
     spec = MonthSpec{};
     input.next_record("month record");
+    // The whole record is read first: a field that is not a number is an
+    // input failure even in a record whose month then ends the run.
     spec.month = input.integer_field(1, 5);
-    if (spec.month == 0) return ReadOutcome{false, {}};
-    if (spec.month < 1 || spec.month > 12) {
-        char condition[80];
-        std::snprintf(condition, sizeof condition, "month %d (columns 1-5) is not 1 to 12", spec.month);
-        return rejected(input, "month record", condition);
-    }
     const std::string year = input.text_field(7, 4);
     for (int k = 0; k < 4; ++k) spec.year_text[k] = year[k];
     spec.r12 = input.real_field(11, 10, 1);
     spec.flux = input.real_field(21, 10, 1);
 
+    if (spec.month == 0) return ReadOutcome{false, {}};
     char condition[128];
+    if (spec.month < 1 || spec.month > 12) {
+        std::snprintf(condition, sizeof condition, "month %d (columns 1-5) is not 1 to 12", spec.month);
+        return rejected(input, "month record", condition);
+    }
     if (!std::isfinite(spec.r12)) {
         std::snprintf(condition, sizeof condition, "R12 (columns 11-20) is not a finite number");
         return rejected(input, "month record", condition);
@@ -125,7 +126,7 @@ ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec) {
     // R12 = sqrt(1123 FLUX + 95524) - 408.8 has no value below this flux.
     if (spec.r12 == 0.0f && 1123.0f * spec.flux + 95524.0f < 0.0f) {
         std::snprintf(condition, sizeof condition,
-                      "FLUX %.1f (columns 21-30) gives no R12 (the flux must be at least -85.0)",
+                      "FLUX %.2f (columns 21-30) gives no R12 (1123 FLUX + 95524 must not be negative: FLUX -85.06 or more)",
                       static_cast<double>(spec.flux));
         return rejected(input, "month record", condition);
     }

@@ -16,7 +16,9 @@ const CharacteristicEntry* find_characteristic(int32_t number) {
 
 // std::fmod is a - b*trunc(a/b) computed exactly: the sign of a is kept and
 // the magnitude stays below |b|.
-float real_rem(float a, float b) { return std::fmod(a, b); }
+// fmod is exact; adding +0 turns its -0 (a negative multiple of b) into the
+// +0 that a - b*trunc(a/b) gives, so that -360 reduces to 0.0, not -0.0.
+float real_rem(float a, float b) { return std::fmod(a, b) + 0.0f; }
 
 float min_real(float a, float b) { return b < a ? b : a; }
 

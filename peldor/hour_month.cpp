@@ -189,8 +189,8 @@ void read_monthly_index(RunFiles& files, MonthlyIndex& index) {
             const int column = value_column(m);
             char condition[200];
             std::snprintf(condition, sizeof condition,
-                          "record %ld, columns %d-%d: the flux %.1f of %s gives no R12 (the flux must be at least "
-                          "-85.0); request rejected",
+                          "record %ld, columns %d-%d: the flux %.2f of %s gives no R12 (1123 FLUX + 95524 must "
+                          "not be negative: FLUX -85.06 or more); request rejected",
                           input.record_number(), column, column + VALUE_FIELD_WIDTH - 1, static_cast<double>(value),
                           MONTH_ABBREVIATION[m]);
             console_device().write_record(" " + failure_message("reading input data file", input.name(), condition));

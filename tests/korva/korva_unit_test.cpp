@@ -236,10 +236,9 @@ TEST_F(KorvaReaders, MonthRecord) {
     };
     const Case cases[] = {
         {"    0 1994     100.0\n", false, ""},
-        {"    0 garbage in the solar fields\n", false, ""},  // month 0 ends before the rest is read
         {"   13 1994     100.0\n", false, "month 13 (columns 1-5) is not 1 to 12"},
         {"   -1 1994     100.0\n", false, "month -1"},
-        {"    1 1994       0.0    -100.0\n", false, "FLUX -100.0 (columns 21-30) gives no R12"},
+        {"    1 1994       0.0    -100.0\n", false, "FLUX -100.00 (columns 21-30) gives no R12"},
         {"    1 1994       0.0     -85.0\n", true, ""},  // 1123 * -85 + 95524 is still positive
         {"    1 1994     -50.0    -100.0\n", true, ""},  // R12 given: the flux is derived, not used
         {"   12 \xc3\x84" "94      72.5      80.0\n", true, ""},
@@ -284,6 +283,21 @@ TEST_F(KorvaReaders, FailuresNameRecordAndColumns) {
             const std::string message = failure.what();
             EXPECT_NE(message.find(c.want_in_message), std::string::npos) << message;
             EXPECT_NE(message.find("KORVA.DAT"), std::string::npos) << message;
+        }
+    }
+}
+
+// The month record is read whole before its month is tested: a field that is
+// not a number fails as input even where month 0 or 13 would end the run.
+TEST_F(KorvaReaders, MonthRecordIsReadWholeBeforeItsMonthIsTested) {
+    for (const char* text : {"    0 1994      x0.0\n", "   13 1994       0.0      7y.5\n"}) {
+        open(text);
+        MonthSpec spec{};
+        try {
+            (void)read_month_spec(input_, spec);
+            ADD_FAILURE() << "the run should have ended on the bad field: " << text;
+        } catch (const RunEnded& failure) {
+            EXPECT_NE(std::string(failure.what()).find("is not a number"), std::string::npos) << failure.what();
         }
     }
 }

@@ -28,6 +28,11 @@ TEST(RecordsHelpers, RealRemainderKeepsTheSignOfTheDividend) {
         EXPECT_EQ(got, c.want) << "rem(" << c.a << ", " << c.b << "): want " << c.want << ", got " << got
                                << ", difference " << got - c.want;
     }
+    // An exact multiple gives a - b*trunc(a/b) = +0, also for a negative a:
+    // a longitude of -720 prints as 0.0 in the east longitudes, not -0.0.
+    for (float a : {-360.0f, -720.0f, -0.0f, 720.0f}) {
+        EXPECT_FALSE(std::signbit(real_rem(a, 360.0f))) << "rem(" << a << ", 360) is -0";
+    }
 }
 
 struct RoundCase {
