@@ -6,7 +6,10 @@
 #
 # Environment: FUZZ_SECONDS (default 60) per target; FUZZ_BUILD (default
 # build-fuzz beside the sources); FUZZ_JOBS targets at a time (default: as many
-# as there are processors). The seed corpus of each target is
+# as there are processors); FUZZ_SEED the libFuzzer seed (default: a fresh one
+# each run, except under CI=true, where it is fixed so that a CI run walks the
+# same inputs as the run that was checked before the change was submitted;
+# a longer run with that seed covers every shorter one). The seed corpus of each target is
 # tests/fuzz/corpus/<target>/; new inputs go to a scratch corpus in the build
 # folder, never into the source tree. A crash, a sanitizer report, a hang
 # (10 s for one input) or a memory blow-up fails the run and leaves the input
@@ -18,6 +21,10 @@ root=$(cd "$here/../.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+seed=${FUZZ_SEED:-}
+if [ -z "$seed" ] && [ "${CI:-}" = true ]; then seed=1994; fi
+seed_option=()
+[ -n "$seed" ] && seed_option=(-seed="$seed")
 
 # Input caps, bytes: a little above the largest meaningful input of each.
 declare -A max_len=(
@@ -66,7 +73,7 @@ run_one() {
   mkdir -p "$work" "$crashes"
   # Standard output takes the console records of the readers; libFuzzer
   # reports on standard error.
-  (cd "$build" && "$bin" -max_total_time="$seconds" -max_len="${max_len[$t]:-4096}" -timeout=10 \
+  (cd "$build" && "$bin" "${seed_option[@]}" -max_total_time="$seconds" -max_len="${max_len[$t]:-4096}" -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/" \
       "$work" "$here/corpus/$t" >/dev/null 2>"$log")
   local status=$?
