@@ -1,12 +1,12 @@
 // The world-map report writer (record layouts at each routine).
 #include "world_report.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "dialogue.h"
 #include "fields.h"
 #include "records.h"
 
@@ -196,13 +196,7 @@ void append_map_value(std::string& record, float value, int32_t characteristic, 
     } else if (characteristic == 3) {
         append_fixed(record, value, 6, 2);
     } else if (characteristic >= 4 && characteristic <= 6) {
-        // Anything of seven digits or more cannot fit I6; testing first also
-        // keeps NaN and huge values away from the integer conversion.
-        if (!(std::fabs(value) < 1.0e7f)) {
-            append_text(record, "******", 6);
-        } else {
-            append_integer(record, nearest_integer(value), 6);
-        }
+        append_nearest_integer(record, value, 6);
     } else {
         append_fixed(record, value, 6, 1);
     }
@@ -217,11 +211,7 @@ void write_run_header(RecordDevice& report, const RunDate& date) {
     append_blanks(r, 12);
     r += "DATE OF RUN PROGRAM TIRPA-KORVA NARVE DISK SET B";
     append_blanks(r, 4);
-    append_integer(r, date.day, 2);
-    r += '/';
-    append_integer(r, date.month, 2);
-    r += '/';
-    append_integer(r, date.year, 2);
+    append_run_date(r, date);
     report.write_record(r);
 
     std::string& note = fresh_record();

@@ -8,7 +8,6 @@
 
 #include "hour_month.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,19 +46,11 @@ int value_column(int position) { return FIRST_VALUE_COLUMN + VALUE_FIELD_WIDTH *
 // I6 of the nearest integer (halves away from zero). A value beyond every
 // 6-column integer, infinite or not a number prints as asterisks without
 // being converted to an integer first.
-void append_nearest_integer(std::string& record, float value) {
-    if (!(std::fabs(value) < 1.0e9f)) {
-        record.append(6, '*');
-        return;
-    }
-    append_integer(record, nearest_integer(value), 6);
-}
-
 void append_value(std::string& record, PrintForm form, float value) {
     switch (form) {
         case PrintForm::F6_1: append_fixed(record, value, 6, 1); break;
         case PrintForm::F6_2: append_fixed(record, value, 6, 2); break;
-        case PrintForm::I6_NEAREST: append_nearest_integer(record, value); break;
+        case PrintForm::I6_NEAREST: append_nearest_integer(record, value, 6); break;
     }
 }
 
@@ -260,11 +251,7 @@ void compute_hour_month_tables(TablePlace& place, const MonthlyIndex& index, con
 
 void write_hour_month_header(RecordDevice& report, const RunDate& date) {
     std::string record = "1" + blanks(12) + "DATE OF RUN PROGRAM TIRPA-PELDOR NARVE DISK SET B" + blanks(6);
-    append_integer(record, date.day, 2);
-    record += "/";
-    append_integer(record, date.month, 2);
-    record += "/";
-    append_integer(record, date.year, 2);
+    append_run_date(record, date);
     report.write_record(record);
     report.write_record(" " + blanks(19) + "MAX. SUNSPOT NO.=150.0 FOR FOF2 (NARVE REC. 434)");
 }

@@ -80,3 +80,11 @@ void end_run_with_return_code(RunFiles& files, int code) {
     std::fflush(nullptr);
     std::exit(code);
 }
+
+void append_run_date(std::string& record, const RunDate& date) {
+    append_integer(record, date.day, 2);
+    record += '/';
+    append_integer(record, date.month, 2);
+    record += '/';
+    append_integer(record, date.year, 2);
+}

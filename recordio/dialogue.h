@@ -2,6 +2,7 @@
 // end of a run with its return code.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "devices.h"
@@ -24,6 +25,9 @@ struct RunFiles {
 // anything else a disk file), and reads the run date. Failures end the run;
 // a missing input file ends it before the second prompt.
 void ask_file_names(std::string_view default_input_name, RunFiles& files);
+
+// The run date as day I2, "/", month I2, "/", year I2 (" 5/ 3/94").
+void append_run_date(std::string& record, const RunDate& date);
 
 // Ends the run: finishes the report device and the console, shows
 // "Return code " and the two digits on the console followed by CR LF, and

@@ -159,6 +159,15 @@ void append_text(std::string& record, std::string_view text, int width) {
     }
 }
 
+void append_nearest_integer(std::string& record, float value, int width) {
+    // 1e15 is far beyond any field and well inside the 64-bit range.
+    if (!std::isfinite(value) || !(std::fabs(value) < 1.0e15f)) {
+        append_asterisks(record, width);
+        return;
+    }
+    append_integer(record, std::llround(static_cast<double>(value)), width);
+}
+
 void append_integer(std::string& record, int64_t value, int width) {
     char digits[32];
     std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));

@@ -29,6 +29,10 @@ void append_blanks(std::string& record, int count);
 void append_text(std::string& record, std::string_view text, int width);
 // Iw: right-justified, leading minus; width asterisks when it does not fit.
 void append_integer(std::string& record, int64_t value, int width);
+// Iw of the nearest integer of a real, halves away from zero; width
+// asterisks when it does not fit or is not a number (no conversion of a
+// value beyond the integer range is attempted).
+void append_nearest_integer(std::string& record, float value, int width);
 // Fw.d: the exact binary value rounded to d decimals (an exact half away from
 // zero), right-justified, leading minus, "0" before the point below 1, width
 // asterisks when it does not fit; a negative value that rounds to zero keeps

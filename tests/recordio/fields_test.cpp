@@ -101,6 +101,26 @@ TEST(IntegerOutput, EditsEachValueExactly) {
     }
 }
 
+// The integer maps print the nearest integer of a real, halves away from
+// zero; what cannot be an I6 value prints as asterisks, never converted.
+TEST(IntegerOutput, NearestIntegerOfARealRoundsHalvesAwayFromZero) {
+    struct Case {
+        float value;
+        const char* want;
+    };
+    const Case cases[] = {
+        {31.5f, "    32"},     {-0.5f, "    -1"},    {24.5f, "    25"},  {-24.5f, "   -25"},
+        {0.49999997f, "     0"}, {-0.4f, "     0"}, {999999.4f, "999999"}, {999999.5f, "******"},
+        {-99999.5f, "******"}, {1.0e30f, "******"}, {-1.0e30f, "******"},
+        {std::numeric_limits<float>::infinity(), "******"}, {std::numeric_limits<float>::quiet_NaN(), "******"},
+    };
+    for (const Case& c : cases) {
+        std::string got;
+        append_nearest_integer(got, c.value, 6);
+        EXPECT_EQ(got, c.want) << "nearest integer of " << c.value;
+    }
+}
+
 TEST(TextOutput, CutsOrPadsToTheWidth) {
     std::string record;
     append_text(record, "JAN ", 4);
