@@ -34,6 +34,17 @@ std::string_view month_name(const MonthSpec& spec) { return MONTH_NAMES[spec.mon
 std::string_view year_text(const MonthSpec& spec) { return std::string_view(spec.year_text, 4); }
 std::string_view index_label(const MonthSpec& spec) { return INDEX_LABELS[spec.index_kind == 2 ? 1 : 0]; }
 
+// The tail shared by every heading: month name A4, nX, year text A4, 2X,
+// index label A4, index value F5.1 (n is 1 on the foF2 headings, 2 elsewhere).
+void append_month_and_index(std::string& r, const MonthSpec& spec, int blanks_after_month) {
+    append_text(r, month_name(spec), 4);
+    append_blanks(r, blanks_after_month);
+    append_text(r, year_text(spec), 4);
+    append_blanks(r, 2);
+    append_text(r, index_label(spec), 4);
+    append_fixed(r, spec.index_value, 5, 1);
+}
+
 // The foF2 headings (median, lower and upper decile): text, 14X, month A4,
 // 1X, year A4, 2X, index label A4, index F5.1, "  DATA SET B"; then "(DUDU)"
 // printed over the gap after the text (positions 35-40).
@@ -41,12 +52,7 @@ void write_fof2_heading(RecordDevice& report, std::string_view text, const Month
     std::string& r = fresh_record();
     r += text;
     append_blanks(r, 14);
-    append_text(r, month_name(spec), 4);
-    append_blanks(r, 1);
-    append_text(r, year_text(spec), 4);
-    append_blanks(r, 2);
-    append_text(r, index_label(spec), 4);
-    append_fixed(r, spec.index_value, 5, 1);
+    append_month_and_index(r, spec, 1);
     r += "  DATA SET B";
     report.write_record(r);
 
@@ -81,12 +87,7 @@ void write_other_heading(RecordDevice& report, int32_t c, int32_t label_number, 
         r += "USING NARVE COEFFICIENTS";
         append_blanks(r, 3);
     }
-    append_text(r, month_name(spec), 4);
-    append_blanks(r, 2);
-    append_text(r, year_text(spec), 4);
-    append_blanks(r, 2);
-    append_text(r, index_label(spec), 4);
-    append_fixed(r, spec.index_value, 5, 1);
+    append_month_and_index(r, spec, 2);
     if (c != 15 && c != 17) {
         append_blanks(r, 2);
         r += "DATA SET B";
