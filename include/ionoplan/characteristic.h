@@ -1,0 +1,67 @@
+// The characteristics the model gives, with every rule that belongs to one
+// characteristic: how it is computed (numerical map or closed form), its map
+// record and activity levels, the sunspot limit, the rounding after the
+// series, the deciles and the print form of the report programs.
+//
+// Characteristic numbers (the numbers of the report programs' input files):
+//    1  median foF2, MHz                 7  median foEs, MHz
+//    2  median foF2 with its deciles     9  lower decile of foEs, MHz
+//    3  M(3000)F2 (to 0.05)             11  upper decile of foEs, MHz
+//    4  the map of record 7             15  foE by the Muggleton method, MHz
+//    5  h'F2, km                        17  foF1, MHz
+//    6  h'F,F2, km
+// Every other number is not given.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace ionoplan {
+
+// How a value is computed.
+enum class Method {
+    Map,   // a numerical map of the monthly coefficient file
+    Foe,   // foE in closed form from the solar zenith angle
+    Fof1,  // foF1 in closed form from the solar zenith angle
+};
+
+// How the report programs print one value (6 columns).
+enum class PrintForm {
+    F6_1,        // real, one decimal
+    F6_2,        // real, two decimals
+    I6_NEAREST,  // nearest integer, halves away from zero
+};
+
+struct Characteristic {
+    int number;                  // characteristic number
+    std::string_view label;      // heading label of the reports, 14 characters, blanks kept
+    std::string_view name;       // plain name, e.g. "median foF2"
+    std::string_view unit;       // "MHz", "km" or "" (M(3000)F2 and the map of record 7)
+    Method method;
+    int map_record;              // coefficient record 1..9 of a map, 0 otherwise
+    int max_order;               // highest longitude order of the geographic functions (maps)
+    float level_low_r12;         // R12 of the map's lower activity level (maps)
+    float level_high_r12;        // R12 of the map's higher activity level (maps)
+    bool sunspot_limited;        // the map is evaluated at min(R12, 150)
+    bool rounded_to_twentieth;   // the value is rounded to the nearest 0.05 after the series
+    bool with_deciles;           // the lower and upper deciles of foF2 come with the median
+    PrintForm print_form;
+};
+
+// The sunspot number above which the foF2 maps are not extrapolated.
+inline constexpr float FOF2_SUNSPOT_LIMIT = 150.0f;
+
+// Every characteristic given, in increasing number.
+std::span<const Characteristic> characteristics() noexcept;
+
+// The characteristic of a number, or nullptr when the number is not given.
+const Characteristic* find_characteristic(int number) noexcept;
+
+// The characteristic of a number; throws Error when the number is not given.
+const Characteristic& characteristic(int number);
+
+// The sunspot number a characteristic's map is evaluated at:
+// min(r12, 150) for foF2 (1 and 2), r12 unchanged for every other one.
+float effective_sunspot_number(const Characteristic& characteristic, float r12) noexcept;
+
+}  // namespace ionoplan
