@@ -17,9 +17,7 @@ std::string& program_storage() {
     return name;
 }
 
-void throw_failure(const std::string& message) { throw RunEnded{IO_FAILURE_STATUS, message}; }
-
-void throw_run_end(int code) { throw RunEnded{code, {}}; }
+void throw_run_end(int code) { throw RunEnded(code, {}); }
 
 void remove_work_dir() {
     std::error_code ignored;
@@ -31,7 +29,8 @@ void remove_work_dir() {
 void install_hooks(std::string_view program) {
     program_storage() = std::string(program);
     set_program_name(program);
-    set_failure_hook(throw_failure);
+    // Kept for the life of the process: every input of the run is caught.
+    static const test_support::FailureCapture capture;
     set_run_end_hook(throw_run_end);
 }
 
@@ -77,12 +76,13 @@ void require_failure_names(const RunEnded& ended, std::string_view file) {
         return;
     }
     const std::string& program = program_storage();
-    require(ended.message.compare(0, program.size() + 2, program + ": ") == 0,
-            "the failure message does not start with the program name", ended.message);
-    require(ended.message.find(file) != std::string::npos, "the failure message does not name the file",
-            "want '" + std::string(file) + "' in: " + ended.message);
-    require(ended.message.find('\n') == std::string::npos && ended.message.find('\r') == std::string::npos,
-            "the failure message is not one line", ended.message);
+    const std::string message = ended.what();
+    require(message.compare(0, program.size() + 2, program + ": ") == 0,
+            "the failure message does not start with the program name", message);
+    require(message.find(file) != std::string::npos, "the failure message does not name the file",
+            "want '" + std::string(file) + "' in: " + message);
+    require(message.find('\n') == std::string::npos && message.find('\r') == std::string::npos,
+            "the failure message is not one line", message);
 }
 
 }  // namespace fuzz

@@ -12,18 +12,18 @@
 #include <string>
 #include <string_view>
 
+#include "failure_capture.h"
+
 namespace fuzz {
 
 // Thrown by the hooks in place of ending the process: a failure on the one
 // failure path (code 255, with its message) or the end of a run with a
-// return code (a rejected request).
-struct RunEnded {
-    int code;
-    std::string message;
-};
+// return code (a rejected request, no message).
+using test_support::RunEnded;
 
-// Sets the program name shown in failure messages and installs both hooks.
-// Call once, before the first input.
+// Sets the program name shown in failure messages and catches run-ending
+// failures and run ends for the rest of the process. Call once, before the
+// first input.
 void install_hooks(std::string_view program);
 
 // A folder of this process's own (removed at normal exit).
