@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "coefficient_file.h"
 #include "dialogue.h"
 #include "run_failure.h"
 
@@ -47,6 +48,22 @@ const std::string& work_dir() {
         return pattern;
     }());
     return *dir;
+}
+
+const std::string& synthetic_coefficient_dir() {
+    static const std::string dir = [] {
+        const std::string folder = FUZZ_COEFF_DIR;
+        for (int month = 1; month <= 12; ++month) {
+            const std::string path = folder + "/" + std::string(coefficient_file_name(month));
+            if (!std::filesystem::is_regular_file(path)) {
+                std::fprintf(stderr, "fuzz harness: %s is missing (the test fixture coeff_set.fuzz packs it)\n",
+                             path.c_str());
+                std::abort();
+            }
+        }
+        return folder;
+    }();
+    return dir;
 }
 
 std::string write_work_file(std::string_view name, const std::uint8_t* data, std::size_t size) {
