@@ -20,7 +20,6 @@
 #include "map_request.h"
 #include "month_spec.h"
 #include "records.h"
-#include "run_failure.h"
 #include "solar.h"
 #include "world_driver.h"
 #include "world_input.h"
