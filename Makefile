@@ -67,7 +67,7 @@ reproducible: build
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake -S . -B $(REPRO_BUILD)/clang-O0 $(REPRO_OPTIONS) -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
-	cmake -S . -B $(REPRO_BUILD)/aarch64 $(REPRO_OPTIONS) --toolchain cmake/aarch64-linux-gnu.cmake \
+	cmake -S . -B $(REPRO_BUILD)/aarch64 $(REPRO_OPTIONS) --toolchain cmake/aarch64-linux-gnu.cmake --no-warn-unused-cli \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	for b in gcc-O0 clang clang-O0 aarch64; do \
 	  cmake --build $(REPRO_BUILD)/$$b -j $(JOBS) --target korva peldor ionpoint || exit 1; \
