@@ -218,34 +218,44 @@ first_difference() {
        END { for (i = nother + 1; i <= nref; i++) { count++; if (!first) first = i }
              print first + 0, count + 0 }' "$1" "$2"
 }
-report_difference() { # report_difference INPUT FILE NAME
+report_difference() { # report_difference INPUT FILE NAME REFERENCE_FILE OTHER_FILE
   local input=$1 file=$2 name=$3 ref_file="$4" other_file="$5" first count
-  read -r first count < <(first_difference "$ref_file" "$other_file")
   differences=$((differences + 1))
+  if [ "$file" = .status ]; then
+    echo "DIFFERENCE $input: exit status $(cat "$ref_file") with $reference, $(cat "$other_file") with $name"
+    return
+  fi
+  read -r first count < <(first_difference "$ref_file" "$other_file")
   if [ "$first" -eq 0 ]; then
     echo "DIFFERENCE $input, $(describe_file "$file"): $reference and $name differ after the last line end ($(cmp "$ref_file" "$other_file" 2>&1 | head -n 1))"
     return
   fi
   echo "DIFFERENCE $input, $(describe_file "$file"): $reference and $name differ first at line $first (differing lines: $count)"
-  [ "$input" = "ionpoint points" ] && echo "    query:       $(sed -n "${first}p" "$queries")"
+  [ "$input" = "ionpoint points" ] && [ "$file" = .console ] && echo "    query:       $(sed -n "${first}p" "$queries")"
   printf '    %-12s %s\n' "$reference:" "$(show_line "$ref_file" "$first")" "$name:" "$(show_line "$other_file" "$first")"
 }
 
-compared=0
-for name in "${names[@]:1}"; do
-  ref_runs="$out/runs/$reference"
-  other_runs="$out/runs/$name"
-  for ref_work in "$ref_runs"/*/*/; do
-    ref_work=${ref_work%/}
-    input=${ref_work#"$ref_runs"/}
-    [ "$input" = ionpoint/points ] && input="ionpoint points"
-    other_work="$other_runs/${ref_work#"$ref_runs"/}"
-    compared=$((compared + 1))
-    if [ ! -d "$other_work" ]; then
-      echo "DIFFERENCE $input: $name did not run it"
+# The inputs, by their folder under runs/NAME: every case and example of
+# runs.txt, and the point queries. A run that left no exit status (the runner
+# or the launcher failed) is a failure of its own, for the reference too.
+inputs=()
+while read -r group program case_dir case_coeff; do inputs+=("$group/$(basename "$case_dir")"); done <"$runs"
+inputs+=(ionpoint/points)
+for name in "${names[@]}"; do
+  for input in "${inputs[@]}"; do
+    if [ ! -f "$out/runs/$name/$input/.status" ]; then
+      echo "NOT RUN $input: $name left no exit status (see $out/runs/$name/cases.log)"
       differences=$((differences + 1))
-      continue
     fi
+  done
+done
+
+for name in "${names[@]:1}"; do
+  for input in "${inputs[@]}"; do
+    ref_work="$out/runs/$reference/$input"
+    other_work="$out/runs/$name/$input"
+    [ -f "$ref_work/.status" ] && [ -f "$other_work/.status" ] || continue
+    [ "$input" = ionpoint/points ] && input="ionpoint points"
     while IFS= read -r -d '' file; do
       if [ ! -f "$other_work/$file" ]; then
         echo "DIFFERENCE $input, $(describe_file "$file"): written by $reference, not by $name"
@@ -263,9 +273,8 @@ for name in "${names[@]:1}"; do
   done
 done
 
-inputs=$(find "$out/runs/$reference" -mindepth 2 -maxdepth 2 -type d | wc -l)
 if [ "$differences" -eq 0 ]; then
-  echo "reproducible: ${#names[@]} builds (${names[*]}), $inputs runs each ($points point queries in one): identical"
+  echo "reproducible: ${#names[@]} builds (${names[*]}), ${#inputs[@]} runs each ($points point queries in one): identical"
 else
   echo "reproducible: $differences differences between the builds ${names[*]} (outputs under $out/runs)" >&2
   exit 1
