@@ -21,7 +21,7 @@
 #
 # The first build is the reference. Its test fixtures write the monthly
 # coefficient files from the public data sets (kvdtool, exactly as the tests
-# do) and the synthetic sets of the peldor cases; every build reads those same
+# do) and the synthetic sets of the program cases; every build reads those same
 # files. The other builds need only korva, peldor and ionpoint. A build whose
 # CMakeCache.txt holds a CMAKE_CROSSCOMPILING_EMULATOR (the aarch64 cross
 # build: qemu-user) runs its programs through that command.
@@ -86,10 +86,10 @@ done
 
 # The coefficient files, written by the reference build's test fixtures.
 ref_dir=${build_dir[$reference]}
-ctest --test-dir "$ref_dir" -R '^(coeff_files\.build|peldor\.synthetic_files\..+)$' >"$out/fixtures.log" 2>&1 ||
+ctest --test-dir "$ref_dir" -R '^(coeff_files\.build|coeff_set\..+)$' >"$out/fixtures.log" 2>&1 ||
   fatal "writing the coefficient files with the fixtures of $ref_dir: ctest failed (see $out/fixtures.log)"
 coeff_dir=$(sed -n 's/^IONO_COEFF_DIR:[A-Z]*=//p' "$ref_dir/CMakeCache.txt")
-synthetic_root="$ref_dir/tests/peldor/synthetic"
+synthetic_root="$ref_dir/synthetic"
 ls "$coeff_dir"/DISKB*.KVD >/dev/null 2>&1 ||
   fatal "coefficient files in $coeff_dir: none were written (see $out/fixtures.log)"
 
@@ -102,7 +102,7 @@ for program in korva peldor; do
     [ -f "$case_dir/expect/status" ] || continue
     case_coeff=$coeff_dir
     if [ -f "$case_dir/synthetic" ]; then
-      case_coeff="$synthetic_root/$(head -n 1 "$case_dir/synthetic")"
+      case_coeff="$synthetic_root/$program-$(head -n 1 "$case_dir/synthetic")"
       ls "$case_coeff"/DISKB*.KVD >/dev/null 2>&1 ||
         fatal "case $program/$(basename "$case_dir"): no synthetic coefficient files in $case_coeff"
     fi
