@@ -429,7 +429,9 @@ TEST(IntegerOutput, NearestIntegerMatchesTheExactExpansion) {
 
 TEST(IntegerOutput, MatchesTheStandardConversion) {
     std::vector<int64_t> values = {0, INT64_MIN, INT64_MAX, INT64_MIN + 1};
-    for (int64_t power = 1, k = 0; k < 19; ++k, power *= 10) {
+    int64_t power = 1;
+    for (int k = 0; k < 19; ++k) {  // 10^0 .. 10^18, the last below 2^63
+        if (k > 0) power *= 10;
         for (int64_t v : {power, power - 1, power + 1}) {
             values.push_back(v);
             values.push_back(-v);
