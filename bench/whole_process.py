@@ -70,8 +70,9 @@ def peldor_input():
 
 
 def run_once(argv, cwd, stdin_path):
-    """Wall time in seconds and exit status of one run, the console (standard
-    output and error) to /dev/null; fails on a signal."""
+    """Wall time and processor time (user and system) in seconds, and the
+    exit status of one run, the console (standard output and error) to
+    /dev/null; fails on a signal."""
     stdin_fd = os.open(stdin_path if stdin_path else os.devnull, os.O_RDONLY)
     null_fd = os.open(os.devnull, os.O_WRONLY)
     old_cwd = os.getcwd()
@@ -81,7 +82,7 @@ def run_once(argv, cwd, stdin_path):
                         (os.POSIX_SPAWN_DUP2, null_fd, 2)]
         start = time.perf_counter_ns()
         pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=file_actions)
-        _, status = os.waitpid(pid, 0)
+        _, status, usage = os.wait4(pid, 0)
         elapsed = time.perf_counter_ns() - start
     finally:
         os.chdir(old_cwd)
@@ -89,16 +90,20 @@ def run_once(argv, cwd, stdin_path):
         os.close(null_fd)
     if os.WIFSIGNALED(status):
         sys.exit("%s ended by signal %d" % (argv[0], os.WTERMSIG(status)))
-    return elapsed / 1e9, os.waitstatus_to_exitcode(status)
+    return elapsed / 1e9, usage.ru_utime + usage.ru_stime, os.waitstatus_to_exitcode(status)
 
 
 def alternate(commands, rounds):
-    """Wall times of each (label, argv, cwd, stdin), the commands in turn."""
-    times = {label: [] for label, *_ in commands}
+    """Median wall and processor time of each (label, argv, cwd, stdin), the
+    commands run in turn."""
+    wall = {label: [] for label, *_ in commands}
+    processor = {label: [] for label, *_ in commands}
     for _ in range(rounds):
         for label, argv, cwd, stdin in commands:
-            times[label].append(run_once(argv, cwd, stdin)[0])
-    return times
+            elapsed, used, _ = run_once(argv, cwd, stdin)
+            wall[label].append(elapsed)
+            processor[label].append(used)
+    return {label: (statistics.median(wall[label]), statistics.median(processor[label])) for label in wall}
 
 
 def main():
@@ -153,7 +158,7 @@ def main():
         # Warm-up: the binaries, the coefficient files and the reports in
         # the page cache; every run must end normally.
         for label, argv, cwd, stdin, normal_end in commands * 3:
-            _, code = run_once(argv, cwd, stdin)
+            _, _, code = run_once(argv, cwd, stdin)
             if code != normal_end:
                 sys.exit("%s ended with status %d, not %d" % (label, code, normal_end))
 
@@ -165,21 +170,28 @@ def main():
             startup.append((name, [programs[name]], work, None))
         for name in ("tarvonel", "kvdtool", "ionpoint"):
             startup.append((name + " --version", [tools[name], "--version"], work, None))
+        # The load average says how far a busy machine may have moved the
+        # figures; processor time moves less than wall time.
+        print("load average %.1f %.1f %.1f on %d processors" % (*os.getloadavg(), os.cpu_count()))
         startup_times = alternate(startup, args.rounds * 3)
-        print("start-up, median of %d alternated runs" % (args.rounds * 3))
+        print("start-up, median of %d alternated runs: wall, processor (ms)" % (args.rounds * 3))
         for label, *_ in startup:
-            print("  %-20s %7.3f ms" % (label, statistics.median(startup_times[label]) * 1e3))
+            wall, used = startup_times[label]
+            print("  %-20s %7.3f %7.3f" % (label, wall * 1e3, used * 1e3))
 
         times = alternate([(label, argv, cwd, stdin) for label, argv, cwd, stdin, _ in commands], args.rounds)
-        print("whole process, median of %d alternated runs (warm file cache)" % args.rounds)
+        print("whole process, median of %d alternated runs (warm file cache): wall, processor (ms)" % args.rounds)
         for name in programs:
-            run = statistics.median(times[name])
-            read = statistics.median(times[name + " cat"])
+            run, run_used = times[name]
+            read, read_used = times[name + " cat"]
             size = os.path.getsize(os.path.join(work, name, "REPORT.TXT"))
             ratio = run / read
             verdict = "met" if ratio <= TARGETS[name] else "NOT met"
-            print("  %-6s %8.3f ms   cat of its %7d-byte report %7.3f ms   ratio %5.2f   target <= %.1f: %s"
-                  % (name, run * 1e3, size, read * 1e3, ratio, TARGETS[name], verdict))
+            print("  %-6s %7.3f %7.3f   cat of its %6d-byte report %6.3f %6.3f   ratio %5.2f (processor %5.2f)"
+                  "   target <= %.1f: %s" % (name, run * 1e3, run_used * 1e3, size, read * 1e3, read_used * 1e3,
+                                            ratio, run_used / read_used if read_used else float("inf"),
+                                            TARGETS[name], verdict))
+        print("load average %.1f %.1f %.1f" % os.getloadavg())
     finally:
         shutil.rmtree(work)
 
