@@ -21,7 +21,9 @@ Start-up alone is shown first: the smallest run of every program (korva and
 peldor with no console input, the others with --version) beside a cat of an
 empty file.
 
-Usage: whole_process.py [--build DIR] [--data DIR] [--rounds N]
+Usage: whole_process.py [--build DIR]... [--data DIR] [--rounds N]
+Several --build folders are run in turn within the same rounds, so that a
+before/after comparison sees the same load.
 The coefficient files are built into a temporary directory by the build's
 kvdtool from DATA/its-monthly (DATA defaults to ../shared/data beside the
 source tree).
@@ -106,31 +108,39 @@ def alternate(commands, rounds):
     return {label: (statistics.median(wall[label]), statistics.median(processor[label])) for label in wall}
 
 
+def build_programs(build):
+    """The paths of the five programs of a build folder."""
+    build = os.path.abspath(build)
+    paths = {"korva": os.path.join(build, "korva", "korva"),
+             "peldor": os.path.join(build, "peldor", "peldor"),
+             "tarvonel": os.path.join(build, "tarvonel", "tarvonel"),
+             "kvdtool": os.path.join(build, "tools", "kvdtool", "kvdtool"),
+             "ionpoint": os.path.join(build, "tools", "ionpoint", "ionpoint")}
+    for path in paths.values():
+        if not os.access(path, os.X_OK):
+            sys.exit("missing %s: build the suite first" % path)
+    return paths
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     source = os.path.dirname(here)
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default=os.path.join(source, "build"))
+    parser.add_argument("--build", action="append",
+                        help="build folder (default: build beside the sources); given more than once, the "
+                             "builds are run in turn in the same rounds, to compare them under the same load")
     parser.add_argument("--data", default=os.path.join(source, "..", "shared", "data"))
     parser.add_argument("--rounds", type=int, default=101)
     args = parser.parse_args()
-
-    build = os.path.abspath(args.build)
-    kvdtool = os.path.join(build, "tools", "kvdtool", "kvdtool")
-    programs = {"korva": os.path.join(build, "korva", "korva"),
-                "peldor": os.path.join(build, "peldor", "peldor")}
-    tools = {"tarvonel": os.path.join(build, "tarvonel", "tarvonel"), "kvdtool": kvdtool,
-             "ionpoint": os.path.join(build, "tools", "ionpoint", "ionpoint")}
+    builds = [(folder, build_programs(folder)) for folder in (args.build or [os.path.join(source, "build")])]
     cat = shutil.which("cat")
-    for path in [*tools.values(), *programs.values()]:
-        if not os.access(path, os.X_OK):
-            sys.exit("missing %s: build the suite first" % path)
 
     # A fixed run date keeps every report the same length.
     os.environ["SOURCE_DATE_EPOCH"] = "762825600"
     work = tempfile.mkdtemp(prefix="whole_process_")
     try:
         coeff = os.path.join(work, "coeff")
+        kvdtool = builds[0][1]["kvdtool"]
         quiet = os.open(os.devnull, os.O_WRONLY)
         pid = os.posix_spawn(kvdtool, [kvdtool, "build", "--from-its", os.path.join(args.data, "its-monthly"),
                                        "--out", coeff], os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, quiet, 1)])
@@ -142,55 +152,60 @@ def main():
         inputs = {"korva": ("KORVA.DAT", korva_input(), 44),
                   "peldor": ("PELDOR.DAT", peldor_input(), 4)}
         commands = []  # (label, argv, cwd, stdin, expected status)
-        for name, (data_name, text, normal_end) in inputs.items():
-            cwd = os.path.join(work, name)
-            os.mkdir(cwd)
-            for entry in os.listdir(coeff):
-                os.symlink(os.path.join(coeff, entry), os.path.join(cwd, entry))
-            with open(os.path.join(cwd, data_name), "w") as f:
-                f.write(text)
-            answers = os.path.join(cwd, "answers")
-            with open(answers, "w") as f:
-                f.write("\nREPORT.TXT\n")
-            commands.append((name, [programs[name]], cwd, answers, normal_end))
-            commands.append((name + " cat", [cat, "REPORT.TXT"], cwd, None, 0))
+        startup = []
+        for number, (_, programs) in enumerate(builds):
+            for name, (data_name, text, normal_end) in inputs.items():
+                cwd = os.path.join(work, "%s-%d" % (name, number))
+                os.mkdir(cwd)
+                for entry in os.listdir(coeff):
+                    os.symlink(os.path.join(coeff, entry), os.path.join(cwd, entry))
+                with open(os.path.join(cwd, data_name), "w") as f:
+                    f.write(text)
+                answers = os.path.join(cwd, "answers")
+                with open(answers, "w") as f:
+                    f.write("\nREPORT.TXT\n")
+                commands.append(((number, name), [programs[name]], cwd, answers, normal_end))
+                commands.append(((number, name + " cat"), [cat, "REPORT.TXT"], cwd, None, 0))
+            # Start-up: the smallest run of each program (korva and peldor
+            # find the console input at its end before the first answer),
+            # beside a cat that reads nothing.
+            startup.append(((number, "cat /dev/null"), [cat, os.devnull], work, None))
+            for name in ("korva", "peldor"):
+                startup.append(((number, name), [programs[name]], work, None))
+            for name in ("tarvonel", "kvdtool", "ionpoint"):
+                startup.append(((number, name + " --version"), [programs[name], "--version"], work, None))
 
         # Warm-up: the binaries, the coefficient files and the reports in
         # the page cache; every run must end normally.
         for label, argv, cwd, stdin, normal_end in commands * 3:
             _, _, code = run_once(argv, cwd, stdin)
             if code != normal_end:
-                sys.exit("%s ended with status %d, not %d" % (label, code, normal_end))
+                sys.exit("%s ended with status %d, not %d" % (label[1], code, normal_end))
 
-        # Start-up: the smallest run of each program (korva and peldor find
-        # the console input at its end before the first answer), beside a cat
-        # that reads nothing.
-        startup = [("cat /dev/null", [cat, os.devnull], work, None)]
-        for name in ("korva", "peldor"):
-            startup.append((name, [programs[name]], work, None))
-        for name in ("tarvonel", "kvdtool", "ionpoint"):
-            startup.append((name + " --version", [tools[name], "--version"], work, None))
         # The load average says how far a busy machine may have moved the
         # figures; processor time moves less than wall time.
         print("load average %.1f %.1f %.1f on %d processors" % (*os.getloadavg(), os.cpu_count()))
         startup_times = alternate(startup, args.rounds * 3)
-        print("start-up, median of %d alternated runs: wall, processor (ms)" % (args.rounds * 3))
-        for label, *_ in startup:
-            wall, used = startup_times[label]
-            print("  %-20s %7.3f %7.3f" % (label, wall * 1e3, used * 1e3))
-
         times = alternate([(label, argv, cwd, stdin) for label, argv, cwd, stdin, _ in commands], args.rounds)
-        print("whole process, median of %d alternated runs (warm file cache): wall, processor (ms)" % args.rounds)
-        for name in programs:
-            run, run_used = times[name]
-            read, read_used = times[name + " cat"]
-            size = os.path.getsize(os.path.join(work, name, "REPORT.TXT"))
-            ratio = run / read
-            verdict = "met" if ratio <= TARGETS[name] else "NOT met"
-            print("  %-6s %7.3f %7.3f   cat of its %6d-byte report %6.3f %6.3f   ratio %5.2f (processor %5.2f)"
-                  "   target <= %.1f: %s" % (name, run * 1e3, run_used * 1e3, size, read * 1e3, read_used * 1e3,
-                                            ratio, run_used / read_used if read_used else float("inf"),
-                                            TARGETS[name], verdict))
+        for number, (folder, _) in enumerate(builds):
+            print("%s" % folder)
+            print("  start-up, median of %d alternated runs: wall, processor (ms)" % (args.rounds * 3))
+            for (which, label), *_ in startup:
+                if which == number:
+                    wall, used = startup_times[(number, label)]
+                    print("    %-20s %7.3f %7.3f" % (label, wall * 1e3, used * 1e3))
+            print("  whole process, median of %d alternated runs (warm file cache): wall, processor (ms)"
+                  % args.rounds)
+            for name in inputs:
+                run, run_used = times[(number, name)]
+                read, read_used = times[(number, name + " cat")]
+                size = os.path.getsize(os.path.join(work, "%s-%d" % (name, number), "REPORT.TXT"))
+                ratio = run / read
+                verdict = "met" if ratio <= TARGETS[name] else "NOT met"
+                print("    %-6s %7.3f %7.3f   cat of its %6d-byte report %6.3f %6.3f   ratio %5.2f "
+                      "(processor %5.2f)   target <= %.1f: %s"
+                      % (name, run * 1e3, run_used * 1e3, size, read * 1e3, read_used * 1e3, ratio,
+                         run_used / read_used if read_used else float("inf"), TARGETS[name], verdict))
         print("load average %.1f %.1f %.1f" % os.getloadavg())
     finally:
         shutil.rmtree(work)
