@@ -93,7 +93,8 @@ template <int Stride>
 void compute_place_sums(const float (*rows)[Stride], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
                         const float (&geo_function)[GEO_FUNCTION_CAPACITY], PlaceSums& sums);
 
-// Both row layouts in use: the prepared map and the documented record.
+// Both row layouts in use: the prepared map and the documented record
+// (whose rows hold the 13 terms of the widest record, MAX_FOURIER_TERMS).
 extern template void compute_place_sums<SUM_LANES>(const float (*)[SUM_LANES], const int32_t (&)[ORDER_LIMIT_ENTRIES],
                                                    const float (&)[GEO_FUNCTION_CAPACITY], PlaceSums&);
 extern template void compute_place_sums<MAX_FOURIER_TERMS>(const float (*)[MAX_FOURIER_TERMS],

@@ -170,6 +170,8 @@ void compute_place_functions_with(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], f
 template <int Stride>
 void compute_place_sums(const float (*rows)[Stride], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
                         const float (&geo_function)[GEO_FUNCTION_CAPACITY], PlaceSums& sums) {
+    static_assert(Stride == SUM_LANES || Stride == MAX_FOURIER_TERMS, "rows of the prepared map or of a record");
+    static_assert(MAX_FOURIER_TERMS == 13, "a record's row is three vectors and one term");
     const int32_t function_count = order_limit[8];
     // A record's terms hold (N1 - 1) / 2 harmonics; a checked header never
     // asks for more.
@@ -182,17 +184,18 @@ void compute_place_sums(const float (*rows)[Stride], const int32_t (&order_limit
     Lanes4 acc0 = {}, acc1 = {}, acc2 = {}, acc3 = {};
     for (int32_t j = 0; j < function_count; ++j) {
         const float* terms = rows[j];
-        float padded[SUM_LANES] = {};
-        if constexpr (Stride != SUM_LANES) {
-            std::memcpy(padded, rows[j], sizeof(float) * Stride);
-            terms = padded;
-        }
         const float g = geo_function[j];
         const Lanes4 gg = {g, g, g, g};
         acc0 = acc0 + load_lanes(terms) * gg;
         acc1 = acc1 + load_lanes(terms + 4) * gg;
         acc2 = acc2 + load_lanes(terms + 8) * gg;
-        acc3 = acc3 + load_lanes(terms + 12) * gg;
+        if constexpr (Stride == SUM_LANES) {
+            acc3 = acc3 + load_lanes(terms + 12) * gg;
+        } else {
+            // The thirteenth term alone: the row ends there.
+            const Lanes4 last = {terms[12], 0.0f, 0.0f, 0.0f};
+            acc3 = acc3 + last * gg;
+        }
     }
     float lanes[SUM_LANES];
     std::memcpy(lanes, &acc0, sizeof acc0);
