@@ -11,6 +11,7 @@
 #include "records.h"
 #include "solar_layers.h"
 #include "world_report.h"
+#include "world_values.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ void run_hour_loop(RecordDevice& report, const WorldGrid& grid, const MonthSpec&
         run_state.ut = static_cast<float>(hour);
         compute_hour_maps(grid, hour, flags, maps);
         write_map_pages(report, hour, grid, spec, flags, maps);
+        emit_hour_values(hour, grid, spec, flags, maps);
     }
 }
 

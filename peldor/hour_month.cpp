@@ -20,6 +20,7 @@
 #include "run_failure.h"
 #include "solar.h"
 #include "solar_layers.h"
+#include "table_values.h"
 
 namespace {
 
@@ -286,6 +287,7 @@ void run_hour_month_report() {
         check_characteristic(files, request, tables);
         compute_hour_month_tables(place, index, request, tables);
         write_hour_month_tables(report, place, index, request, tables);
+        emit_table_values(place, index, request, tables);
         next = continuation_of(request.continuation);
         if (next == Continuation::EndOfRun) {
             report.write_record("1");

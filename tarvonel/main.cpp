@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "channels.h"
+#include "command_line.h"
 #include "run_failure.h"
 #include "tarvonel/byte_sources.h"
 #include "tarvonel/carriage_control.h"
@@ -23,10 +24,7 @@
 #include "tarvonel/file_name.h"
 #include "tarvonel/line_reader.h"
 #include "tarvonel/record_length.h"
-
-#ifndef TARVONEL_VERSION
-#define TARVONEL_VERSION "unknown"
-#endif
+#include "tarvonel_help.h"
 
 namespace {
 
@@ -37,24 +35,6 @@ constexpr int STOP_EXIT_STATUS = 255;
 // not a limit here).
 constexpr int32_t MAX_RECORD_LENGTH = 999;
 constexpr std::string_view PRINTER_NAME = "lst";
-
-const char* const HELP_TEXT =
-    "usage: tarvonel\n"
-    "\n"
-    "Prints a text file on the printer, one print line per file line. The first\n"
-    "character of each line controls the paper and is not printed:\n"
-    "  '1' new page (CR FF), '0' one blank line (CR LF LF), '+' overprint (CR),\n"
-    "  any other character a new line (CR LF).\n"
-    "\n"
-    "The program asks for two answers on standard input:\n"
-    "  the file name (at most 15 characters, in the current directory; CON reads\n"
-    "    the keyboard until character 26 or the end of input)\n"
-    "  the record length n, in characters, in three columns (n <= 0 prints 1;\n"
-    "    a line shorter than n is padded with blanks)\n"
-    "\n"
-    "The printer is the file or device named by PRINTER_DEVICE, or else the print\n"
-    "spooler (lp -s -o raw). Every run ends with a STATUS report on the console\n"
-    "(12 = the whole file was printed) and exit status 255.\n";
 
 class Run {
 public:
@@ -238,19 +218,9 @@ int Run::main() {
 
 int main(int argc, char** argv) {
     set_program_name("tarvonel");
-    if (argc > 1) {
-        std::string_view argument = argv[1];
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(HELP_TEXT, stdout);
-            return 0;
-        }
-        if (argument == "--version") {
-            std::printf("tarvonel %s\n", TARVONEL_VERSION);
-            return 0;
-        }
-        end_run_on_failure("reading the command line", "",
-                           "unknown argument '" + std::string(argument) + "' (tarvonel takes none; see --help)");
-    }
+    // No arguments but --help and --version; anything else is a usage error
+    // (status 2), as for every program of the suite.
+    parse_plain_command_line(argc, argv, ProgramText{"tarvonel", "tarvonel", TARVONEL_HELP_TEXT});
     // A closed console or printer pipe is reported as a write failure.
     std::signal(SIGPIPE, SIG_IGN);
     static Run run;
