@@ -3,10 +3,13 @@
 #   make test      builds the suite and runs every test
 #   make check     make test, then the sanitizer build and the bounded fuzzing run
 #                  (what CI runs)
+#   make install   builds and installs the programs and manual pages under PREFIX
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build example test check bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all build example test check bench clean install
 
 all: build
 
@@ -24,6 +27,11 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 check: test sanitize fuzz
+
+# The five programs into $(PREFIX)/bin, their manual pages into
+# $(PREFIX)/share/man/man1.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
