@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "input_check.h"
 #include "korva_help.h"
+#include "plain_words.h"
 #include "run_failure.h"
 #include "value_sink.h"
 #include "world_driver.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     const std::string directory = coefficient_directory_for(options);
     if (!directory.empty()) set_coefficient_directory(directory);
     preset_dialogue_answers(options);
+    set_failure_note(coefficient_failure_note);
     if (options.csv) open_value_csv(*options.csv);
     run_world_map_report();
 }

@@ -16,6 +16,7 @@
 #include "deciles.h"
 #include "fields.h"
 #include "maps.h"
+#include "plain_words.h"
 #include "records.h"
 #include "run_failure.h"
 #include "solar.h"
@@ -193,6 +194,7 @@ void read_monthly_index(RunFiles& files, MonthlyIndex& index) {
 
 void check_characteristic(RunFiles& files, MapRequest& request, HourMonthTables& tables) {
     if (find_characteristic(request.characteristic) == nullptr) {
+        note_on_standard_error(unavailable_characteristic_note(files.input, request.characteristic));
         end_run_with_return_code(files, REQUEST_REJECTED_CODE);
     }
     tables.with_deciles = request.characteristic == 2;
