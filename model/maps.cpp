@@ -25,6 +25,7 @@
 #include <string>
 
 #include "coefficient_file.h"
+#include "crmath.h"
 #include "geomagnetic.h"
 #include "records.h"
 #include "run_failure.h"
@@ -178,10 +179,10 @@ void compute_geographic_functions(const float& lat_rad, const float& long_rad, c
     float modip_rad = 0.0f;
     compute_geomagnetic_field(FIELD_HEIGHT_KM, lat_deg, long_deg, modip_rad);
 
-    const float s = std::sin(modip_rad);
-    const float cos_lat = std::cos(lat_rad);
-    const float sin_long = std::sin(long_rad);
-    const float cos_long = std::cos(long_rad);
+    const float s = cr_sinf(modip_rad);
+    const float cos_lat = cr_cosf(lat_rad);
+    const float sin_long = cr_sinf(long_rad);
+    const float cos_long = cr_cosf(long_rad);
 
     // Order 0: powers of S.
     g[0] = 1.0f;
@@ -263,7 +264,7 @@ float evaluate_time_series(const float& ut) {
     float sum = 0.0f;
     for (int32_t i = 1; i <= map.harmonic_count; ++i) {
         const float angle = static_cast<float>(i) * t;
-        sum = (map.cos_sum[i - 1] * std::cos(angle) + map.sin_sum[i - 1] * std::sin(angle)) + sum;
+        sum = (map.cos_sum[i - 1] * cr_cosf(angle) + map.sin_sum[i - 1] * cr_sinf(angle)) + sum;
     }
     return map.mean_sum + sum;
 }
