@@ -59,6 +59,10 @@ function(ionoplan_manual_page program)
 endfunction()
 
 function(ionoplan_manual_page_from_help target summary)
+  # A cross build cannot run its programs here to ask for their help.
+  if(CMAKE_CROSSCOMPILING)
+    return()
+  endif()
   set(page "${IONOPLAN_MAN_BUILD_DIR}/${target}.1")
   add_custom_command(OUTPUT "${page}"
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DNAME=${target} "-DSUMMARY=${summary}"
