@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
     if (!directory.empty()) set_coefficient_directory(directory);
     preset_dialogue_answers(options);
     set_failure_note(coefficient_failure_note);
-    if (options.csv) open_value_csv(*options.csv);
+    if (options.csv) request_value_csv(*options.csv);
     run_hour_month_report();
 }

@@ -96,6 +96,7 @@ void ask_file_names(std::string_view default_input_name, RunFiles& files) {
         end_run_on_failure("opening report file", report_name, "it is the input data file");
     }
     files.report = &open_report_device(report_name);
+    open_requested_value_csv(files.input, *files.report);
 
     files.date = current_run_date();
 }

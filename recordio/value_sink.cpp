@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 
 #include "coefficient_file.h"
 #include "run_failure.h"
@@ -83,8 +84,19 @@ const std::string& digest_of(const std::string& path) {
 
 }  // namespace
 
-void open_value_csv(const std::string_view path) {
-    csv_path = std::string(path);
+void request_value_csv(std::string_view path) { csv_path = std::string(path); }
+
+void open_requested_value_csv(const InputDataFile& input, const RecordDevice& report) {
+    if (csv_path.empty() || csv_file != nullptr) return;
+    // Replacing the input would destroy it before it is read; writing the
+    // report and the CSV into one file would leave neither.
+    if (input.is_same_file(csv_path)) end_run_on_failure("opening CSV file", csv_path, "it is the input data file");
+    struct stat mine {};
+    struct stat other {};
+    if (report.kind() == DeviceKind::DiskFile && stat(csv_path.c_str(), &mine) == 0 &&
+        stat(report.name().c_str(), &other) == 0 && mine.st_dev == other.st_dev && mine.st_ino == other.st_ino) {
+        end_run_on_failure("opening CSV file", csv_path, "it is the report file");
+    }
     csv_file = std::fopen(csv_path.c_str(), "wb");
     if (csv_file == nullptr) csv_failed("opening CSV file");
     add_flush_action(flush_csv_quietly);

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "devices.h"
+#include "input_file.h"
+
 struct PrintedValue {
     int32_t characteristic;      // the requested number (2 for foF2 with deciles)
     std::string_view label;      // the heading label, as printed
@@ -24,9 +27,13 @@ struct PrintedValue {
     bool uses_coefficients;      // a map characteristic (a coefficient file was read)
 };
 
-// Opens (replaces) the CSV file and writes its header row; a failure ends the
-// run. Rows written before a later failure stay in the file.
-void open_value_csv(const std::string_view path);
+// Asks for a CSV file: it is opened (replaced) once the input data file and
+// the report are open (open_requested_value_csv), so that a CSV named like
+// either of them is refused before anything is replaced.
+void request_value_csv(std::string_view path);
+// Opens the requested CSV file, if any, and writes its header row; a failure
+// ends the run. Rows written before a later failure stay in the file.
+void open_requested_value_csv(const InputDataFile& input, const RecordDevice& report);
 bool value_csv_open();
 
 // One row; `program` is taken from the failure path's program name. The

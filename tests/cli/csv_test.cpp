@@ -245,4 +245,20 @@ TEST(Csv, RowsBeforeAFailureStay) {
     EXPECT_EQ(read_rows(dir / "V.CSV").size(), 1u);
 }
 
+// A CSV named like the input or the report is refused before anything is
+// replaced.
+TEST(Csv, NeitherTheInputNorTheReport) {
+    const fs::path dir = fresh_dir("csv_same_file");
+    const std::string input = "    1    1\n      10.0\n      20.0\n    0    0    1\n    3 1995       0.0       0.0\n   15    0\n";
+    write_file(dir / "IN.DAT", input);
+    const ProgramRun onto_input = run_program(KORVA, {"-i", "IN.DAT", "-o", "R.TXT", "--csv", "IN.DAT"}, dir);
+    EXPECT_EQ(onto_input.status, 255);
+    EXPECT_NE(onto_input.errors.find("opening CSV file IN.DAT: it is the input data file"), std::string::npos)
+        << onto_input.errors;
+    EXPECT_EQ(read_file(dir / "IN.DAT"), input);
+    const ProgramRun onto_report = run_program(KORVA, {"-i", "IN.DAT", "-o", "R.TXT", "--csv", "./R.TXT"}, dir);
+    EXPECT_EQ(onto_report.status, 255);
+    EXPECT_NE(onto_report.errors.find("it is the report file"), std::string::npos) << onto_report.errors;
+}
+
 }  // namespace
