@@ -33,8 +33,11 @@ check: test sanitize fuzz reproducible
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The Google Benchmark programs, then the whole-process timing of the largest
+# korva and peldor requests against a cat of their reports.
 bench: build
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	python3 bench/whole_process.py --build $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz build-repro
