@@ -365,18 +365,26 @@ private:
         read_as("latitude count " + std::to_string(latitudes) + " (columns 1-5), longitude count " +
                 std::to_string(longitudes) + " (columns 6-10)");
         if (latitudes > MAX_LATITUDES) {
-            warn(1, 5, std::to_string(latitudes) + " latitudes: a map holds at most 37");
+            warn(1, 5, std::to_string(latitudes) +
+                           " latitudes: a map holds at most 37; split the grid into grid blocks of at most 37 "
+                           "latitudes (continuation 1)");
             stop_here("the request is rejected (return code 66)");
             return false;
         }
         if (longitudes > MAX_LONGITUDES) {
-            warn(6, 5, std::to_string(longitudes) + " longitudes: a map holds at most 13");
+            warn(6, 5, std::to_string(longitudes) +
+                           " longitudes: a map holds at most 13; split the grid into grid blocks of at most 13 "
+                           "longitudes (continuation 1)");
             stop_here("the request is rejected (return code 66)");
             return false;
         }
-        if (latitudes <= 0) warn(1, 5, "no latitude: the maps have no rows (one latitude record is still read)");
+        if (latitudes <= 0) {
+            warn(1, 5, "no latitude: the maps have no rows (one latitude record is still read); write the number "
+                       "of latitudes right-justified in column 5");
+        }
         if (longitudes <= 0) {
-            warn(6, 5, "no longitude: the maps have no columns (one longitude record is still read)");
+            warn(6, 5, "no longitude: the maps have no columns (one longitude record is still read); write the "
+                       "number of longitudes right-justified in column 10");
         }
         degree_list("latitude record", latitudes, "latitude", 90.0f);
         if (unreadable_) return false;
@@ -397,7 +405,8 @@ private:
         read_as("first hour " + std::to_string(first) + " UT (columns 1-5), last hour " + std::to_string(last) +
                 " UT (columns 6-10), step " + std::to_string(step) + " hours (columns 11-15)");
         if (step == 0) {
-            warn(11, 5, "an hour step of 0 gives no hour loop; write a step such as 6 (right-justified in column 15)");
+            warn(11, 5,
+                 "an hour step of 0 gives no hour loop; write a step such as 6 (right-justified in column 15)");
             stop_here("the request is rejected (return code 66)");
             return false;
         }
@@ -410,13 +419,14 @@ private:
             read_as("hours: " + std::to_string(trips) + (trips == 1 ? " page" : " pages") +
                     " per characteristic (three for characteristic 2)");
             if (trips > 24) {
-                warn(1, 15, "the hour loop has " + std::to_string(trips) + " hours, more than a day of 24; " +
-                                "check the first hour, last hour and step");
+                warn(1, 15, "the hour loop has " + std::to_string(trips) + " hours, more than a day of 24 (" +
+                                std::to_string(trips) + " pages); for one day write first hour 0, last hour 23 "
+                                "and a step of 1 or more");
             }
             const int64_t final_hour = first + (trips - 1) * static_cast<int64_t>(step);
             if (first < 0 || first > 24 || final_hour < 0 || final_hour > 24) {
                 warn(1, 15, "the hours run from " + std::to_string(first) + " to " + std::to_string(final_hour) +
-                                " UT, outside 0-24");
+                                " UT, outside 0-24; give hours from 0 to 24");
             }
         }
         return true;
@@ -444,12 +454,13 @@ private:
             return false;
         }
         if (month == 0) {
-            warn(1, 5, "month 0 ends the run with return code 66 before any map of it");
+            warn(1, 5, "month 0 ends the run with return code 66 before any map of it; write the month 1-12");
             stop_here("return code 66 (month 0)");
             return false;
         }
         if (month < 1 || month > 12) {
-            warn(1, 5, "month " + std::to_string(month) + " is not 1 to 12");
+            warn(1, 5, "month " + std::to_string(month) +
+                           " is not 1 to 12; write the month 1-12 right-justified in column 5");
             stop_here("the request is rejected (return code 66)");
             return false;
         }
@@ -462,14 +473,16 @@ private:
         } else if (flux != 0.0f) {
             read_as("solar index: FLUX " + real_text(flux, 1) + " given, R12 derived from it");
             if (flux < LOWEST_FLUX) {
-                warn(21, 10, "FLUX below -85.06 gives no R12");
+                warn(21, 10, "FLUX below -85.06 gives no R12; give a flux of 0 or more");
                 stop_here("the request is rejected (return code 66)");
                 return false;
             }
         } else {
             read_as("solar index: R12 0 (both fields 0)");
         }
-        if (r12 < 0.0f) warn(11, 10, "a negative R12 " + real_text(r12, 1) + "; sunspot numbers are 0 or more");
+        if (r12 < 0.0f) {
+            warn(11, 10, "a negative R12 " + real_text(r12, 1) + "; sunspot numbers are 0 or more: drop the sign");
+        }
         return true;
     }
 
@@ -546,10 +559,12 @@ private:
                  which + " blank and read as 0 degrees; write 0.0 if 0 degrees is meant");
         }
         if (std::fabs(latitude) > 90.0f) {
-            warn(21, 10, "latitude " + real_text(latitude, 1) + " is beyond 90 degrees");
+            warn(21, 10, "latitude " + real_text(latitude, 1) +
+                             " is beyond 90 degrees; write a latitude from -90.0 to 90.0");
         }
         if (std::fabs(longitude) > 360.0f) {
-            warn(31, 10, "longitude " + real_text(longitude, 1) + " is beyond 360 degrees");
+            warn(31, 10, "longitude " + real_text(longitude, 1) +
+                             " is beyond 360 degrees; write a longitude from -360.0 to 360.0 (west negative)");
         }
 
         if (!take("hour count record")) return false;
@@ -558,11 +573,14 @@ private:
         check_unread(4, "the hour count record has one field, in columns 1-3");
         read_as("hour count " + std::to_string(count) + " (columns 1-3): the rows of every table");
         if (count > MAX_TABLE_HOURS) {
-            warn(1, 3, std::to_string(count) + " hours: a table holds at most 24 rows");
+            warn(1, 3, std::to_string(count) + " hours: a table holds at most 24 rows; give at most 24 hours");
             stop_here("the request is rejected (return code 66)");
             return false;
         }
-        if (count <= 0) warn(1, 3, "no hour: the tables have no rows (one hour record is still read)");
+        if (count <= 0) {
+            warn(1, 3, "no hour: the tables have no rows (one hour record is still read); write the number of "
+                       "hours right-justified in column 3");
+        }
         int taken = 0;
         do {
             if (!take("hour record")) return false;
@@ -574,7 +592,7 @@ private:
             for (size_t k = 0; k < hours.size(); ++k) {
                 if (hours[k] < 0.0f || hours[k] > 24.0f) {
                     warn(4 + 6 * static_cast<int>(k), 6,
-                         "hour " + real_text(hours[k], 1) + " is outside 0-24 UT");
+                         "hour " + real_text(hours[k], 1) + " is outside 0-24 UT; give hours from 0.0 to 24.0");
                 }
             }
         } while (taken < count);
@@ -592,7 +610,8 @@ private:
                 " (columns 6-10): the twelve values are " + (code == 0 ? "R12" : "10.7 cm fluxes"));
         if (code != 0 && code != 1) {
             warn(6, 5, "index code " + std::to_string(code) +
-                           " is neither 0 (R12) nor 1 (flux): the values are read as fluxes and labelled PHI");
+                           " is neither 0 (R12) nor 1 (flux): the values are read as fluxes and labelled PHI; "
+                           "write 0 or 1 in column 10");
         }
         if (!take("solar index values record")) return false;
         int taken = 0;
@@ -604,11 +623,13 @@ private:
         for (size_t k = 0; k < values.size(); ++k) {
             const int first = 4 + 6 * static_cast<int>(k);
             if (code != 0 && values[k] < LOWEST_FLUX) {
-                warn(first, 6, "a flux below -85.06 gives no R12");
+                warn(first, 6, "a flux below -85.06 gives no R12; give a flux of 0 or more");
                 stop_here("the request is rejected (return code 66)");
                 return false;
             }
-            if (values[k] < 0.0f) warn(first, 6, "a negative solar index " + real_text(values[k], 1));
+            if (values[k] < 0.0f) {
+                warn(first, 6, "a negative solar index " + real_text(values[k], 1) + "; indices are 0 or more");
+            }
         }
         return true;
     }
