@@ -3,10 +3,13 @@
 #   make test      builds the suite and runs every test
 #   make check     make test, then the sanitizer builds, the bounded fuzzing run and
 #                  the comparison of the reports of five builds (what CI runs)
+#   make install   builds and installs the programs and manual pages under PREFIX
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build example test check bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all build example test check bench clean install
 
 all: build
 
@@ -24,6 +27,11 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 check: test sanitize tsan fuzz reproducible
+
+# The five programs into $(PREFIX)/bin, their manual pages into
+# $(PREFIX)/share/man/man1.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Google Benchmark programs, then the whole-process timing of the largest
 # korva and peldor requests against a cat of their reports.

@@ -9,9 +9,11 @@
 #include "deciles.h"
 #include "map_core.h"
 #include "maps.h"
+#include "plain_words.h"
 #include "records.h"
 #include "solar_layers.h"
 #include "world_report.h"
+#include "world_values.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ namespace {
         record += outcome.message;
         console_device().write_record(record);
     }
+    if (!outcome.note.empty()) note_on_standard_error(outcome.note);
     end_run_with_return_code(files, REQUEST_REJECTED_CODE);
 }
 
@@ -136,12 +139,17 @@ void run_hour_loop(RecordDevice& report, const WorldGrid& grid, const MonthSpec&
     const int64_t trips = hour_trip_count(grid.first_hour, grid.last_hour, grid.hour_step);
     // Nothing in the place steps depends on the hour: once per request.
     if (trips > 0) compute_grid_places(grid, flags, grid_places);
+    const int64_t pages_per_hour = flags.with_deciles ? 3 : 1;
+    start_page_progress(trips * pages_per_hour);
     for (int64_t k = 0; k < trips; ++k) {
         const int32_t hour = static_cast<int32_t>(grid.first_hour + k * grid.hour_step);
         run_state.ut = static_cast<float>(hour);
         compute_hour_maps_from_places(grid, hour, flags, grid_places, maps);
         write_map_pages(report, hour, grid, spec, flags, maps);
+        emit_hour_values(hour, grid, spec, flags, maps);
+        pages_written(pages_per_hour);
     }
+    end_page_progress();
 }
 
 void run_world_map_report() {
@@ -169,7 +177,9 @@ void run_world_map_report() {
         read_map_request(files.input, request);
         settle_solar_index(spec);
 
-        if (!prepare_characteristic(request, spec, flags)) end_with_rejection(files, ReadOutcome{false, {}});
+        if (!prepare_characteristic(request, spec, flags)) {
+            end_with_rejection(files, ReadOutcome{false, {}, unavailable_characteristic_note(files.input, request.characteristic)});
+        }
         run_hour_loop(report, grid, spec, flags, world_maps);
 
         next = continuation_of(request.continuation);

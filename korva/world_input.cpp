@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plain_words.h"
 #include "records.h"
 #include "run_failure.h"
 
@@ -26,7 +27,7 @@ std::string rejection_text(const InputDataFile& input, const char* record_kind, 
 }
 
 ReadOutcome rejected(const InputDataFile& input, const char* record_kind, const std::string& condition) {
-    return ReadOutcome{false, rejection_text(input, record_kind, condition)};
+    return ReadOutcome{false, rejection_text(input, record_kind, condition), {}};
 }
 
 // A list of `count` values, eight per record in F10.1 fields; a count of 0 or
@@ -109,7 +110,7 @@ ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec) {
     spec.r12 = input.real_field(11, 10, 1);
     spec.flux = input.real_field(21, 10, 1);
 
-    if (spec.month == 0) return ReadOutcome{false, {}};
+    if (spec.month == 0) return ReadOutcome{false, {}, month_zero_note(input)};
     char condition[128];
     if (spec.month < 1 || spec.month > 12) {
         std::snprintf(condition, sizeof condition, "month %d (columns 1-5) is not 1 to 12", spec.month);

@@ -37,6 +37,7 @@ struct WorldGrid {
 struct ReadOutcome {
     bool accepted = true;
     std::string message;
+    std::string note;  // standard error only: why the run ends where the console says nothing
 };
 
 // read_world_grid

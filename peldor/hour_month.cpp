@@ -17,10 +17,12 @@
 #include "fields.h"
 #include "map_core.h"
 #include "maps.h"
+#include "plain_words.h"
 #include "records.h"
 #include "run_failure.h"
 #include "solar.h"
 #include "solar_layers.h"
+#include "table_values.h"
 
 namespace {
 
@@ -193,7 +195,10 @@ void read_monthly_index(RunFiles& files, MonthlyIndex& index) {
 
 void check_characteristic(RunFiles& files, MapRequest& request, HourMonthTables& tables) {
     const CharacteristicEntry* entry = find_characteristic(request.characteristic);
-    if (entry == nullptr) end_run_with_return_code(files, REQUEST_REJECTED_CODE);
+    if (entry == nullptr) {
+        note_on_standard_error(unavailable_characteristic_note(files.input, request.characteristic));
+        end_run_with_return_code(files, REQUEST_REJECTED_CODE);
+    }
     tables.with_deciles = entry->with_deciles;
     request.characteristic = entry->evaluated_as;
 }
@@ -279,6 +284,7 @@ void run_hour_month_report() {
         check_characteristic(files, request, tables);
         compute_hour_month_tables(place, index, request, tables);
         write_hour_month_tables(report, place, index, request, tables);
+        emit_table_values(place, index, request, tables);
         next = continuation_of(request.continuation);
         if (next == Continuation::EndOfRun) {
             report.write_record("1");

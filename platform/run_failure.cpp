@@ -10,6 +10,7 @@ std::string& name_storage() {
     return name;
 }
 FailureHook failure_hook = nullptr;
+FailureNote failure_note = nullptr;
 std::vector<FlushAction>& flush_actions() {
     static std::vector<FlushAction> actions;
     return actions;
@@ -19,6 +20,7 @@ std::vector<FlushAction>& flush_actions() {
 void set_program_name(std::string_view name) { name_storage() = std::string(name); }
 const std::string& program_name() { return name_storage(); }
 void set_failure_hook(FailureHook hook) { failure_hook = hook; }
+void set_failure_note(FailureNote note) { failure_note = note; }
 
 void add_flush_action(FlushAction action) {
     for (FlushAction known : flush_actions()) {
@@ -73,6 +75,13 @@ void end_run_on_failure(std::string_view operation, std::string_view file, std::
     std::fflush(stdout);
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
+    if (failure_note != nullptr) {
+        const std::string note = failure_note(message);
+        if (!note.empty()) {
+            std::fwrite(note.data(), 1, note.size(), stderr);
+            std::fputc('\n', stderr);
+        }
+    }
     std::fflush(stderr);
     std::_Exit(IO_FAILURE_STATUS);
 }

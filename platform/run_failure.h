@@ -23,6 +23,12 @@ const std::string& program_name();
 using FailureHook = void (*)(const std::string& message);
 void set_failure_hook(FailureHook hook);
 
+// A note that a program adds after certain failure messages (how to make a
+// missing file, say): called with the message, it returns the extra line
+// for standard error, or "" for none.
+using FailureNote = std::string (*)(const std::string& message);
+void set_failure_note(FailureNote note);
+
 // Actions run before the process exits on a failure (flushing reports).
 using FlushAction = void (*)();
 void add_flush_action(FlushAction action);

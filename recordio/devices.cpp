@@ -109,6 +109,11 @@ void RecordDevice::finish() {
     finished_ = true;
 }
 
+void RecordDevice::continue_after_dialogue() {
+    first_record_ = false;
+    line_pending_ = true;
+}
+
 void RecordDevice::flush_quietly() {
     if (finished_ || !channel_) return;
     if (kind_ == DeviceKind::Console && line_pending_) {

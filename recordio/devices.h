@@ -49,6 +49,10 @@ public:
     // The console stays open (standard output) for the return code line;
     // finishing a device twice does nothing more.
     void finish();
+    // Puts a console that has shown nothing into the state the dialogue
+    // leaves it in (its last record, an empty one, still open), so that a run
+    // without the dialogue writes the same bytes after it as a run with it.
+    void continue_after_dialogue();
     // Flushes what can be flushed without ending the run (used on the
     // failure path); ends a pending console line.
     void flush_quietly();

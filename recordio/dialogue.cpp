@@ -6,8 +6,10 @@
 #include <string>
 
 #include "channels.h"
+#include "command_line.h"
 #include "fields.h"
 #include "run_failure.h"
+#include "value_sink.h"
 
 namespace {
 
@@ -22,6 +24,20 @@ std::string read_answer(std::string_view about) {
     }
     std::string answer;
     append_text(answer, line, FILE_NAME_ANSWER_WIDTH);
+    // The field holds 12 characters; a longer answer is cut, as the dialogue
+    // always did, but not in silence (standard error only: the console bytes
+    // stay as they are).
+    const size_t last = line.find_last_not_of(' ');
+    if (last != std::string::npos && last >= static_cast<size_t>(FILE_NAME_ANSWER_WIDTH)) {
+        const size_t kept_end = answer.find_last_not_of(' ');
+        const std::string kept = kept_end == std::string::npos ? std::string() : answer.substr(0, kept_end + 1);
+        std::fflush(stdout);
+        const std::string note = program_name() + ": the name of the " + std::string(about) + " was cut to " +
+                                 std::to_string(FILE_NAME_ANSWER_WIDTH) + " characters: " + kept +
+                                 " (give a longer name with " + (about == "input data file" ? "-i" : "-o") + ")\n";
+        std::fputs(note.c_str(), stderr);
+        std::fflush(stderr);
+    }
     return answer;
 }
 
@@ -40,28 +56,47 @@ std::string name_of(const std::string& answer) {
 
 void ask_file_names(std::string_view default_input_name, RunFiles& files) {
     RecordDevice& console = console_device();
-    console.write_record(" ON REQUEST,GIVE INPUT AND OUTPUT FILENAMES");
-    console.write_record(" WITHOUT SPECIFYING DISK UNIT.");
-    console.write_record(" PRESS \"RETURN\" FOR DEFAULT FILES");
-    console.write_record("");
+    // Answers given on the command line replace their questions; with both
+    // given there is no dialogue at all, and the console goes on exactly as
+    // it would after the dialogue's last record.
+    const PresetAnswers& preset = preset_answers();
+    if (!preset.input || !preset.output) {
+        console.write_record(" ON REQUEST,GIVE INPUT AND OUTPUT FILENAMES");
+        console.write_record(" WITHOUT SPECIFYING DISK UNIT.");
+        console.write_record(" PRESS \"RETURN\" FOR DEFAULT FILES");
+        console.write_record("");
+    } else {
+        console.continue_after_dialogue();
+    }
 
-    console.write_record(" NAME OF INPUT DATA FILE(MAX. 12 CHAR.):");
-    console.write_record("");
-    std::string input_answer = read_answer("input data file");
-    std::string input_name = is_blank(input_answer) ? std::string(default_input_name) : name_of(input_answer);
+    std::string input_name;
+    if (preset.input) {
+        input_name = *preset.input;
+    } else {
+        console.write_record(" NAME OF INPUT DATA FILE(MAX. 12 CHAR.):");
+        console.write_record("");
+        std::string input_answer = read_answer("input data file");
+        input_name = is_blank(input_answer) ? std::string(default_input_name) : name_of(input_answer);
+    }
     std::string error;
     if (!files.input.open(input_name, error)) end_run_on_failure("opening input data file", input_name, error);
 
-    console.write_record(" NAME OF OUTPUT DATA FILE(MAX. 12 CHAR.):");
-    console.write_record("");
-    std::string report_answer = read_answer("output data file");
-    std::string report_name = is_blank(report_answer) ? std::string(DEFAULT_REPORT_DEVICE) : name_of(report_answer);
+    std::string report_name;
+    if (preset.output) {
+        report_name = *preset.output;
+    } else {
+        console.write_record(" NAME OF OUTPUT DATA FILE(MAX. 12 CHAR.):");
+        console.write_record("");
+        std::string report_answer = read_answer("output data file");
+        report_name = is_blank(report_answer) ? std::string(DEFAULT_REPORT_DEVICE) : name_of(report_answer);
+    }
     // Replacing the input data file by the report would destroy the input
     // before it is read.
     if (!is_printer_name(report_name) && !is_console_name(report_name) && files.input.is_same_file(report_name)) {
         end_run_on_failure("opening report file", report_name, "it is the input data file");
     }
     files.report = &open_report_device(report_name);
+    open_requested_value_csv(files.input, *files.report);
 
     files.date = current_run_date();
 }
@@ -70,6 +105,7 @@ void set_run_end_hook(RunEndHook hook) { run_end_hook = hook; }
 
 void end_run_with_return_code(RunFiles& files, int code) {
     if (run_end_hook != nullptr) run_end_hook(code);
+    finish_value_csv();
     RecordDevice& console = console_device();
     if (files.report != nullptr && files.report != &console) files.report->finish();
     console.finish();

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "channels.h"
+#include "command_line.h"
 #include "run_failure.h"
 #include "tarvonel/byte_sources.h"
 #include "tarvonel/carriage_control.h"
@@ -23,10 +24,7 @@
 #include "tarvonel/file_name.h"
 #include "tarvonel/line_reader.h"
 #include "tarvonel/record_length.h"
-
-#ifndef TARVONEL_VERSION
-#define TARVONEL_VERSION "unknown"
-#endif
+#include "tarvonel_help.h"
 
 namespace {
 
@@ -38,23 +36,42 @@ constexpr int STOP_EXIT_STATUS = 255;
 constexpr int32_t MAX_RECORD_LENGTH = 999;
 constexpr std::string_view PRINTER_NAME = "lst";
 
-const char* const HELP_TEXT =
-    "usage: tarvonel\n"
-    "\n"
-    "Prints a text file on the printer, one print line per file line. The first\n"
-    "character of each line controls the paper and is not printed:\n"
-    "  '1' new page (CR FF), '0' one blank line (CR LF LF), '+' overprint (CR),\n"
-    "  any other character a new line (CR LF).\n"
-    "\n"
-    "The program asks for two answers on standard input:\n"
-    "  the file name (at most 15 characters, in the current directory; CON reads\n"
-    "    the keyboard until character 26 or the end of input)\n"
-    "  the record length n, in characters, in three columns (n <= 0 prints 1;\n"
-    "    a line shorter than n is padded with blanks)\n"
-    "\n"
-    "The printer is the file or device named by PRINTER_DEVICE, or else the print\n"
-    "spooler (lp -s -o raw). Every run ends with a STATUS report on the console\n"
-    "(12 = the whole file was printed) and exit status 255.\n";
+// A typed text as the words on standard error show it: without surrounding
+// blanks, control bytes and bytes above 126 as \xHH.
+std::string shown_text(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(' ');
+    std::string shown;
+    for (char c : text.substr(first, last - first + 1)) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 126) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            shown += hex;
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
+// Why a name cannot be used (status 15), in words.
+std::string bad_name_words(const CheckedName& name, const std::string& shown_name) {
+    const std::string quoted = "'" + shown_name + "'";
+    switch (name.fault) {
+        case NameFault::empty: return "no file name was given";
+        case NameFault::too_long: return "the file name " + quoted + " is longer than 15 characters";
+        case NameFault::wildcard: return "the file name " + quoted + " holds a wildcard (* or ?); name one file";
+        case NameFault::drive: return "the file name " + quoted + " starts with a drive, and there are no drives here";
+        case NameFault::directory:
+            return "the file name " + quoted + " has a directory part; run tarvonel in the file's directory";
+        case NameFault::bad_character: return "the file name " + quoted + " holds a control character or a ':'";
+        case NameFault::empty_main_part: return "the file name " + quoted + " has nothing before its '.'";
+        case NameFault::none: break;
+    }
+    return "the file name " + quoted + " cannot be used";
+}
 
 class Run {
 public:
@@ -67,7 +84,11 @@ public:
 private:
     [[noreturn]] void stop();
     // Shows the report; returns only when the answer lets the run go on.
-    void report(ReportStatus status, Unit unit, Statement statement);
+    // `words` says on standard error, in plain words, which file and what
+    // cause the status stands for (the console report stays as it is).
+    void report(ReportStatus status, Unit unit, Statement statement, const std::string& words);
+    void explain(ReportStatus status, const std::string& words);
+    std::string name_words() const;
     void console_record(std::string_view record);
     void console_text(std::string_view bytes);
     [[noreturn]] void console_failed();
@@ -82,6 +103,8 @@ private:
     ConsoleInput keyboard_{[this] { flush_before_wait(); }};
     FileSource file_;
     bool printer_closed_ = false;
+    std::string shown_name_;  // the name as typed, for the words on standard error
+    long lines_read_ = 0;     // lines of the input file read so far
 };
 
 Run* active_run = nullptr;
@@ -93,6 +116,17 @@ void flush_on_failure() {
 void Run::console_failed() {
     end_run_on_failure("writing the console", "(standard output)", console_channel_->error());
 }
+
+void Run::explain(ReportStatus status, const std::string& words) {
+    if (!console_channel_->flush()) console_failed();
+    char code[16];
+    std::snprintf(code, sizeof code, "status %02d", static_cast<int>(status));
+    const std::string line = program_name() + ": " + code + ": " + words + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+std::string Run::name_words() const { return "'" + shown_name_ + "'"; }
 
 void Run::console_record(std::string_view record) {
     if (!console_.write_record(record)) console_failed();
@@ -146,12 +180,13 @@ void Run::stop() {
     std::exit(STOP_EXIT_STATUS);
 }
 
-void Run::report(ReportStatus status, Unit unit, Statement statement) {
+void Run::report(ReportStatus status, Unit unit, Statement statement, const std::string& words) {
     // What was printed must have reached the printer before a report says
     // so (status 12 means every line is printed); a printer that fails is
     // reported as such instead.
     if (printer_ && !printer_closed_ && !printer_channel_->flush()) printer_failed("writing the printer");
     console_text(error_report_text(status, unit, statement));
+    explain(status, words);
     if (static_cast<int>(status) >= FIRST_STOPPING_STATUS) stop();
     switch (ask_to_continue(*console_channel_, keyboard_)) {
         case Answer::go_on: return;
@@ -166,16 +201,26 @@ ByteSource* Run::open_input(const CheckedName& name) {
     switch (name.kind) {
         case NameKind::console: return &keyboard_;
         case NameKind::printer:
-        case NameKind::null_device: report(ReportStatus::not_readable, Unit::input, Statement::read_line); break;
+            report(ReportStatus::not_readable, Unit::input, Statement::read_line,
+                   name_words() + " is the printer, which cannot be read; give the name of a file to print");
+            break;
+        case NameKind::null_device:
+            report(ReportStatus::not_readable, Unit::input, Statement::read_line,
+                   name_words() + " is the null device, which cannot be read; give the name of a file to print");
+            break;
         case NameKind::serial_port:
             // There is no serial port here: the device cannot be opened.
-            report(ReportStatus::cannot_open, Unit::input, Statement::read_line);
+            report(ReportStatus::cannot_open, Unit::input, Statement::read_line,
+                   name_words() + " is the serial port, and this system has none");
             break;
         case NameKind::file:
             if (file_.open(name.name) == FileSource::OpenResult::opened) return &file_;
-            report(ReportStatus::cannot_open, Unit::input, Statement::read_line);
+            report(ReportStatus::cannot_open, Unit::input, Statement::read_line,
+                   "opening the file " + name_words() + ": " + file_.error());
             break;
-        case NameKind::invalid: report(ReportStatus::bad_name, Unit::input, Statement::open_input); break;
+        case NameKind::invalid:
+            report(ReportStatus::bad_name, Unit::input, Statement::open_input, bad_name_words(name, shown_name_));
+            break;
     }
     return nullptr;  // not reached: every report above stops the run
 }
@@ -186,18 +231,26 @@ int Run::main() {
     console_record("");
     // Statement 6.
     std::string typed_name;
-    if (!keyboard_.read_line(typed_name)) report(ReportStatus::end_of_file, Unit::console, Statement::read_name);
+    if (!keyboard_.read_line(typed_name)) {
+        report(ReportStatus::end_of_file, Unit::console, Statement::read_name,
+               "the console input ended before the name of the file to print was given");
+    }
+    shown_name_ = shown_text(typed_name);
     // Statement 8.
     console_record(" read record length of input data file(i3):");
     console_record("");
     // Statement 10.
     std::string typed_length;
     if (!keyboard_.read_line(typed_length)) {
-        report(ReportStatus::end_of_file, Unit::console, Statement::read_length);
+        report(ReportStatus::end_of_file, Unit::console, Statement::read_length,
+               "the console input ended before the record length was given");
     }
     RecordLengthField field(typed_length);
     while (field.scan() == RecordLengthField::Step::bad_character) {
-        report(ReportStatus::bad_length_character, Unit::console, Statement::read_length);
+        report(ReportStatus::bad_length_character, Unit::console, Statement::read_length,
+               "the record length '" + shown_text(typed_length.substr(0, 3)) + "' holds '" +
+                   shown_text(std::string(1, field.bad_character())) +
+                   "', which is not a digit, blank or leading sign; Y skips it, N stops");
         field.skip_bad_character();
     }
     // The copy loop transfers at least one character.
@@ -208,7 +261,9 @@ int Run::main() {
     // a run that prints nothing hands no empty job to the spooler.
     // Statement 13.
     CheckedName name = check_file_name(typed_name);
-    if (name.kind == NameKind::invalid) report(ReportStatus::bad_name, Unit::input, Statement::open_input);
+    if (name.kind == NameKind::invalid) {
+        report(ReportStatus::bad_name, Unit::input, Statement::open_input, bad_name_words(name, shown_name_));
+    }
 
     ByteSource* source = nullptr;
     std::optional<LineReader> lines;
@@ -221,11 +276,20 @@ int Run::main() {
             lines.emplace(*source);
         }
         LineResult result = lines->read_line(line);
+        ++lines_read_;
         if (result == LineResult::too_long) {
-            report(ReportStatus::line_too_long, Unit::input, Statement::read_line);
+            report(ReportStatus::line_too_long, Unit::input, Statement::read_line,
+                   "line " + std::to_string(lines_read_) + " of " + name_words() +
+                       " is longer than 255 characters; Y prints it up to the record length and drops the rest, "
+                       "N stops");
             result = lines->drop_rest_of_line();
         }
-        if (result == LineResult::end) report(ReportStatus::end_of_file, Unit::input, Statement::read_line);
+        if (result == LineResult::end) {
+            const long printed = lines_read_ - 1;
+            report(ReportStatus::end_of_file, Unit::input, Statement::read_line,
+                   "the end of " + name_words() + ": " + std::to_string(printed) +
+                       (printed == 1 ? " line" : " lines") + " printed (the normal end)");
+        }
         // Statement 17: elements 1 to n, blank where the line is shorter.
         record.assign(static_cast<std::size_t>(n), ' ');
         line.copy(record.data(), std::min(record.size(), line.size()));
@@ -238,19 +302,9 @@ int Run::main() {
 
 int main(int argc, char** argv) {
     set_program_name("tarvonel");
-    if (argc > 1) {
-        std::string_view argument = argv[1];
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(HELP_TEXT, stdout);
-            return 0;
-        }
-        if (argument == "--version") {
-            std::printf("tarvonel %s\n", TARVONEL_VERSION);
-            return 0;
-        }
-        end_run_on_failure("reading the command line", "",
-                           "unknown argument '" + std::string(argument) + "' (tarvonel takes none; see --help)");
-    }
+    // No arguments but --help and --version; anything else is a usage error
+    // (status 2), as for every program of the suite.
+    parse_plain_command_line(argc, argv, ProgramText{"tarvonel", "tarvonel", TARVONEL_HELP_TEXT});
     // A closed console or printer pipe is reported as a write failure.
     std::signal(SIGPIPE, SIG_IGN);
     static Run run;

@@ -21,7 +21,10 @@ function(add_program_cases target cases_root prefix)
         set(coeff_dir "${IONO_SYNTHETIC_DIR}/${prefix}-${synthetic_set}")
         set(fixture coeff_set.${prefix}-${synthetic_set})
       endif()
-      set_tests_properties(${test_name} PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT "IONO_COEFF_DIR=${coeff_dir}")
+      # IONOPLAN_COEFF_DIR empty: the cases find their files where they put them,
+      # whatever the environment of the test run holds.
+      set_tests_properties(${test_name} PROPERTIES SKIP_RETURN_CODE 77
+                           ENVIRONMENT "IONO_COEFF_DIR=${coeff_dir};IONOPLAN_COEFF_DIR=")
       if(EXISTS "${dir}/coeff")
         set_tests_properties(${test_name} PROPERTIES FIXTURES_REQUIRED ${fixture})
       endif()

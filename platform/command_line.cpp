@@ -1,0 +1,95 @@
+// Command-line parsing with CLI11 (Debian libcli11-dev). CLI11's own help and
+// error formatting are not used: the help text is the program's manual text,
+// and errors follow the suite's "program: operation: condition" form.
+#include "command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+
+#include "run_failure.h"
+#include "version.h"
+
+namespace {
+
+PresetAnswers& preset_storage() {
+    static PresetAnswers answers;
+    return answers;
+}
+
+[[noreturn]] void usage_error(const ProgramText& program, const std::string& condition) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: reading the command line: %s\nusage: %s\n(see %s --help)\n", program.name,
+                 condition.c_str(), program.synopsis, program.name);
+    std::fflush(stderr);
+    std::exit(USAGE_STATUS);
+}
+
+[[noreturn]] void print_and_exit(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+// The common flags; parses and handles --help and --version.
+void parse(CLI::App& app, int argc, char** argv, const ProgramText& program) {
+    bool help = false;
+    bool version = false;
+    app.set_help_flag();
+    app.add_flag("-h,--help", help);
+    app.add_flag("--version", version);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        usage_error(program, error.what());
+    }
+    if (help) print_and_exit(program.help_text);
+    if (version) print_and_exit(version_line(program.name) + "\n");
+}
+
+// An option value may not be empty: "" names no file.
+void require_value(const ProgramText& program, const std::optional<std::string>& value, const char* option) {
+    if (value && value->empty()) usage_error(program, std::string(option) + " needs a non-empty value");
+}
+
+}  // namespace
+
+std::string version_line(std::string_view program) {
+    return std::string(program) + " (ionoplan) " + IONOPLAN_VERSION;
+}
+
+ReportOptions parse_report_command_line(int argc, char** argv, const ProgramText& program) {
+    ReportOptions options;
+    CLI::App app{"", program.name};
+    app.add_option("-i,--input", options.input);
+    app.add_option("-o,--output", options.output);
+    app.add_option("--coeff-dir", options.coeff_dir);
+    app.add_option("--csv", options.csv);
+    app.add_flag("--check", options.check);
+    parse(app, argc, argv, program);
+    require_value(program, options.input, "-i/--input");
+    require_value(program, options.output, "-o/--output");
+    require_value(program, options.coeff_dir, "--coeff-dir");
+    require_value(program, options.csv, "--csv");
+    return options;
+}
+
+void parse_plain_command_line(int argc, char** argv, const ProgramText& program) {
+    CLI::App app{"", program.name};
+    parse(app, argc, argv, program);
+}
+
+std::string coefficient_directory_for(const ReportOptions& options) {
+    if (options.coeff_dir) return *options.coeff_dir;
+    const char* from_environment = std::getenv("IONOPLAN_COEFF_DIR");
+    return from_environment != nullptr ? std::string(from_environment) : std::string();
+}
+
+void preset_dialogue_answers(const ReportOptions& options) {
+    PresetAnswers& answers = preset_storage();
+    answers.input = options.input;
+    // "-" is the console, as "CON" is in the dialogue.
+    if (options.output) answers.output = *options.output == "-" ? std::string("CON") : *options.output;
+}
+
+const PresetAnswers& preset_answers() { return preset_storage(); }

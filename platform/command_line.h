@@ -1,0 +1,54 @@
+// The command line of the report programs (korva, peldor) and the rules every
+// program of the suite follows: -h/--help and --version exit 0, an unknown
+// option or a missing value prints a usage message on standard error and
+// exits with USAGE_STATUS.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline constexpr int USAGE_STATUS = 2;
+
+// What a report program was told on its command line. An answer given here
+// replaces the dialogue question for it; the other question is still asked.
+struct ReportOptions {
+    std::optional<std::string> input;      // -i/--input FILE
+    std::optional<std::string> output;     // -o/--output FILE ("-" or CON the console, PRN the printer)
+    std::optional<std::string> coeff_dir;  // --coeff-dir DIR
+    std::optional<std::string> csv;        // --csv FILE
+    bool check = false;                    // --check
+};
+
+// The program's identity for --help, --version and the usage message.
+struct ProgramText {
+    const char* name;       // "korva"
+    const char* synopsis;   // "korva [-i FILE] [-o FILE] ..." (one line)
+    const char* help_text;  // the whole --help text (also the manual page)
+};
+
+// Parses the options of a report program. --help and --version print and
+// exit 0; a wrong command line exits with USAGE_STATUS.
+ReportOptions parse_report_command_line(int argc, char** argv, const ProgramText& program);
+
+// For programs with no options of their own (tarvonel): only --help and
+// --version; anything else is a usage error.
+void parse_plain_command_line(int argc, char** argv, const ProgramText& program);
+
+// "korva (ionoplan) 0.1.0"
+std::string version_line(std::string_view program);
+
+// The coefficient directory for the run: --coeff-dir, else the environment
+// variable IONOPLAN_COEFF_DIR, else the current directory (empty).
+std::string coefficient_directory_for(const ReportOptions& options);
+
+// Installs the dialogue answers given on the command line (see
+// preset_answers); "-" for the output becomes the console.
+void preset_dialogue_answers(const ReportOptions& options);
+
+// Dialogue answers given on the command line; empty when none.
+struct PresetAnswers {
+    std::optional<std::string> input;
+    std::optional<std::string> output;
+};
+const PresetAnswers& preset_answers();

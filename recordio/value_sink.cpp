@@ -1,0 +1,148 @@
+// The CSV file of printed values.
+//
+// Columns: program, characteristic, label, statistic, month, year, ut_hours,
+// latitude_deg, longitude_deg, value, r12_used, flux_used, index_given,
+// index_value, coefficient_file, coefficient_sha256, version. Reals are %.9g,
+// which reads back to the same single-precision number. Text fields are
+// quoted when they hold a comma, a quote, a line end or a leading or
+// trailing blank; quotes are doubled; records end with CR LF (RFC 4180).
+#include "value_sink.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+
+#include "coefficient_file.h"
+#include "run_failure.h"
+#include "sha256.h"
+#include "version.h"
+
+namespace {
+
+std::FILE* csv_file = nullptr;
+std::string csv_path;
+std::string row;
+std::map<std::string, std::string> digests;  // coefficient file -> SHA-256
+
+[[noreturn]] void csv_failed(const char* operation) {
+    const std::string condition = std::strerror(errno);
+    end_run_on_failure(operation, csv_path, condition);
+}
+
+void flush_csv_quietly() {
+    if (csv_file != nullptr) std::fflush(csv_file);
+}
+
+void append_field(std::string_view text) {
+    if (!row.empty()) row += ',';
+    const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quote) {
+        row.append(text);
+        return;
+    }
+    row += '"';
+    for (char c : text) {
+        if (c == '"') row += '"';
+        row += c;
+    }
+    row += '"';
+}
+
+void append_real(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    append_field(text);
+}
+
+void append_integer(int32_t value) { append_field(std::to_string(value)); }
+
+std::string trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+void write_row() {
+    row += "\r\n";
+    if (std::fwrite(row.data(), 1, row.size(), csv_file) != row.size()) csv_failed("writing CSV file");
+    row.clear();
+}
+
+const std::string& digest_of(const std::string& path) {
+    auto found = digests.find(path);
+    if (found != digests.end()) return found->second;
+    std::string digest;
+    std::string error;
+    if (!sha256_file_hex(path, digest, error)) end_run_on_failure("reading coefficient file", path, error);
+    return digests.emplace(path, digest).first->second;
+}
+
+}  // namespace
+
+void request_value_csv(std::string_view path) { csv_path = std::string(path); }
+
+void open_requested_value_csv(const InputDataFile& input, const RecordDevice& report) {
+    if (csv_path.empty() || csv_file != nullptr) return;
+    // Replacing the input would destroy it before it is read; writing the
+    // report and the CSV into one file would leave neither.
+    if (input.is_same_file(csv_path)) end_run_on_failure("opening CSV file", csv_path, "it is the input data file");
+    struct stat mine {};
+    struct stat other {};
+    if (report.kind() == DeviceKind::DiskFile && stat(csv_path.c_str(), &mine) == 0 &&
+        stat(report.name().c_str(), &other) == 0 && mine.st_dev == other.st_dev && mine.st_ino == other.st_ino) {
+        end_run_on_failure("opening CSV file", csv_path, "it is the report file");
+    }
+    csv_file = std::fopen(csv_path.c_str(), "wb");
+    if (csv_file == nullptr) csv_failed("opening CSV file");
+    add_flush_action(flush_csv_quietly);
+    for (const char* name : {"program", "characteristic", "label", "statistic", "month", "year", "ut_hours",
+                             "latitude_deg", "longitude_deg", "value", "r12_used", "flux_used", "index_given",
+                             "index_value", "coefficient_file", "coefficient_sha256", "version"}) {
+        append_field(name);
+    }
+    write_row();
+}
+
+bool value_csv_open() { return csv_file != nullptr; }
+
+void emit_printed_value(const PrintedValue& value) {
+    if (csv_file == nullptr) return;
+    append_field(program_name());
+    append_integer(value.characteristic);
+    append_field(trimmed(value.label));
+    append_field(value.statistic);
+    append_integer(value.month);
+    append_field(value.year_text);
+    append_real(value.ut_hours);
+    append_real(value.latitude_deg);
+    append_real(value.longitude_deg);
+    append_real(value.value);
+    append_real(value.r12_used);
+    append_real(value.flux_used);
+    append_field(value.index_given);
+    append_real(value.index_value);
+    if (value.uses_coefficients) {
+        const std::string path = coefficient_file_path(value.month);
+        const std::string digest = digest_of(path);
+        append_field(path);
+        append_field(digest);
+    } else {
+        append_field("");
+        append_field("");
+    }
+    append_field(IONOPLAN_VERSION);
+    write_row();
+}
+
+void finish_value_csv() {
+    if (csv_file == nullptr) return;
+    std::FILE* file = csv_file;
+    csv_file = nullptr;
+    if (std::fflush(file) != 0) csv_failed("writing CSV file");
+    if (std::fclose(file) != 0) csv_failed("closing CSV file");
+}

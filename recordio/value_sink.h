@@ -1,0 +1,45 @@
+// The numbers behind a report: every printed value (and every decile) as a
+// CSV row (RFC 4180, header row), written beside the report when --csv FILE
+// is given. The report programs call emit_printed_value where they print a
+// value; nothing is written when no CSV file is open.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "devices.h"
+#include "input_file.h"
+
+struct PrintedValue {
+    int32_t characteristic;      // the requested number (2 for foF2 with deciles)
+    std::string_view label;      // the heading label, as printed
+    const char* statistic;       // "median", "lower decile" or "upper decile"
+    int32_t month;               // 1..12
+    std::string_view year_text;  // the 4 characters printed in the headings
+    float ut_hours;              // universal time, hours
+    float latitude_deg;          // degrees north, as read
+    float longitude_deg;         // degrees east, as read (passed to the model)
+    float value;                 // the float the report rounds (MHz, km, or M(3000)F2)
+    float r12_used;              // the sunspot number of the model (foF2: at most 150)
+    float flux_used;             // the 10.7 cm flux of the model
+    const char* index_given;     // "R12" or "FLUX": which index the input gave
+    float index_value;           // the value of the given index, as printed
+    bool uses_coefficients;      // a map characteristic (a coefficient file was read)
+};
+
+// Asks for a CSV file: it is opened (replaced) once the input data file and
+// the report are open (open_requested_value_csv), so that a CSV named like
+// either of them is refused before anything is replaced.
+void request_value_csv(std::string_view path);
+// Opens the requested CSV file, if any, and writes its header row; a failure
+// ends the run. Rows written before a later failure stay in the file.
+void open_requested_value_csv(const InputDataFile& input, const RecordDevice& report);
+bool value_csv_open();
+
+// One row; `program` is taken from the failure path's program name. The
+// coefficient file is that of `month` in the coefficient directory, named
+// with its SHA-256.
+void emit_printed_value(const PrintedValue& value);
+
+// Flushes and closes the CSV file at the end of a run; a failure ends the run.
+void finish_value_csv();
