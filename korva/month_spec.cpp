@@ -14,21 +14,13 @@
 // Out: spec.index_kind, spec.index_value.
 // Writes: solar_state.flux (the flux in effect for the model).
 void settle_solar_index(MonthSpec& spec) {
-    if (spec.r12 != 0.0f) {
-        spec.index_kind = 1;
-        spec.index_value = spec.r12;
-        spec.flux = flux_from_r12(spec.r12);
-    } else if (spec.flux != 0.0f) {
-        // The derived R12 replaces the zero that was read, so a further request
-        // of the same month record takes the first branch with that R12.
-        spec.index_kind = 2;
-        spec.index_value = spec.flux;
-        spec.r12 = r12_from_flux(spec.flux);
-    } else {
-        spec.index_kind = 1;
-        spec.index_value = 0.0f;
-        const float zero = 0.0f;
-        spec.flux = flux_from_r12(zero);
-    }
+    const SolarIndexValues settled = settle_solar_index_values(spec.r12, spec.flux);
+    // The given value is printed in the headings. A derived R12 replaces the
+    // zero that was read, so a further request of the same month record
+    // takes the R12 branch with that R12.
+    spec.index_kind = settled.flux_given ? 2 : 1;
+    spec.index_value = settled.flux_given ? spec.flux : spec.r12;
+    spec.r12 = settled.r12;
+    spec.flux = settled.flux;
     solar_state.flux = spec.flux;
 }

@@ -7,6 +7,7 @@
 
 #include "dialogue.h"
 #include "deciles.h"
+#include "map_core.h"
 #include "maps.h"
 #include "records.h"
 #include "solar_layers.h"
@@ -27,6 +28,9 @@ namespace {
 
 // The single instance of the hour maps (kept out of the stack: 5.8 kB).
 WorldMaps world_maps;
+
+// The single instance of the place steps of the grid (41 kB).
+GridPlaces grid_places;
 
 }  // namespace
 
@@ -51,24 +55,44 @@ int32_t local_mean_time(float east_longitude_deg, int32_t hour) {
 }
 
 bool prepare_characteristic(const MapRequest& request, const MonthSpec& spec, RequestFlags& flags) {
-    const int32_t n = request.characteristic;
-    run_state.sunspot_number = n <= 2 ? min_real(spec.r12, FOF2_SUNSPOT_LIMIT) : spec.r12;
+    const CharacteristicEntry* requested = find_characteristic(request.characteristic);
+    run_state.sunspot_number = requested != nullptr ? effective_sunspot_number(*requested, spec.r12) : spec.r12;
     run_state.month = spec.month;
-    flags.with_deciles = (n == 2);
-    flags.characteristic = (n == 2) ? 1 : n;
+    flags.with_deciles = requested != nullptr && requested->with_deciles;
+    flags.characteristic = requested != nullptr ? requested->evaluated_as : request.characteristic;
     flags.label_number = flags.characteristic;
 
+    if (requested == nullptr) return false;
     const CharacteristicEntry* entry = find_characteristic(flags.characteristic);
-    if (entry == nullptr) return false;
     if (is_map_characteristic(*entry)) {
         prepare_month_map(flags.characteristic, run_state.month, run_state.sunspot_number);
     }
     return true;
 }
 
-void compute_hour_maps(const WorldGrid& grid, int32_t hour, const RequestFlags& flags, WorldMaps& maps) {
-    const int32_t c = flags.characteristic;
-    const bool map_characteristic = c <= 14;
+void compute_grid_places(const WorldGrid& grid, const RequestFlags& flags, GridPlaces& places) {
+    const CharacteristicEntry* entry = find_characteristic(flags.characteristic);
+    if (entry == nullptr || !is_map_characteristic(*entry)) return;
+    const MonthCoefficients& map = month_coefficients;
+    for (int i = 0; i < grid.longitude_count; ++i) {
+        const float long_rad = grid.longitudes[i] * model_constants.DEG_TO_RAD;
+        for (int j = 0; j < grid.latitude_count; ++j) {
+            const float lat_rad = grid.latitudes[j] * model_constants.DEG_TO_RAD;
+            float geo_function[GEO_FUNCTION_CAPACITY];
+            compute_place_functions(map.order_limit, lat_rad, long_rad, entry->max_order, geo_function);
+            compute_place_sums<MAX_FOURIER_TERMS>(map.coefficients[1], map.order_limit, geo_function,
+                                                  places.sums[i][j]);
+        }
+    }
+}
+
+void compute_hour_maps_from_places(const WorldGrid& grid, int32_t hour, const RequestFlags& flags,
+                                   const GridPlaces& places, WorldMaps& maps) {
+    const CharacteristicEntry& entry = *find_characteristic(flags.characteristic);
+    const bool map_characteristic = is_map_characteristic(entry);
+    // The cosines and sines of the series depend on the hour alone.
+    SeriesAngles angles{};
+    if (map_characteristic) compute_series_angles(run_state.ut, month_coefficients.order_limit[9], angles);
     for (int i = 0; i < grid.longitude_count; ++i) {
         const float long_rad = grid.longitudes[i] * model_constants.DEG_TO_RAD;
         maps.local_times[i] = local_mean_time(grid.east_longitudes[i], hour);
@@ -83,11 +107,11 @@ void compute_hour_maps(const WorldGrid& grid, int32_t hour, const RequestFlags& 
             }
             float value = 0.0f;
             if (map_characteristic) {
-                value = evaluate_map_characteristic(c, lat_rad, long_rad, run_state.ut, run_state.sunspot_number);
+                value = value_after_series(entry, evaluate_series(places.sums[i][j], angles));
             } else {
                 // compute_foe may limit its latitude: a fresh copy per point.
                 float lat_work = lat_rad;
-                compute_solar_layer(c, lat_work, long_rad, value);
+                compute_solar_layer(entry.number, lat_work, long_rad, value);
             }
             maps.median[i][j] = value;
         }
@@ -95,20 +119,27 @@ void compute_hour_maps(const WorldGrid& grid, int32_t hour, const RequestFlags& 
     if (flags.with_deciles) {
         for (int i = 0; i < grid.longitude_count; ++i) {
             for (int j = 0; j < grid.latitude_count; ++j) {
-                maps.lower[i][j] = maps.median[i][j] * maps.lower[i][j];
-                maps.upper[i][j] = maps.median[i][j] * maps.upper[i][j];
+                fof2_decile_values(maps.median[i][j], maps.upper[i][j], maps.lower[i][j], maps.lower[i][j],
+                                   maps.upper[i][j]);
             }
         }
     }
 }
 
+void compute_hour_maps(const WorldGrid& grid, int32_t hour, const RequestFlags& flags, WorldMaps& maps) {
+    compute_grid_places(grid, flags, grid_places);
+    compute_hour_maps_from_places(grid, hour, flags, grid_places, maps);
+}
+
 void run_hour_loop(RecordDevice& report, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                    WorldMaps& maps) {
     const int64_t trips = hour_trip_count(grid.first_hour, grid.last_hour, grid.hour_step);
+    // Nothing in the place steps depends on the hour: once per request.
+    if (trips > 0) compute_grid_places(grid, flags, grid_places);
     for (int64_t k = 0; k < trips; ++k) {
         const int32_t hour = static_cast<int32_t>(grid.first_hour + k * grid.hour_step);
         run_state.ut = static_cast<float>(hour);
-        compute_hour_maps(grid, hour, flags, maps);
+        compute_hour_maps_from_places(grid, hour, flags, grid_places, maps);
         write_map_pages(report, hour, grid, spec, flags, maps);
     }
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "devices.h"
+#include "map_core.h"
 #include "map_request.h"
 #include "month_spec.h"
 #include "world_input.h"
@@ -49,6 +50,22 @@ bool prepare_characteristic(const MapRequest& request, const MonthSpec& spec, Re
 // (median; lower/upper with deciles; local_times). Reads run_state,
 // solar_state.flux; writes solar_state.declination (characteristics 15, 17).
 void compute_hour_maps(const WorldGrid& grid, int32_t hour, const RequestFlags& flags, WorldMaps& maps);
+
+// The time-independent steps of every grid point of a map characteristic
+// (modified dip, geographic functions, harmonic sums), indexed
+// [longitude][latitude]; made once per request and used by every hour.
+struct GridPlaces {
+    PlaceSums sums[MAX_LONGITUDES][MAX_LATITUDES];
+};
+
+// In: grid, flags, the map prepared by prepare_characteristic. Out: places.
+// Does nothing for a characteristic that is not a map.
+void compute_grid_places(const WorldGrid& grid, const RequestFlags& flags, GridPlaces& places);
+
+// compute_hour_maps on the places of compute_grid_places: the same values,
+// the place steps not repeated. Reads places only for a map characteristic.
+void compute_hour_maps_from_places(const WorldGrid& grid, int32_t hour, const RequestFlags& flags,
+                                   const GridPlaces& places, WorldMaps& maps);
 
 // Trips of the hour loop: (last - first + step) / step truncated toward zero,
 // none when that is 0 or negative (or the step is 0).

@@ -52,7 +52,7 @@ void build_path(int32_t month, char* path) {
     path[length + FILE_NAME_LENGTH] = '\0';
 }
 
-char path_storage[DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH];
+constexpr std::size_t PATH_CAPACITY = DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH;
 
 std::string hex_byte(unsigned value) {
     char text[8];
@@ -60,21 +60,22 @@ std::string hex_byte(unsigned value) {
     return text;
 }
 
-// Sequential reader of one coefficient file: the buffer, the framing state of
-// the record being read, and the failure reports. One instance, reused by every
-// load (static storage, so a load allocates nothing).
+// Thrown by the reader at the first fault and caught by the loaders of this
+// file, which hand the failure to their caller as a LoadFailure; it never
+// leaves this file.
+struct ReadAbort {};
+
+// Sequential reader of one coefficient file, from a descriptor through its
+// own buffer or from bytes already in memory: the framing state of the
+// record being read and the failure report. One instance per load, on the
+// caller's stack, so that any number of loads may run at once.
 class RecordReader {
 public:
-    // Opens the file; a file that is missing or cannot be opened ends the run.
+    explicit RecordReader(LoadFailure& failure) : failure_(failure) {}
+
+    // Opens the file; a file that is missing or cannot be opened fails.
     void open(const char* path, int32_t wanted_record) {
-        path_ = path;
-        wanted_ = wanted_record;
-        current_ = 0;
-        fd_ = -1;
-        buffer_length_ = 0;
-        buffer_position_ = 0;
-        buffer_offset_ = 0;
-        mark_checked_ = false;
+        start(path, wanted_record);
         int fd;
         do {
             fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -87,6 +88,14 @@ public:
         }
         // The first read: fills the buffer and checks the file mark, so that
         // every offset reported from here on is the byte's place in the file.
+        refill();
+    }
+
+    // Reads from the whole file's bytes, already in memory.
+    void open_bytes(const unsigned char* bytes, std::size_t size, const char* path, int32_t wanted_record) {
+        start(path, wanted_record);
+        memory_ = bytes;
+        memory_size_ = size;
         refill();
     }
 
@@ -137,6 +146,21 @@ public:
     }
 
 private:
+    void start(const char* path, int32_t wanted_record) {
+        path_ = path;
+        wanted_ = wanted_record;
+        current_ = 0;
+        fd_ = -1;
+        memory_ = nullptr;
+        memory_size_ = 0;
+        memory_taken_ = false;
+        window_ = buffer_;
+        buffer_length_ = 0;
+        buffer_position_ = 0;
+        buffer_offset_ = 0;
+        mark_checked_ = false;
+    }
+
     // Sets up the block whose length byte `length_byte` was read at `offset`.
     void start_block(unsigned length_byte, std::int64_t offset) {
         if (length_byte == CONTINUED_BLOCK) {
@@ -182,7 +206,7 @@ private:
         }
         std::size_t available = buffer_length_ - buffer_position_;
         std::size_t moved = wanted < available ? wanted : available;
-        if (out != nullptr) std::memcpy(out, buffer_ + buffer_position_, moved);
+        if (out != nullptr) std::memcpy(out, window_ + buffer_position_, moved);
         buffer_position_ += moved;
         block_remaining_ -= moved;
         record_bytes_ += moved;
@@ -199,26 +223,35 @@ private:
         if (buffer_position_ == buffer_length_) {
             if (!refill()) return -1;
         }
-        return buffer_[buffer_position_++];
+        return window_[buffer_position_++];
     }
 
     bool refill() {
         buffer_offset_ += static_cast<std::int64_t>(buffer_length_);
         buffer_position_ = 0;
         buffer_length_ = 0;
-        ssize_t got;
-        do {
-            got = ::read(fd_, buffer_, sizeof buffer_);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            fail("read error at byte offset " + std::to_string(buffer_offset_) + ": " + std::strerror(errno));
+        if (memory_ != nullptr) {
+            // The whole file is one window; after it, the physical end.
+            if (!memory_taken_) {
+                memory_taken_ = true;
+                window_ = memory_;
+                buffer_length_ = memory_size_;
+            }
+        } else {
+            ssize_t got;
+            do {
+                got = ::read(fd_, buffer_, sizeof buffer_);
+            } while (got < 0 && errno == EINTR);
+            if (got < 0) {
+                fail("read error at byte offset " + std::to_string(buffer_offset_) + ": " + std::strerror(errno));
+            }
+            buffer_length_ = static_cast<std::size_t>(got);
         }
-        buffer_length_ = static_cast<std::size_t>(got);
         if (!mark_checked_) {
             mark_checked_ = true;
             if (buffer_length_ == 0) fail("not a coefficient file: the file is empty");
-            if (buffer_[0] != FILE_MARK) {
-                fail("not a coefficient file: first byte " + hex_byte(buffer_[0]) + ", not " +
+            if (window_[0] != FILE_MARK) {
+                fail("not a coefficient file: first byte " + hex_byte(window_[0]) + ", not " +
                      hex_byte(FILE_MARK));
             }
             buffer_position_ = 1;
@@ -234,7 +267,10 @@ private:
 
     [[noreturn]] void fail(const std::string& condition) {
         close();
-        end_run_on_failure(LOAD_OPERATION, path_, "record " + std::to_string(wanted_) + ": " + condition);
+        failure_.operation = LOAD_OPERATION;
+        failure_.file = path_;
+        failure_.condition = "record " + std::to_string(wanted_) + ": " + condition;
+        throw ReadAbort{};
     }
 
     [[noreturn]] void fail_framing(std::int64_t offset, const std::string& what) {
@@ -258,10 +294,15 @@ private:
              " bytes, " + std::to_string(needed_total) + " needed" + (current_ == wanted_ ? "" : " to pass over it"));
     }
 
+    LoadFailure& failure_;
     const char* path_ = "";
     int32_t wanted_ = 0;
     int32_t current_ = 0;
     int fd_ = -1;
+    const unsigned char* memory_ = nullptr;  // the file's bytes when read from memory
+    std::size_t memory_size_ = 0;
+    bool memory_taken_ = false;
+    const unsigned char* window_ = buffer_;  // buffer_, or memory_
     unsigned char buffer_[4096];
     std::size_t buffer_length_ = 0;
     std::size_t buffer_position_ = 0;
@@ -273,14 +314,6 @@ private:
     std::size_t record_bytes_ = 0;  // data bytes of the current record met so far
 };
 
-RecordReader reader;
-uint64_t load_count = 0;
-
-// Closes the file however the load ends (also when a test's failure hook
-// throws out of it).
-struct CloseOnExit {
-    ~CloseOnExit() { reader.close(); }
-};
 
 int32_t read_int32_le(const unsigned char* bytes) {
     uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
@@ -300,8 +333,6 @@ float read_float_le(const unsigned char* bytes) {
 
 }  // namespace
 
-uint64_t coefficient_load_count() { return load_count; }
-
 std::string_view coefficient_file_name(int32_t month) {
     if (month < 1 || month > 12) return {};
     return {FILE_NAMES[month - 1], FILE_NAME_LENGTH};
@@ -309,7 +340,7 @@ std::string_view coefficient_file_name(int32_t month) {
 
 std::string coefficient_file_path(int32_t month) {
     if (month < 1 || month > 12) return {};
-    char path[sizeof path_storage];
+    char path[PATH_CAPACITY];
     build_path(month, path);
     return path;
 }
@@ -328,29 +359,14 @@ void set_coefficient_directory(std::string_view directory) {
     coefficient_directory_length = directory.size();
 }
 
-// load_month_coefficients
-//   in:  month (1..12), record (1..9)
-//   out: month_coefficients.fourier_term_count, geo_function_count, header,
-//        coefficients (1..N1, 1..N2, both levels)
-// Opens the month's file, passes over records 1..record-1 (first 4 bytes read,
-// the rest framed but not stored), reads the header and the two levels, passes
-// over the rest of the record and closes the file.
-void load_month_coefficients(const int32_t& month, const int32_t& record) {
-    ++load_count;
-    if (month < 1 || month > 12) {
-        end_run_on_failure("loading coefficients", "",
-                           "month " + std::to_string(month) + " is outside 1..12 (record " + std::to_string(record) +
-                               ")");
-    }
-    build_path(month, path_storage);
-    if (record < 1 || record > MAP_RECORD_COUNT) {
-        end_run_on_failure(LOAD_OPERATION, path_storage,
-                           "record " + std::to_string(record) + " is outside 1.." + std::to_string(MAP_RECORD_COUNT));
-    }
+namespace {
 
-    CloseOnExit closer;
-    reader.open(path_storage, record);
-
+// Reads record `record` through a reader already opened: passes over records
+// 1..record-1 (first 4 bytes read, the rest framed but not stored), reads the
+// header and the two levels into the arrays, passes over the rest of the
+// record. Throws ReadAbort at the first fault (the reader has recorded it).
+void read_record(RecordReader& reader, int32_t record, float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_TERMS],
+                 int32_t (&header)[HEADER_ENTRIES], int32_t& fourier_term_count, int32_t& geo_function_count) {
     constexpr std::size_t SKIP_BYTES = 4;
     for (int32_t skipped = 1; skipped < record; ++skipped) {
         reader.begin_record(skipped);
@@ -359,15 +375,14 @@ void load_month_coefficients(const int32_t& month, const int32_t& record) {
     }
 
     const MapRecordShape& shape = MAP_RECORD_SHAPE[record - 1];
-    MonthCoefficients& map = month_coefficients;
-    map.fourier_term_count = shape.fourier_term_count;
-    map.geo_function_count = shape.geo_function_count;
+    fourier_term_count = shape.fourier_term_count;
+    geo_function_count = shape.geo_function_count;
     const std::size_t needed = static_cast<std::size_t>(map_record_bytes(shape));
 
     reader.begin_record(record);
     unsigned char bytes[MAP_HEADER_BYTES];
     reader.read_data(bytes, MAP_HEADER_BYTES, needed);
-    for (int entry = 0; entry < HEADER_ENTRIES; ++entry) map.header[entry] = read_int32_le(bytes + 4 * entry);
+    for (int entry = 0; entry < HEADER_ENTRIES; ++entry) header[entry] = read_int32_le(bytes + 4 * entry);
 
     // One function's N1 values at a time: level l, function j, terms 1..N1.
     const std::size_t term_bytes = 4 * static_cast<std::size_t>(shape.fourier_term_count);
@@ -375,10 +390,112 @@ void load_month_coefficients(const int32_t& month, const int32_t& record) {
         for (int j = 0; j < shape.geo_function_count; ++j) {
             reader.read_data(bytes, term_bytes, needed);
             for (int i = 0; i < shape.fourier_term_count; ++i) {
-                map.coefficients[level][j][i] = read_float_le(bytes + 4 * i);
+                coefficients[level][j][i] = read_float_le(bytes + 4 * i);
             }
         }
     }
     reader.finish_record();
     reader.close();
+}
+
+bool record_in_range(int32_t record, const char* path, LoadFailure& failure) {
+    if (record >= 1 && record <= MAP_RECORD_COUNT) return true;
+    failure = {LOAD_OPERATION, path,
+               "record " + std::to_string(record) + " is outside 1.." + std::to_string(MAP_RECORD_COUNT)};
+    return false;
+}
+
+}  // namespace
+
+bool read_map_record_file(const char* path, int32_t record,
+                          float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_TERMS],
+                          int32_t (&header)[HEADER_ENTRIES], int32_t& fourier_term_count,
+                          int32_t& geo_function_count, LoadFailure& failure) {
+    if (!record_in_range(record, path, failure)) return false;
+    RecordReader reader(failure);
+    try {
+        reader.open(path, record);
+        read_record(reader, record, coefficients, header, fourier_term_count, geo_function_count);
+    } catch (const ReadAbort&) {
+        return false;
+    }
+    return true;
+}
+
+bool read_map_record_bytes(const unsigned char* bytes, std::size_t size, const char* path, int32_t record,
+                           LoadedMap& map, LoadFailure& failure) {
+    if (!record_in_range(record, path, failure)) return false;
+    RecordReader reader(failure);
+    try {
+        reader.open_bytes(bytes, size, path, record);
+        read_record(reader, record, map.coefficients, map.header, map.fourier_term_count, map.geo_function_count);
+    } catch (const ReadAbort&) {
+        return false;
+    }
+    return true;
+}
+
+// check_map_header
+// Rejects a header that would make the evaluation read or write outside the
+// geographic functions or the coefficients, or that breaks the layout of the
+// functions (decreasing limits, an odd count of functions in an order from 1
+// upwards). A header whose last limit stays below N2 is accepted: it sums
+// fewer functions, all of them loaded.
+bool check_map_header(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_term_count,
+                      int32_t geo_function_count, const char* path, int32_t record, LoadFailure& failure) {
+    auto reject = [&](const std::string& what) {
+        failure = {LOAD_OPERATION, path, "record " + std::to_string(record) + ": " + what};
+        return false;
+    };
+    for (int entry = 1; entry <= 9; ++entry) {
+        const int32_t value = header[entry - 1];
+        if (value < 0) return reject("header entry " + std::to_string(entry) + " is " + std::to_string(value) + ", below 0");
+        if (value >= geo_function_count) {
+            return reject("header entry " + std::to_string(entry) + " is " + std::to_string(value) + ", above the " +
+                          std::to_string(geo_function_count) + " functions of the record (at most " +
+                          std::to_string(geo_function_count - 1) + ")");
+        }
+        if (entry > 1) {
+            const int32_t previous = header[entry - 2];
+            if (value < previous) {
+                return reject("header entry " + std::to_string(entry) + " is " + std::to_string(value) +
+                              ", below entry " + std::to_string(entry - 1) + " (" + std::to_string(previous) + ")");
+            }
+            if ((value - previous) % 2 != 0) {
+                return reject("header entry " + std::to_string(entry) + " is " + std::to_string(value) +
+                              ": longitude order " + std::to_string(entry - 1) + " would have " +
+                              std::to_string(value - previous) + " functions, not cosine/sine pairs");
+            }
+        }
+    }
+    const int32_t harmonics = header[9];
+    const int32_t harmonic_room = (fourier_term_count - 1) / 2;
+    if (harmonics < 0 || harmonics > harmonic_room) {
+        return reject("header entry 10 is " + std::to_string(harmonics) + " harmonics, outside 0.." +
+                      std::to_string(harmonic_room) + " for the " + std::to_string(fourier_term_count) +
+                      " Fourier terms of the record");
+    }
+    return true;
+}
+
+// load_month_coefficients
+//   in:  month (1..12), record (1..9)
+//   out: month_coefficients.fourier_term_count, geo_function_count, header,
+//        coefficients (1..N1, 1..N2, both levels)
+// Opens the month's file, passes over records 1..record-1, reads the wanted
+// record and closes the file; every failure ends the run.
+void load_month_coefficients(const int32_t& month, const int32_t& record) {
+    if (month < 1 || month > 12) {
+        end_run_on_failure("loading coefficients", "",
+                           "month " + std::to_string(month) + " is outside 1..12 (record " + std::to_string(record) +
+                               ")");
+    }
+    char path[PATH_CAPACITY];
+    build_path(month, path);
+    LoadFailure failure;
+    MonthCoefficients& map = month_coefficients;
+    if (!read_map_record_file(path, record, map.coefficients, map.header, map.fourier_term_count,
+                              map.geo_function_count, failure)) {
+        end_run_on_failure(failure.operation, failure.file, failure.condition);
+    }
 }

@@ -13,9 +13,12 @@
 // geographic function after another; further bytes are ignored.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "records.h"
 
 inline constexpr const char* MONTH_ABBREVIATION[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
@@ -47,9 +50,44 @@ constexpr int map_record_bytes(const MapRecordShape& shape) {
 // the condition. Allocates nothing: one fixed read buffer, a plain descriptor.
 void load_month_coefficients(const int32_t& month, const int32_t& record);
 
-// Number of load_month_coefficients calls so far (failed ones included): lets
-// the map evaluation notice that month_coefficients was reloaded.
-uint64_t coefficient_load_count();
+// What a load found wrong: the operation, the file as opened and the
+// condition, the three parts of every failure message.
+struct LoadFailure {
+    std::string operation;
+    std::string file;
+    std::string condition;
+};
+
+// One map record as loaded: the layout of MonthCoefficients' loaded fields.
+struct LoadedMap {
+    float coefficients[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_TERMS];
+    int32_t header[HEADER_ENTRIES];
+    int32_t fourier_term_count;  // N1
+    int32_t geo_function_count;  // N2
+};
+
+// The loader itself, for any number of callers at once: reads record
+// `record` (1..9) of the coefficient file `path` into the arrays given, with
+// the framing rules above (only elements 1..N1 x 1..N2 are written). Returns
+// false, with `failure` filled, at the first fault; nothing ends the run.
+bool read_map_record_file(const char* path, int32_t record,
+                          float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_TERMS],
+                          int32_t (&header)[HEADER_ENTRIES], int32_t& fourier_term_count,
+                          int32_t& geo_function_count, LoadFailure& failure);
+
+// The same from the whole file's bytes already in memory (`path` names them
+// in the failure).
+bool read_map_record_bytes(const unsigned char* bytes, std::size_t size, const char* path, int32_t record,
+                           LoadedMap& map, LoadFailure& failure);
+
+// The check of a map record's header against its shape, made before a map is
+// evaluated: entries 1..9 within 0..N2-1, not decreasing, each longitude
+// order from 1 up adding cosine/sine pairs; entry 10 (the harmonics) within
+// 0..(N1-1)/2. A header that passes cannot make the evaluation index outside
+// the record. Returns false with `failure` naming the file, the record and
+// the entry.
+bool check_map_header(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_term_count,
+                      int32_t geo_function_count, const char* path, int32_t record, LoadFailure& failure);
 
 // The directory in which the coefficient files are looked for; the report
 // programs keep the default, the current directory (empty). Set once at

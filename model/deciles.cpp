@@ -89,14 +89,24 @@ int32_t select_decile_local_time_class(const float& local_time_h) {
 // model_constants (RAD_TO_DEG).
 void look_up_fof2_decile_ratios(const float& latitude, const float& longitude, float& upper_ratio,
                                 float& lower_ratio) {
+    float upper = 0.0f;
+    float lower = 0.0f;
+    look_up_fof2_decile_ratios_at(latitude, longitude, run_state.month, run_state.ut, run_state.sunspot_number, upper,
+                                  lower);
+    upper_ratio = upper;
+    lower_ratio = lower;
+}
+
+void look_up_fof2_decile_ratios_at(float latitude, float longitude, int32_t month, float ut, float r12,
+                                   float& upper_ratio, float& lower_ratio) {
     const float lat_deg = latitude * model_constants.RAD_TO_DEG;
     const float long_deg = longitude * model_constants.RAD_TO_DEG;
     const float abs_lat_deg = std::fabs(lat_deg);
 
-    const int32_t season = select_decile_season(run_state.month, lat_deg);
-    const float local_time_h = decile_local_time(run_state.ut, long_deg);
+    const int32_t season = select_decile_season(month, lat_deg);
+    const float local_time_h = decile_local_time(ut, long_deg);
     const int32_t band = select_decile_latitude_band(abs_lat_deg);
-    const int32_t activity = select_decile_activity(run_state.sunspot_number);
+    const int32_t activity = select_decile_activity(r12);
     const int32_t time_class = select_decile_local_time_class(local_time_h);
 
     const int32_t cell = decile_ratio_index(season, activity, band, time_class);

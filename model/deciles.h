@@ -13,6 +13,12 @@
 void look_up_fof2_decile_ratios(const float& latitude, const float& longitude, float& upper_ratio,
                                 float& lower_ratio);
 
+// The same on state passed in: month (1..12), ut (hours) and r12 (the
+// effective sunspot number) instead of the run_state fields. Touches no
+// shared record.
+void look_up_fof2_decile_ratios_at(float latitude, float longitude, int32_t month, float ut, float r12,
+                                   float& upper_ratio, float& lower_ratio);
+
 // The class selections of the look-up, each on its own so that the boundary
 // rules can be checked on exact values (all classes count from 1).
 

@@ -64,6 +64,14 @@ constexpr float NIGHT_FLOOR_FLUX_SLOPE = 0.021f;
 // model_constants (RAD_TO_DEG, DEG_TO_RAD).
 void compute_foe(float& latitude, const float& longitude, const float& zenith_angle, const float& noon_zenith_angle,
                  float& foe, const float& equation_of_time) {
+    float value = 0.0f;
+    compute_foe_with(latitude, longitude, zenith_angle, noon_zenith_angle, value, equation_of_time, run_state.ut,
+                     solar_state.flux, solar_state.declination);
+    foe = value;
+}
+
+void compute_foe_with(float& latitude, float longitude, float zenith_angle, float noon_zenith_angle, float& foe,
+                      float equation_of_time, float ut, float flux, float declination) {
     const ModelConstants& k = model_constants;
 
     if (std::fabs(latitude) > POLAR_LATITUDE_LIMIT) latitude = sign_transfer(POLAR_LATITUDE_LIMIT, latitude);
@@ -73,10 +81,10 @@ void compute_foe(float& latitude, const float& longitude, const float& zenith_an
     const float cos_lat = std::cos(lat_rad);
 
     // Local mean time, remainder with the sign of the dividend.
-    const float local_time_h = real_rem(longitude * k.RAD_TO_DEG / DEGREES_PER_HOUR + run_state.ut, HOURS_PER_DAY);
+    const float local_time_h = real_rem(longitude * k.RAD_TO_DEG / DEGREES_PER_HOUR + ut, HOURS_PER_DAY);
 
     // Sunset hour angle and local mean time of sunset.
-    float cos_sunset = -(std::tan(lat_rad) * std::tan(solar_state.declination));
+    float cos_sunset = -(std::tan(lat_rad) * std::tan(declination));
     if (cos_sunset != 0.0f) cos_sunset = sign_transfer(min_real(std::fabs(cos_sunset), 1.0f), cos_sunset);
     const float sunset_hour_angle_deg = std::acos(cos_sunset) * k.RAD_TO_DEG;
     const float sunset_time_h = (sunset_hour_angle_deg - equation_of_time) / DEGREES_PER_HOUR + NOON_HOURS;
@@ -86,7 +94,7 @@ void compute_foe(float& latitude, const float& longitude, const float& zenith_an
 
     float night_floor = 0.0f;
 
-    const float activity = (solar_state.flux - 66.0f) * 0.0094f + 1.0f;
+    const float activity = (flux - 66.0f) * 0.0094f + 1.0f;
 
     float season_exponent;
     float latitude_c0;
@@ -141,7 +149,7 @@ void compute_foe(float& latitude, const float& longitude, const float& zenith_an
             const float sunset_decay = std::exp(-NIGHT_DECAY_PER_HOUR * hours_after_sunset) * night_base;
             time_of_day = max_real(sunset_decay, zenith_decay);
         }
-        const float floor_root = solar_state.flux * NIGHT_FLOOR_FLUX_SLOPE + 1.0f;
+        const float floor_root = flux * NIGHT_FLOOR_FLUX_SLOPE + 1.0f;
         night_floor = floor_root * floor_root * NIGHT_FLOOR_COEFF;
     }
 

@@ -21,3 +21,9 @@ inline constexpr float NOON_ANGLE_CAP = 1.3963f;
 // solar_state.declination and model_constants.
 void compute_foe(float& latitude, const float& longitude, const float& zenith_angle, const float& noon_zenith_angle,
                  float& foe, const float& equation_of_time);
+
+// The same on state passed in: ut (hours), flux (10.7 cm flux) and
+// declination (rad) instead of run_state.ut, solar_state.flux and
+// solar_state.declination. Touches no shared record.
+void compute_foe_with(float& latitude, float longitude, float zenith_angle, float noon_zenith_angle, float& foe,
+                      float equation_of_time, float ut, float flux, float declination);

@@ -25,12 +25,17 @@
 // In: latitude, longitude (rad), zenith_angle (rad). Out: fof1 (MHz).
 // Reads run_state.sunspot_number, model_constants (DEG_TO_RAD).
 void compute_fof1(const float& latitude, const float& longitude, const float& zenith_angle, float& fof1) {
+    float value = 0.0f;
+    compute_fof1_with(latitude, longitude, zenith_angle, run_state.sunspot_number, value);
+    fof1 = value;
+}
+
+void compute_fof1_with(float latitude, float longitude, float zenith_angle, float r12, float& fof1) {
     fof1 = 0.0f;
 
     float geomagnetic_lat_deg;
     compute_geomagnetic_latitude(latitude, longitude, geomagnetic_lat_deg);
     const float g = std::fabs(geomagnetic_lat_deg);
-    const float r12 = run_state.sunspot_number;
 
     const float limit_deg = 0.348f * g - (0.113f - 0.00161f * g) * r12 + 50.0f;
     // A zenith angle equal to the limit still has an F1 layer.

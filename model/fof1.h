@@ -10,3 +10,7 @@
 // Shared records: reads run_state.sunspot_number and model_constants; calls
 // compute_geomagnetic_latitude.
 void compute_fof1(const float& latitude, const float& longitude, const float& zenith_angle, float& fof1);
+
+// The same with the sunspot number r12 passed in instead of
+// run_state.sunspot_number. Touches no shared record.
+void compute_fof1_with(float latitude, float longitude, float zenith_angle, float r12, float& fof1);

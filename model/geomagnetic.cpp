@@ -58,21 +58,28 @@ void compute_geomagnetic_field(const float& height_km, const float& lat_deg, con
     float sin_m[DEGREES + 1];
     cos_m[0] = 1.0f;
     sin_m[0] = 0.0f;
+#pragma GCC unroll 8
     for (int32_t m = 1; m <= DEGREES; ++m) {
         sin_m[m] = cos_m[m - 1] * sin_long + sin_m[m - 1] * cos_long;
         cos_m[m] = cos_m[m - 1] * cos_long - sin_m[m - 1] * sin_long;
     }
 
-    float p[DEGREES + 1][DEGREES + 1] = {};
-    float dp[DEGREES + 1][DEGREES + 1] = {};
+    // Only the elements with M <= N are written and read.
+    float p[DEGREES + 1][DEGREES + 1];
+    float dp[DEGREES + 1][DEGREES + 1];
     p[0][0] = 1.0f;
     dp[0][0] = 0.0f;
 
     float z_down = 0.0f;
     float x_north = 0.0f;
     float w_east = 0.0f;  // minus s times the eastward component
+    // The loops are unrolled whole (their bounds are constants), so that
+    // every table index is a constant and the values stay in registers; the
+    // operations and their order are those written.
+#pragma GCC unroll 8
     for (int32_t n = 1; n <= DEGREES; ++n) {
         // Legendre functions of degree n, just before its sums.
+#pragma GCC unroll 8
         for (int32_t m = 0; m <= n; ++m) {
             if (m == n) {
                 p[n][n] = sin_colat * p[n - 1][n - 1];
@@ -91,6 +98,7 @@ void compute_geomagnetic_field(const float& height_km, const float& lat_deg, con
         float sum_a = 0.0f;
         float sum_b = 0.0f;
         float sum_d = 0.0f;
+#pragma GCC unroll 8
         for (int32_t m = 0; m <= n; ++m) {
             const float g = field_g(n, m);
             const float h = field_h(n, m);

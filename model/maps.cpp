@@ -22,40 +22,18 @@
 #include "maps.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "coefficient_file.h"
 #include "geomagnetic.h"
+#include "map_core.h"
 #include "records.h"
 #include "run_failure.h"
 
 namespace {
 
-constexpr int32_t M3000F2_CHARACTERISTIC = 3;
 constexpr int32_t HIGHEST_LONGITUDE_ORDER = 8;
-
-// What evaluate_map_characteristic last prepared and the place whose sums are
-// in month_coefficients; both are tied to the load they were made from, so a
-// load by anyone else makes them stale.
-struct PreparedKey {
-    bool valid = false;
-    int32_t record = 0;
-    int32_t month = 0;
-    float sunspot_number = 0.0f;
-    uint64_t load_serial = 0;
-};
-struct PlaceKey {
-    bool valid = false;
-    float lat_rad = 0.0f;
-    float long_rad = 0.0f;
-    int32_t max_order = 0;
-    uint64_t load_serial = 0;
-    uint64_t place_serial = 0;
-};
-PreparedKey prepared;
-PlaceKey place;
-uint64_t place_serial = 0;       // counts compute_geographic_functions calls
-uint64_t sums_place_serial = 0;  // place_serial of the last compute_harmonic_sums
 
 const CharacteristicEntry& map_entry(int32_t characteristic) {
     const CharacteristicEntry* entry = find_characteristic(characteristic);
@@ -66,55 +44,32 @@ const CharacteristicEntry& map_entry(int32_t characteristic) {
     return *entry;
 }
 
-// Rejects a header that would make the evaluation read or write outside
-// geo_function or coefficients, or that breaks the layout of the functions
-// (decreasing limits, an odd count of functions in an order from 1 upwards).
-// A header whose last limit stays below N2 is accepted: it sums fewer
-// functions, all of them loaded.
-void check_map_header(int32_t month, int32_t record) {
-    const MonthCoefficients& map = month_coefficients;
-    const int32_t function_count = map.geo_function_count;
-    const int32_t* header = map.header;
-    auto reject = [&](const std::string& what) {
-        end_run_on_failure("reading coefficient file", coefficient_file_path(month),
-                           "record " + std::to_string(record) + ": " + what);
-    };
-    for (int entry = 1; entry <= 9; ++entry) {
-        const int32_t value = header[entry - 1];
-        if (value < 0) reject("header entry " + std::to_string(entry) + " is " + std::to_string(value) + ", below 0");
-        if (value >= function_count) {
-            reject("header entry " + std::to_string(entry) + " is " + std::to_string(value) + ", above the " +
-                   std::to_string(function_count) + " functions of the record (at most " +
-                   std::to_string(function_count - 1) + ")");
-        }
-        if (entry > 1) {
-            const int32_t previous = header[entry - 2];
-            if (value < previous) {
-                reject("header entry " + std::to_string(entry) + " is " + std::to_string(value) +
-                       ", below entry " + std::to_string(entry - 1) + " (" + std::to_string(previous) + ")");
-            }
-            if ((value - previous) % 2 != 0) {
-                reject("header entry " + std::to_string(entry) + " is " + std::to_string(value) + ": longitude order " +
-                       std::to_string(entry - 1) + " would have " + std::to_string(value - previous) +
-                       " functions, not cosine/sine pairs");
-            }
-        }
-    }
-    const int32_t harmonics = header[9];
-    const int32_t harmonic_room = (map.fourier_term_count - 1) / 2;
-    if (harmonics < 0 || harmonics > harmonic_room) {
-        reject("header entry 10 is " + std::to_string(harmonics) + " harmonics, outside 0.." +
-               std::to_string(harmonic_room) + " for the " + std::to_string(map.fourier_term_count) +
-               " Fourier terms of the record");
-    }
+// Four lanes of the sums: lane 0 the mean, lane 2i-1 the sine and lane 2i
+// the cosine sum of harmonic i (the order of a function's Fourier terms),
+// four vectors for the sixteen lanes. Four named vectors (not one of
+// sixteen lanes) so that the compiler keeps every sum in a register.
+typedef float Lanes4 __attribute__((vector_size(4 * sizeof(float))));
+static_assert(SUM_LANES == 16, "the sums are four vectors of four lanes");
+
+Lanes4 load_lanes(const float* terms) {
+    Lanes4 lanes;
+    std::memcpy(&lanes, terms, sizeof lanes);
+    return lanes;
 }
 
-// Highest longitude order that the geographic functions are computed to: the
-// characteristic's own order, raised to the highest order for which the
-// header declares functions. Real foEs-median maps of February-December carry
-// a pair of order 5 (functions 60, 61) in a characteristic of order 4; left
-// out, those two functions would keep the values of an earlier place or map.
-int32_t computed_order(const int32_t* limit, int32_t max_order) {
+}  // namespace
+
+// ---------------------------------------------------------------- the core
+
+void fill_order_limits(const int32_t (&header)[HEADER_ENTRIES], int32_t (&order_limit)[ORDER_LIMIT_ENTRIES]) {
+    for (int32_t i = 0; i < 9; ++i) order_limit[i] = header[i] + 1;
+    order_limit[9] = header[9];
+}
+
+// Real foEs-median maps of February-December carry a pair of order 5
+// (functions 60, 61) in a characteristic of order 4; left out, those two
+// functions would keep the values of an earlier place or map.
+int32_t computed_order(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], int32_t max_order) {
     int32_t order = max_order < 0 ? 0 : (max_order > HIGHEST_LONGITUDE_ORDER ? HIGHEST_LONGITUDE_ORDER : max_order);
     for (int32_t m = HIGHEST_LONGITUDE_ORDER; m > order; --m) {
         if (limit[m] > limit[m - 1]) return m;
@@ -122,68 +77,50 @@ int32_t computed_order(const int32_t* limit, int32_t max_order) {
     return order;
 }
 
-}  // namespace
-
-// prepare_month_map
-//   in:  characteristic (a map characteristic), month (1..12), sunspot_number
-//        (the effective R, already limited by the caller for foF2)
-//   out: month_coefficients: loaded record, level 2 interpolated to R,
-//        order_limit (B(1..9) = header + 1, B(10) = header(10))
-// Also checks the header against the record's shape (see check_map_header):
-// a corrupt header ends the run naming the file and the record.
-void prepare_month_map(const int32_t& characteristic, const int32_t& month, const float& sunspot_number) {
-    const CharacteristicEntry& entry = map_entry(characteristic);
-    prepared.valid = false;
-    load_month_coefficients(month, entry.record);
-    check_map_header(month, entry.record);
-
-    MonthCoefficients& map = month_coefficients;
+void prepare_map(const float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_TERMS],
+                 const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_term_count, int32_t geo_function_count,
+                 const CharacteristicEntry& entry, float sunspot_number, PreparedMap& map) {
     const float r = sunspot_number;
-    const float r_low = entry.level_low;
-    const float r_high = entry.level_high;
-    const float weight_low = r_high - r;
-    const float weight_high = r - r_low;
-    const float span = r_high - r_low;
-    for (int32_t j = 0; j < map.geo_function_count; ++j) {
-        for (int32_t i = 0; i < map.fourier_term_count; ++i) {
-            map.coefficients[1][j][i] =
-                (weight_low * map.coefficients[0][j][i] + weight_high * map.coefficients[1][j][i]) / span;
+    const float weight_low = entry.level_high - r;
+    const float weight_high = r - entry.level_low;
+    const float span = entry.level_high - entry.level_low;
+    std::memset(map.terms, 0, sizeof map.terms);
+    for (int32_t j = 0; j < geo_function_count; ++j) {
+        for (int32_t i = 0; i < fourier_term_count; ++i) {
+            map.terms[j][i] = interpolated_coefficient(coefficients[0][j][i], coefficients[1][j][i], weight_low,
+                                                       weight_high, span);
         }
     }
-
-    for (int32_t i = 0; i < 9; ++i) map.order_limit[i] = map.header[i] + 1;
-    map.order_limit[9] = map.header[9];
-
-    prepared.valid = true;
-    prepared.record = entry.record;
-    prepared.month = month;
-    prepared.sunspot_number = sunspot_number;
-    prepared.load_serial = coefficient_load_count();
+    fill_order_limits(header, map.order_limit);
+    map.max_order = entry.max_order;
+    map.top_order = computed_order(map.order_limit, entry.max_order);
+    map.fourier_term_count = fourier_term_count;
+    map.geo_function_count = geo_function_count;
 }
 
-// compute_geographic_functions
-//   in:  lat_rad, long_rad (radians), max_order (M of the characteristic)
-//   out: month_coefficients.geo_function G(1..B(M'+1)), M' = computed_order
-//   reads: month_coefficients.order_limit, model_constants; calls
-//          compute_geomagnetic_field for the modified dip at 300 km
 // The running power P and every product are stored as float.
-void compute_geographic_functions(const float& lat_rad, const float& long_rad, const int32_t& max_order) {
-    const ModelConstants& k = model_constants;
-    MonthCoefficients& map = month_coefficients;
-    const int32_t* limit = map.order_limit;
-    float* g = map.geo_function;  // g[k-1] = G(k)
+void compute_place_functions(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], float lat_rad, float long_rad,
+                             int32_t max_order, float (&g)[GEO_FUNCTION_CAPACITY]) {
+    compute_place_functions_of_modip(limit, place_modip(lat_rad, long_rad), lat_rad, long_rad, max_order, g);
+}
 
+float place_modip(float lat_rad, float long_rad) {
+    const ModelConstants& k = model_constants;
     const float lat_deg = lat_rad * k.RAD_TO_DEG;
     const float long_deg = long_rad * k.RAD_TO_DEG;
     float modip_rad = 0.0f;
     compute_geomagnetic_field(FIELD_HEIGHT_KM, lat_deg, long_deg, modip_rad);
+    return modip_rad;
+}
 
+void compute_place_functions_of_modip(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], float modip_rad, float lat_rad,
+                                      float long_rad, int32_t max_order, float (&g)[GEO_FUNCTION_CAPACITY]) {
     const float s = std::sin(modip_rad);
     const float cos_lat = std::cos(lat_rad);
     const float sin_long = std::sin(long_rad);
     const float cos_long = std::cos(long_rad);
 
-    // Order 0: powers of S.
+    // Order 0: powers of S (g[k-1] = G(k)).
     g[0] = 1.0f;
     for (int32_t index = 2; index <= limit[0]; ++index) g[index - 1] = g[index - 2] * s;
 
@@ -207,65 +144,78 @@ void compute_geographic_functions(const float& lat_rad, const float& long_rad, c
             power = s * power;
         }
     }
-
-    ++place_serial;
-    place.valid = true;
-    place.lat_rad = lat_rad;
-    place.long_rad = long_rad;
-    place.max_order = max_order;
-    place.load_serial = coefficient_load_count();
-    place.place_serial = place_serial;
 }
 
-// compute_harmonic_sums
-//   out: month_coefficients.mean_sum, cos_sum(1..NH), sin_sum(1..NH),
-//        harmonic_count = NH = B(10)
-//   reads: month_coefficients.coefficients (level 2), geo_function,
-//          order_limit
-// Each sum starts at 0 and is stored as float after every addition, the
-// functions taken in increasing j. The j loop is outermost so that one
-// function's coefficients are read together; each sum still adds its terms in
-// increasing j, so the results are those of one sum after another.
-void compute_harmonic_sums() {
-    MonthCoefficients& map = month_coefficients;
-    const int32_t function_count = map.order_limit[8];
-    const int32_t harmonics = map.order_limit[9];
-    map.harmonic_count = harmonics;
+template <int Stride>
+void compute_place_sums(const float (*rows)[Stride], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
+                        const float (&geo_function)[GEO_FUNCTION_CAPACITY], PlaceSums& sums) {
+    const int32_t function_count = order_limit[8];
+    // A record's terms hold (N1 - 1) / 2 harmonics; a checked header never
+    // asks for more.
+    constexpr int32_t harmonic_room = (Stride < MAX_FOURIER_TERMS ? Stride : MAX_FOURIER_TERMS) / 2;
+    int32_t harmonics = order_limit[9];
+    if (harmonics > harmonic_room) harmonics = harmonic_room;
+    if (harmonics < 0) harmonics = 0;
+    sums.harmonic_count = harmonics;
 
-    float mean = 0.0f;
-    float cos_sums[MAX_HARMONICS] = {};
-    float sin_sums[MAX_HARMONICS] = {};
+    Lanes4 acc0 = {}, acc1 = {}, acc2 = {}, acc3 = {};
     for (int32_t j = 0; j < function_count; ++j) {
-        const float* terms = map.coefficients[1][j];
-        const float g = map.geo_function[j];
-        mean = mean + terms[0] * g;
-        for (int32_t i = 1; i <= harmonics; ++i) {
-            sin_sums[i - 1] = sin_sums[i - 1] + terms[2 * i - 1] * g;
-            cos_sums[i - 1] = cos_sums[i - 1] + terms[2 * i] * g;
+        const float* terms = rows[j];
+        float padded[SUM_LANES] = {};
+        if constexpr (Stride != SUM_LANES) {
+            std::memcpy(padded, rows[j], sizeof(float) * Stride);
+            terms = padded;
         }
+        const float g = geo_function[j];
+        const Lanes4 gg = {g, g, g, g};
+        acc0 = acc0 + load_lanes(terms) * gg;
+        acc1 = acc1 + load_lanes(terms + 4) * gg;
+        acc2 = acc2 + load_lanes(terms + 8) * gg;
+        acc3 = acc3 + load_lanes(terms + 12) * gg;
     }
-    map.mean_sum = mean;
-    for (int32_t i = 0; i < harmonics; ++i) {
-        map.cos_sum[i] = cos_sums[i];
-        map.sin_sum[i] = sin_sums[i];
+    float lanes[SUM_LANES];
+    std::memcpy(lanes, &acc0, sizeof acc0);
+    std::memcpy(lanes + 4, &acc1, sizeof acc1);
+    std::memcpy(lanes + 8, &acc2, sizeof acc2);
+    std::memcpy(lanes + 12, &acc3, sizeof acc3);
+    sums.mean_sum = lanes[0];
+    for (int32_t i = 1; i <= harmonics; ++i) {
+        sums.sin_sum[i - 1] = lanes[2 * i - 1];
+        sums.cos_sum[i - 1] = lanes[2 * i];
     }
-    sums_place_serial = place_serial;
 }
 
-// evaluate_time_series
-//   in:  ut (hours)
-//   returns: the map value at ut for the place of the last compute_harmonic_sums
-//   reads: month_coefficients.mean_sum, cos_sum, sin_sum, harmonic_count,
-//          model_constants.DEG_TO_RAD
-float evaluate_time_series(const float& ut) {
-    const MonthCoefficients& map = month_coefficients;
+template void compute_place_sums<SUM_LANES>(const float (*)[SUM_LANES], const int32_t (&)[ORDER_LIMIT_ENTRIES],
+                                            const float (&)[GEO_FUNCTION_CAPACITY], PlaceSums&);
+template void compute_place_sums<MAX_FOURIER_TERMS>(const float (*)[MAX_FOURIER_TERMS],
+                                                    const int32_t (&)[ORDER_LIMIT_ENTRIES],
+                                                    const float (&)[GEO_FUNCTION_CAPACITY], PlaceSums&);
+
+void compute_place(const PreparedMap& map, float lat_rad, float long_rad, PlaceSums& sums) {
+    float geo_function[GEO_FUNCTION_CAPACITY];
+    compute_place_functions(map.order_limit, lat_rad, long_rad, map.max_order, geo_function);
+    compute_place_sums<SUM_LANES>(map.terms, map.order_limit, geo_function, sums);
+}
+
+void compute_series_angles(float ut, int32_t harmonics, SeriesAngles& angles) {
     const float t = (15.0f * ut - 180.0f) * model_constants.DEG_TO_RAD;
-    float sum = 0.0f;
-    for (int32_t i = 1; i <= map.harmonic_count; ++i) {
+    for (int32_t i = 1; i <= harmonics; ++i) {
         const float angle = static_cast<float>(i) * t;
-        sum = (map.cos_sum[i - 1] * std::cos(angle) + map.sin_sum[i - 1] * std::sin(angle)) + sum;
+        angles.cos_angle[i - 1] = std::cos(angle);
+        angles.sin_angle[i - 1] = std::sin(angle);
     }
-    return map.mean_sum + sum;
+}
+
+float evaluate_series(const PlaceSums& sums, const SeriesAngles& angles) {
+    float sum = 0.0f;
+    for (int32_t i = 0; i < sums.harmonic_count; ++i) {
+        sum = (sums.cos_sum[i] * angles.cos_angle[i] + sums.sin_sum[i] * angles.sin_angle[i]) + sum;
+    }
+    return sums.mean_sum + sum;
+}
+
+float value_after_series(const CharacteristicEntry& entry, float value) {
+    return entry.rounded_to_twentieth ? round_to_twentieth(value) : value;
 }
 
 // round_to_twentieth
@@ -277,31 +227,98 @@ float round_to_twentieth(float value) {
     return static_cast<float>(twentieths) * 0.05f;
 }
 
+// ------------------------------------------- the documented routines
+// Thin wrappers: the one map of month_coefficients, as the report programs
+// share it.
+
+// prepare_month_map
+//   in:  characteristic (a map characteristic), month (1..12), sunspot_number
+//        (the effective R, already limited by the caller for foF2)
+//   out: month_coefficients: loaded record, level 2 interpolated to R,
+//        order_limit (B(1..9) = header + 1, B(10) = header(10))
+// A corrupt header ends the run naming the file and the record.
+void prepare_month_map(const int32_t& characteristic, const int32_t& month, const float& sunspot_number) {
+    const CharacteristicEntry& entry = map_entry(characteristic);
+    load_month_coefficients(month, entry.record);
+    MonthCoefficients& map = month_coefficients;
+    LoadFailure failure;
+    // The file is named only when the check fails, so that a sound map
+    // costs no string.
+    if (!check_map_header(map.header, map.fourier_term_count, map.geo_function_count, "", entry.record, failure)) {
+        end_run_on_failure(failure.operation, coefficient_file_path(month), failure.condition);
+    }
+
+    const float r = sunspot_number;
+    const float weight_low = entry.level_high - r;
+    const float weight_high = r - entry.level_low;
+    const float span = entry.level_high - entry.level_low;
+    for (int32_t j = 0; j < map.geo_function_count; ++j) {
+        for (int32_t i = 0; i < map.fourier_term_count; ++i) {
+            map.coefficients[1][j][i] = interpolated_coefficient(map.coefficients[0][j][i], map.coefficients[1][j][i],
+                                                                 weight_low, weight_high, span);
+        }
+    }
+    fill_order_limits(map.header, map.order_limit);
+}
+
+// compute_geographic_functions
+//   in:  lat_rad, long_rad (radians), max_order (M of the characteristic)
+//   out: month_coefficients.geo_function G(1..B(M'+1)), M' = computed_order
+//   reads: month_coefficients.order_limit
+void compute_geographic_functions(const float& lat_rad, const float& long_rad, const int32_t& max_order) {
+    compute_place_functions(month_coefficients.order_limit, lat_rad, long_rad, max_order,
+                            month_coefficients.geo_function);
+}
+
+// compute_harmonic_sums
+//   out: month_coefficients.mean_sum, cos_sum(1..NH), sin_sum(1..NH),
+//        harmonic_count = NH = B(10)
+//   reads: month_coefficients.coefficients (level 2), geo_function,
+//          order_limit
+void compute_harmonic_sums() {
+    MonthCoefficients& map = month_coefficients;
+    PlaceSums sums;
+    compute_place_sums<MAX_FOURIER_TERMS>(map.coefficients[1], map.order_limit, map.geo_function, sums);
+    map.harmonic_count = map.order_limit[9];
+    map.mean_sum = sums.mean_sum;
+    for (int32_t i = 0; i < sums.harmonic_count; ++i) {
+        map.cos_sum[i] = sums.cos_sum[i];
+        map.sin_sum[i] = sums.sin_sum[i];
+    }
+}
+
+// evaluate_time_series
+//   in:  ut (hours)
+//   returns: the map value at ut for the place of the last compute_harmonic_sums
+//   reads: month_coefficients.mean_sum, cos_sum, sin_sum, harmonic_count
+float evaluate_time_series(const float& ut) {
+    const MonthCoefficients& map = month_coefficients;
+    PlaceSums sums;
+    int32_t harmonics = map.harmonic_count;
+    if (harmonics > MAX_HARMONICS) harmonics = MAX_HARMONICS;
+    if (harmonics < 0) harmonics = 0;
+    sums.harmonic_count = harmonics;
+    sums.mean_sum = map.mean_sum;
+    for (int32_t i = 0; i < harmonics; ++i) {
+        sums.cos_sum[i] = map.cos_sum[i];
+        sums.sin_sum[i] = map.sin_sum[i];
+    }
+    SeriesAngles angles;
+    compute_series_angles(ut, harmonics, angles);
+    return evaluate_series(sums, angles);
+}
+
 // evaluate_map_characteristic
 //   in:  characteristic (map characteristic), lat_rad, long_rad, ut (hours),
 //        sunspot_number (effective R); reads run_state.month
 //   returns: the map value (M(3000)F2 rounded to 0.05; the median for 2)
-// Prepares the map only when record, month or R differ from the map in
-// month_coefficients, and runs the place steps only for a new place; a load or
-// a place step made by anyone in between is noticed and redone here.
+// Every step is run each time: the value depends only on its arguments and
+// the month, never on what was computed before.
 float evaluate_map_characteristic(const int32_t& characteristic, const float& lat_rad, const float& long_rad,
                                   const float& ut, const float& sunspot_number) {
     const CharacteristicEntry& entry = map_entry(characteristic);
-    const int32_t month = run_state.month;
-    const uint64_t load_serial = coefficient_load_count();
-    const bool map_ready = prepared.valid && prepared.record == entry.record && prepared.month == month &&
-                           prepared.sunspot_number == sunspot_number && prepared.load_serial == load_serial;
-    if (!map_ready) prepare_month_map(characteristic, month, sunspot_number);
-
-    const bool place_ready = map_ready && place.valid && place.lat_rad == lat_rad && place.long_rad == long_rad &&
-                             place.max_order == entry.max_order && place.load_serial == load_serial &&
-                             place.place_serial == place_serial && sums_place_serial == place_serial;
-    if (!place_ready) {
-        compute_geographic_functions(lat_rad, long_rad, entry.max_order);
-        compute_harmonic_sums();
-    }
-
-    float value = evaluate_time_series(ut);
-    if (characteristic == M3000F2_CHARACTERISTIC) value = round_to_twentieth(value);
-    return value;
+    prepare_month_map(characteristic, run_state.month, sunspot_number);
+    compute_geographic_functions(lat_rad, long_rad, entry.max_order);
+    compute_harmonic_sums();
+    return value_after_series(entry, evaluate_time_series(ut));
 }

@@ -4,7 +4,8 @@
 // Calling order: prepare_month_map once per (characteristic, month, sunspot
 // number); per place compute_geographic_functions then compute_harmonic_sums;
 // then evaluate_time_series for any number of UT values at that place.
-// Everything lives in month_coefficients; nothing is allocated.
+// Everything lives in month_coefficients; nothing is allocated. These are
+// thin wrappers over the reentrant core of map_core.h.
 #pragma once
 
 #include <cstdint>
@@ -36,11 +37,10 @@ void compute_harmonic_sums();
 // compute_harmonic_sums.
 float evaluate_time_series(const float& ut);
 
-// Place steps, series and the rule after the series (M(3000)F2 rounded to
-// 0.05); the month is taken from run_state. For characteristic 2 the median.
-// The prepared map and the place are reused while characteristic record,
-// month, sunspot number and place stay the same and no other load or place
-// step has happened since.
+// Preparation, place steps, series and the rule after the series (M(3000)F2
+// rounded to 0.05); the month is taken from run_state. For characteristic 2
+// the median. Every step is run at every call, so that the value depends on
+// the arguments and the month alone.
 float evaluate_map_characteristic(const int32_t& characteristic, const float& lat_rad, const float& long_rad,
                                   const float& ut, const float& sunspot_number);
 

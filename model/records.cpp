@@ -14,6 +14,15 @@ const CharacteristicEntry* find_characteristic(int32_t number) {
     return nullptr;
 }
 
+float effective_sunspot_number(const CharacteristicEntry& entry, float r12) {
+    return entry.sunspot_limited ? min_real(r12, FOF2_SUNSPOT_LIMIT) : r12;
+}
+
+void fof2_decile_values(float median, float upper_ratio, float lower_ratio, float& lower, float& upper) {
+    lower = median * lower_ratio;
+    upper = median * upper_ratio;
+}
+
 // std::fmod is a - b*trunc(a/b) computed exactly: the sign of a is kept and
 // the magnitude stays below |b|.
 // fmod is exact; adding +0 turns its -0 (a negative multiple of b) into the

@@ -68,15 +68,30 @@ inline constexpr ModelConstants model_constants{};
 // How one value of a characteristic is printed.
 enum class PrintForm { F6_1, F6_2, I6_NEAREST };
 
-// One row of the characteristic table.
+// How a characteristic is computed.
+enum class CharacteristicMethod {
+    Map,   // a numerical map of the monthly coefficient file
+    Foe,   // foE by the Muggleton method from the solar geometry
+    Fof1,  // foF1 from the solar geometry
+};
+
+// One row of the characteristic table: every rule that belongs to one
+// characteristic number, read by the model, the report programs and the
+// library alike.
 struct CharacteristicEntry {
     int32_t number;
-    const char* label;        // exactly 14 characters, blanks kept
-    int32_t record;           // map record 1..9, 0 when not a map
-    int32_t max_order;        // highest longitude order of the geographic functions
-    float level_low;          // R12 of activity level 1
-    float level_high;         // R12 of activity level 2
-    bool sunspot_limited;     // sunspot number limited to FOF2_SUNSPOT_LIMIT
+    const char* label;          // exactly 14 characters, blanks kept
+    const char* name;           // plain name
+    const char* unit;           // "MHz", "km" or ""
+    CharacteristicMethod method;
+    int32_t record;             // map record 1..9, 0 when not a map
+    int32_t max_order;          // highest longitude order of the geographic functions
+    float level_low;            // R12 of activity level 1
+    float level_high;           // R12 of activity level 2
+    bool sunspot_limited;       // sunspot number limited to FOF2_SUNSPOT_LIMIT
+    bool rounded_to_twentieth;  // rounded to the nearest 0.05 after the series (M(3000)F2)
+    bool with_deciles;          // the foF2 deciles come with the median (2)
+    int32_t evaluated_as;       // the number computed and labelled (2 is computed as 1)
     PrintForm print_form;
 };
 
@@ -84,17 +99,28 @@ inline constexpr float FOF2_SUNSPOT_LIMIT = 150.0f;
 
 inline constexpr int CHARACTERISTIC_COUNT = 11;
 inline constexpr CharacteristicEntry CHARACTERISTIC_TABLE[CHARACTERISTIC_COUNT] = {
-    {1, "foF2 (MHz)    ", 4, 8, 0.0f, 100.0f, true, PrintForm::F6_1},
-    {2, "foF2 (MHz)    ", 4, 8, 0.0f, 100.0f, true, PrintForm::F6_1},
-    {3, "M(3000)F2     ", 5, 6, 0.0f, 100.0f, false, PrintForm::F6_2},
-    {4, "              ", 7, 4, 10.0f, 150.0f, false, PrintForm::I6_NEAREST},
-    {5, "H'F(2) Km     ", 8, 4, 10.0f, 150.0f, false, PrintForm::I6_NEAREST},
-    {6, " H'F,F2 Km    ", 9, 4, 10.0f, 150.0f, false, PrintForm::I6_NEAREST},
-    {7, "foES MED (MHz)", 2, 4, 10.0f, 150.0f, false, PrintForm::F6_1},
-    {9, "LD foES (MHz) ", 3, 4, 10.0f, 150.0f, false, PrintForm::F6_1},
-    {11, "UD foES (MHz) ", 1, 4, 10.0f, 150.0f, false, PrintForm::F6_1},
-    {15, "foE (MHz)     ", 0, 0, 0.0f, 0.0f, false, PrintForm::F6_1},
-    {17, "foF1 (MHz)    ", 0, 0, 0.0f, 0.0f, false, PrintForm::F6_1},
+    {1, "foF2 (MHz)    ", "median foF2", "MHz", CharacteristicMethod::Map, 4, 8, 0.0f, 100.0f, true, false, false, 1,
+     PrintForm::F6_1},
+    {2, "foF2 (MHz)    ", "median foF2 with its deciles", "MHz", CharacteristicMethod::Map, 4, 8, 0.0f, 100.0f, true,
+     false, true, 1, PrintForm::F6_1},
+    {3, "M(3000)F2     ", "M(3000)F2", "", CharacteristicMethod::Map, 5, 6, 0.0f, 100.0f, false, true, false, 3,
+     PrintForm::F6_2},
+    {4, "              ", "the map of record 7", "", CharacteristicMethod::Map, 7, 4, 10.0f, 150.0f, false, false,
+     false, 4, PrintForm::I6_NEAREST},
+    {5, "H'F(2) Km     ", "h'F2", "km", CharacteristicMethod::Map, 8, 4, 10.0f, 150.0f, false, false, false, 5,
+     PrintForm::I6_NEAREST},
+    {6, " H'F,F2 Km    ", "h'F,F2", "km", CharacteristicMethod::Map, 9, 4, 10.0f, 150.0f, false, false, false, 6,
+     PrintForm::I6_NEAREST},
+    {7, "foES MED (MHz)", "median foEs", "MHz", CharacteristicMethod::Map, 2, 4, 10.0f, 150.0f, false, false, false, 7,
+     PrintForm::F6_1},
+    {9, "LD foES (MHz) ", "lower decile of foEs", "MHz", CharacteristicMethod::Map, 3, 4, 10.0f, 150.0f, false, false,
+     false, 9, PrintForm::F6_1},
+    {11, "UD foES (MHz) ", "upper decile of foEs", "MHz", CharacteristicMethod::Map, 1, 4, 10.0f, 150.0f, false, false,
+     false, 11, PrintForm::F6_1},
+    {15, "foE (MHz)     ", "foE", "MHz", CharacteristicMethod::Foe, 0, 0, 0.0f, 0.0f, false, false, false, 15,
+     PrintForm::F6_1},
+    {17, "foF1 (MHz)    ", "foF1", "MHz", CharacteristicMethod::Fof1, 0, 0, 0.0f, 0.0f, false, false, false, 17,
+     PrintForm::F6_1},
 };
 
 // The table entry of a characteristic number, or nullptr when the number is
@@ -102,7 +128,17 @@ inline constexpr CharacteristicEntry CHARACTERISTIC_TABLE[CHARACTERISTIC_COUNT] 
 const CharacteristicEntry* find_characteristic(int32_t number);
 
 // True for the numerical-map characteristics (those with a map record).
-inline bool is_map_characteristic(const CharacteristicEntry& entry) { return entry.record != 0; }
+inline bool is_map_characteristic(const CharacteristicEntry& entry) {
+    return entry.method == CharacteristicMethod::Map;
+}
+
+// The sunspot number a characteristic is computed with: min(R12, 150) for
+// foF2 (1 and 2), R12 unchanged for every other one.
+float effective_sunspot_number(const CharacteristicEntry& entry, float r12);
+
+// The decile values of foF2: the median times the lower and the upper ratio
+// (single precision).
+void fof2_decile_values(float median, float upper_ratio, float lower_ratio, float& lower, float& upper);
 
 // Numeric helpers.
 // Real remainder a - b*trunc(a/b): keeps the sign of a.

@@ -36,8 +36,23 @@ int32_t month_row(int32_t month) { return ((month - 1) % 12 + 12) % 12; }
 // Reads run_state.month, model_constants (DEG_TO_RAD, RAD_TO_DEG).
 void compute_solar_geometry(const float& latitude, const float& longitude, const float& ut, float& zenith_angle,
                             float& noon_zenith_angle, float& declination, float& equation_of_time) {
+    // The out-arguments may be bound to shared fields: the core works on
+    // copies and stores each result once.
+    float zenith = 0.0f;
+    float noon_zenith = 0.0f;
+    float decl = 0.0f;
+    float eot = 0.0f;
+    compute_solar_geometry_of_month(run_state.month, latitude, longitude, ut, zenith, noon_zenith, decl, eot);
+    equation_of_time = eot;
+    declination = decl;
+    zenith_angle = zenith;
+    noon_zenith_angle = noon_zenith;
+}
+
+void compute_solar_geometry_of_month(int32_t month, float latitude, float longitude, float ut, float& zenith_angle,
+                                     float& noon_zenith_angle, float& declination, float& equation_of_time) {
     const ModelConstants& k = model_constants;
-    const float* row = SOLAR_MONTH_TABLE[month_row(run_state.month)];
+    const float* row = SOLAR_MONTH_TABLE[month_row(month)];
     const float eot0_deg = row[0];
     const float eot24_deg = row[1];
     const float decl0_deg = row[2];
@@ -46,8 +61,7 @@ void compute_solar_geometry(const float& latitude, const float& longitude, const
     equation_of_time = eot0_deg + (eot24_deg - eot0_deg) * ut / HOURS_PER_DAY;
     declination = (decl0_deg + (decl24_deg - decl0_deg) * ut / HOURS_PER_DAY) * k.DEG_TO_RAD;
 
-    // The stored E and delta are used from here on (the caller may have
-    // bound declination to a shared field; read back what was stored).
+    // The stored E and delta are used from here on.
     const float eot_deg = equation_of_time;
     const float decl_rad = declination;
 
@@ -86,3 +100,15 @@ float r12_from_flux(const float& flux) {
     const float root = radicand < 0.0f ? 0.0f : std::sqrt(radicand);
     return root - 408.8f;
 }
+
+SolarIndexValues solar_index_from_r12(float r12) { return {r12, flux_from_r12(r12), false}; }
+
+SolarIndexValues solar_index_from_flux(float flux) { return {r12_from_flux(flux), flux, true}; }
+
+SolarIndexValues settle_solar_index_values(float r12, float flux) {
+    if (r12 != 0.0f) return solar_index_from_r12(r12);
+    if (flux != 0.0f) return solar_index_from_flux(flux);
+    return solar_index_from_r12(0.0f);
+}
+
+bool flux_has_r12(float flux) { return 1123.0f * flux + 95524.0f >= 0.0f; }

@@ -47,6 +47,11 @@ inline constexpr float ZENITH_ANGLE_LIMIT = 1.78f;
 void compute_solar_geometry(const float& latitude, const float& longitude, const float& ut, float& zenith_angle,
                             float& noon_zenith_angle, float& declination, float& equation_of_time);
 
+// The same on state passed in: the month (1..12, another value taken
+// cyclically) instead of run_state.month. Touches no shared record.
+void compute_solar_geometry_of_month(int32_t month, float latitude, float longitude, float ut, float& zenith_angle,
+                                     float& noon_zenith_angle, float& declination, float& equation_of_time);
+
 // flux_from_r12: FLUX = 0.00089 R12^2 + 0.728 R12 + 63.75 (no clamping).
 float flux_from_r12(const float& r12);
 
@@ -55,3 +60,24 @@ float flux_from_r12(const float& r12);
 // the root is then taken as 0, so the result is -408.8, the lowest value the
 // formula reaches, rather than a NaN that would spread through a report.
 float r12_from_flux(const float& flux);
+
+// A solar index with both of its numbers: the one given and the one derived
+// from it with the two conversions above.
+struct SolarIndexValues {
+    float r12;        // sunspot number in effect
+    float flux;       // 10.7 cm flux in effect
+    bool flux_given;  // FLUX was given (R12 derived), else R12 was given
+};
+
+// R12 given: FLUX = flux_from_r12(R12).
+SolarIndexValues solar_index_from_r12(float r12);
+
+// FLUX given: R12 = r12_from_flux(FLUX).
+SolarIndexValues solar_index_from_flux(float flux);
+
+// The settling of a month record: R12 when it is not 0 (FLUX derived), else
+// FLUX when it is not 0 (R12 derived), else R12 = 0 (FLUX derived from 0).
+SolarIndexValues settle_solar_index_values(float r12, float flux);
+
+// The lowest FLUX that has an R12: 1123 FLUX + 95524 must not be negative.
+bool flux_has_r12(float flux);

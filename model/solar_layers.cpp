@@ -10,15 +10,31 @@
 #include "records.h"
 #include "solar.h"
 
-void compute_solar_layer(const int32_t& characteristic, float& latitude, const float& longitude, float& value) {
+float compute_solar_layer_at(const CharacteristicEntry& entry, float& latitude, float longitude, int32_t month,
+                             float ut, float r12, float flux, float& declination) {
     float zenith_angle = 0.0f;
     float noon_zenith_angle = 0.0f;
     float equation_of_time = 0.0f;
-    compute_solar_geometry(latitude, longitude, run_state.ut, zenith_angle, noon_zenith_angle,
-                           solar_state.declination, equation_of_time);
-    if (characteristic == FOE_CHARACTERISTIC) {
-        compute_foe(latitude, longitude, zenith_angle, noon_zenith_angle, value, equation_of_time);
+    compute_solar_geometry_of_month(month, latitude, longitude, ut, zenith_angle, noon_zenith_angle, declination,
+                                    equation_of_time);
+    float value = 0.0f;
+    if (entry.method == CharacteristicMethod::Foe) {
+        compute_foe_with(latitude, longitude, zenith_angle, noon_zenith_angle, value, equation_of_time, ut, flux,
+                         declination);
     } else {
-        compute_fof1(latitude, longitude, zenith_angle, value);
+        compute_fof1_with(latitude, longitude, zenith_angle, r12, value);
     }
+    return value;
+}
+
+void compute_solar_layer(const int32_t& characteristic, float& latitude, const float& longitude, float& value) {
+    const CharacteristicEntry* entry = find_characteristic(characteristic);
+    if (entry == nullptr || is_map_characteristic(*entry)) {
+        value = 0.0f;
+        return;
+    }
+    float declination = 0.0f;
+    value = compute_solar_layer_at(*entry, latitude, longitude, run_state.month, run_state.ut,
+                                   run_state.sunspot_number, solar_state.flux, declination);
+    solar_state.declination = declination;
 }

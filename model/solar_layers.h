@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-inline constexpr int32_t FOE_CHARACTERISTIC = 15;
-inline constexpr int32_t FOF1_CHARACTERISTIC = 17;
+#include "records.h"
 
 // foE or foF1 at one place at run_state.ut, in the order the report programs
 // call the routines: compute_solar_geometry (its declination stored in
@@ -16,3 +15,10 @@ inline constexpr int32_t FOF1_CHARACTERISTIC = 17;
 // Out: value (MHz). Reads run_state (month, ut, sunspot_number) and
 // solar_state.flux.
 void compute_solar_layer(const int32_t& characteristic, float& latitude, const float& longitude, float& value);
+
+// The same on state passed in: the characteristic's table entry (foE or
+// foF1), month (1..12), ut (hours), r12 (the sunspot number in effect) and
+// flux (the 10.7 cm flux in effect). Returns the value (MHz) and the
+// declination (rad) of the solar geometry. Touches no shared record.
+float compute_solar_layer_at(const CharacteristicEntry& entry, float& latitude, float longitude, int32_t month,
+                             float ut, float r12, float flux, float& declination);

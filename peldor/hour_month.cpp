@@ -15,6 +15,7 @@
 #include "coefficient_file.h"
 #include "deciles.h"
 #include "fields.h"
+#include "map_core.h"
 #include "maps.h"
 #include "records.h"
 #include "run_failure.h"
@@ -191,11 +192,10 @@ void read_monthly_index(RunFiles& files, MonthlyIndex& index) {
 }
 
 void check_characteristic(RunFiles& files, MapRequest& request, HourMonthTables& tables) {
-    if (find_characteristic(request.characteristic) == nullptr) {
-        end_run_with_return_code(files, REQUEST_REJECTED_CODE);
-    }
-    tables.with_deciles = request.characteristic == 2;
-    if (tables.with_deciles) request.characteristic = 1;
+    const CharacteristicEntry* entry = find_characteristic(request.characteristic);
+    if (entry == nullptr) end_run_with_return_code(files, REQUEST_REJECTED_CODE);
+    tables.with_deciles = entry->with_deciles;
+    request.characteristic = entry->evaluated_as;
 }
 
 // In: place (lat_rad, long_rad, hour_count, hours), index, request.
@@ -210,15 +210,9 @@ void compute_hour_month_tables(TablePlace& place, const MonthlyIndex& index, con
     for (int m = 0; m < TABLE_MONTHS; ++m) {
         run_state.month = m + 1;
         const float v = index.index_values[m];
-        float r12;
-        if (index.index_code != 0) {
-            solar_state.flux = v;
-            r12 = r12_from_flux(v);
-        } else {
-            r12 = v;
-            solar_state.flux = flux_from_r12(v);
-        }
-        run_state.sunspot_number = entry.sunspot_limited ? min_real(r12, FOF2_SUNSPOT_LIMIT) : r12;
+        const SolarIndexValues solar = index.index_code != 0 ? solar_index_from_flux(v) : solar_index_from_r12(v);
+        solar_state.flux = solar.flux;
+        run_state.sunspot_number = effective_sunspot_number(entry, solar.r12);
 
         if (map) {
             // The place is fixed: its steps are done once per month.
@@ -240,10 +234,9 @@ void compute_hour_month_tables(TablePlace& place, const MonthlyIndex& index, con
                 float upper_ratio = 0.0f;
                 float lower_ratio = 0.0f;
                 look_up_fof2_decile_ratios(place.lat_rad, place.long_rad, upper_ratio, lower_ratio);
-                tables.lower[m][h] = x * lower_ratio;
-                tables.upper[m][h] = x * upper_ratio;
+                fof2_decile_values(x, upper_ratio, lower_ratio, tables.lower[m][h], tables.upper[m][h]);
             }
-            if (entry.number == 3) x = round_to_twentieth(x);
+            x = value_after_series(entry, x);
             tables.median[m][h] = x;
         }
     }

@@ -73,8 +73,8 @@ public:
 private:
     friend class CoefficientSet;
     friend class PlaceSeries;
-    MonthlyMap(std::shared_ptr<const detail::SetState> set, std::shared_ptr<const detail::PreparedCharacteristic> map);
-    std::shared_ptr<const detail::SetState> set_;
+    MonthlyMap(std::shared_ptr<detail::SetState> set, std::shared_ptr<const detail::PreparedCharacteristic> map);
+    std::shared_ptr<detail::SetState> set_;
     std::shared_ptr<const detail::PreparedCharacteristic> map_;
 };
 
@@ -105,9 +105,10 @@ private:
 
 class CoefficientSet {
 public:
-    // Opens the folder (nothing is read yet). threads: the worker threads of
-    // evaluate_grid, the calling thread included; 0 takes every core.
-    // Throws Error when the folder does not exist or is not a folder.
+    // Opens the folder (nothing is read yet; an empty path is the current
+    // directory). threads: the threads of evaluate_grid, the calling thread
+    // included; 0 takes every core. A folder that is missing or not a
+    // folder shows as the failure of each month's file when it is used.
     explicit CoefficientSet(const std::filesystem::path& folder, unsigned threads = 0);
     ~CoefficientSet();
     CoefficientSet(CoefficientSet&&) noexcept;

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = [] {
         set_program_name("ionpoint");
         fuzz::write_synthetic_coefficient_files();
-        set_coefficient_directory(fuzz::work_dir());
+        set_point_coefficient_folder(fuzz::work_dir());
         // The program's own hook: a coefficient failure becomes an ERROR line.
         install_point_failure_hook();
         return true;

@@ -1,5 +1,6 @@
 // ionpoint: one ionospheric characteristic at one place and time, computed
-// with the same model routines, in the same order, as the report programs.
+// through the ionoplan library, whose values are those of the report
+// programs.
 //
 //   ionpoint [--coeff-dir DIR] CHAR MONTH UT LAT LON R12 FLUX
 //   ionpoint [--coeff-dir DIR] -        (the seven fields per line on stdin)
@@ -25,7 +26,6 @@
 #include <string_view>
 #include <vector>
 
-#include "coefficient_file.h"
 #include "point_query.h"
 #include "run_failure.h"
 
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         usage_error("give CHAR MONTH UT LAT LON R12 FLUX, or - to read points from standard input");
     }
     if (rest.size() == 1 && rest[0] != "-") usage_error("give CHAR MONTH UT LAT LON R12 FLUX, or - to read points from standard input");
-    if (!directory.empty()) set_coefficient_directory(directory);
+    set_point_coefficient_folder(directory);
     install_point_failure_hook();
 
     bool all_good = true;

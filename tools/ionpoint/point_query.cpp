@@ -7,22 +7,17 @@
 #include "point_query.h"
 
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
-#include "coefficient_file.h"
-#include "deciles.h"
-#include "maps.h"
-#include "month_spec.h"
+#include <memory>
+
+#include "ionoplan/coefficient_set.h"
+#include "ionoplan/error.h"
+#include "ionoplan/solar_index.h"
 #include "numbers.h"
-#include "records.h"
 #include "run_failure.h"
-#include "solar_layers.h"
 
 namespace {
-
-constexpr int DECILE_CHARACTERISTIC = 2;
-constexpr int MEDIAN_FOF2_CHARACTERISTIC = 1;
 
 // A coefficient-file failure for one point, turned into an exception by the
 // failure hook so that the run can go on with the next point.
@@ -63,7 +58,7 @@ Point parse_point(const std::vector<std::string_view>& fields) {
     Point point;
     std::string why;
     if (!kvd::parse_int32(fields[0], point.characteristic, why)) throw BadPoint("CHAR: " + why);
-    if (find_characteristic(point.characteristic) == nullptr) {
+    if (ionoplan::find_characteristic(point.characteristic) == nullptr) {
         throw BadPoint("characteristic " + std::to_string(point.characteristic) +
                        " is not available (1 2 3 4 5 6 7 9 11 15 17)");
     }
@@ -83,42 +78,23 @@ Point parse_point(const std::vector<std::string_view>& fields) {
     return point;
 }
 
-// The values of one point, in the order of the report programs: solar index
-// settled, run state set, map prepared, place steps and series (or solar
-// geometry then foE / foF1), then the decile ratios for characteristic 2.
+// The coefficient folder of the run, opened once: each month's file is
+// read at its first point and never again.
+std::unique_ptr<ionoplan::CoefficientSet>& point_set() {
+    static std::unique_ptr<ionoplan::CoefficientSet> set;
+    if (!set) set = std::make_unique<ionoplan::CoefficientSet>("", 1);
+    return set;
+}
+
+// The values of one point through the library: the solar index settled as
+// the report programs settle a month record, then the characteristic at the
+// place and time (median, lower and upper decile for 2).
 std::string compute_point(const Point& point) {
-    static MonthSpec spec;
-    spec.month = point.month;
-    std::memcpy(spec.year_text, "    ", sizeof spec.year_text);
-    spec.r12 = point.r12;
-    spec.flux = point.flux;
-    settle_solar_index(spec);
-
-    const int32_t requested = point.characteristic;
-    const int32_t characteristic = requested == DECILE_CHARACTERISTIC ? MEDIAN_FOF2_CHARACTERISTIC : requested;
-    const CharacteristicEntry& entry = *find_characteristic(characteristic);
-    run_state.month = spec.month;
-    run_state.sunspot_number = entry.sunspot_limited ? min_real(spec.r12, FOF2_SUNSPOT_LIMIT) : spec.r12;
-    run_state.ut = point.ut;
-
-    const float lat_rad = point.lat_deg * model_constants.DEG_TO_RAD;
-    const float long_rad = point.lon_deg * model_constants.DEG_TO_RAD;
-    float value = 0.0f;
-    if (is_map_characteristic(entry)) {
-        prepare_month_map(characteristic, run_state.month, run_state.sunspot_number);
-        value = evaluate_map_characteristic(characteristic, lat_rad, long_rad, run_state.ut, run_state.sunspot_number);
-    } else {
-        float lat_work = lat_rad;  // compute_foe may limit its latitude
-        compute_solar_layer(characteristic, lat_work, long_rad, value);
-    }
-    if (requested != DECILE_CHARACTERISTIC) return number_text(value);
-
-    float upper_ratio = 0.0f;
-    float lower_ratio = 0.0f;
-    look_up_fof2_decile_ratios(lat_rad, long_rad, upper_ratio, lower_ratio);
-    const float lower = value * lower_ratio;
-    const float upper = value * upper_ratio;
-    return number_text(value) + " " + number_text(lower) + " " + number_text(upper);
+    const ionoplan::SolarIndex index = ionoplan::settle_solar_index(point.r12, point.flux);
+    const ionoplan::Value value =
+        point_set()->evaluate(point.characteristic, point.month, point.ut, point.lat_deg, point.lon_deg, index);
+    if (!value.has_deciles) return number_text(value.median);
+    return number_text(value.median) + " " + number_text(value.lower) + " " + number_text(value.upper);
 }
 
 // The failure message without the program name in front.
@@ -130,6 +106,10 @@ std::string reason_of(const std::string& message) {
 }  // namespace
 
 void install_point_failure_hook() { set_failure_hook(throw_point_failure); }
+
+void set_point_coefficient_folder(const std::string& folder) {
+    point_set() = std::make_unique<ionoplan::CoefficientSet>(folder, 1);
+}
 
 std::vector<std::string_view> fields_of(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -153,6 +133,8 @@ bool point_line(const std::vector<std::string_view>& fields, const std::string& 
         line = "ERROR: " + where + bad.what();
     } catch (const PointFailure& failure) {
         line = "ERROR: " + where + reason_of(failure.what());
+    } catch (const ionoplan::Error& error) {
+        line = "ERROR: " + where + reason_of(failure_message(error.operation(), error.file(), error.condition()));
     }
     return false;
 }

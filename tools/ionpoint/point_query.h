@@ -1,6 +1,6 @@
 // The point queries of ionpoint: one input line of seven fields (CHAR MONTH
-// UT LAT LON R12 FLUX) computed with the model routines in the order of the
-// report programs, giving one output line.
+// UT LAT LON R12 FLUX) computed through the ionoplan library, giving one
+// output line.
 #pragma once
 
 #include <string>
@@ -10,6 +10,10 @@
 // Installs the failure hook that turns a coefficient-file failure for one
 // point into an ERROR line of that point instead of the end of the run.
 void install_point_failure_hook();
+
+// The folder of the monthly coefficient files (empty: the current
+// directory); opened once, each file read at its first use.
+void set_point_coefficient_folder(const std::string& folder);
 
 // The blank- or tab-separated fields of a line.
 std::vector<std::string_view> fields_of(std::string_view line);

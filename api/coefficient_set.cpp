@@ -1,0 +1,497 @@
+// CoefficientSet, MonthlyMap and PlaceSeries over the reentrant model core.
+//
+// Notation: ut universal time, hours; lat, lon geographic latitude and
+// longitude, degrees at the interface and radians (converted with the
+// model's DEG_TO_RAD, as the report programs convert) inside; R the
+// sunspot number a characteristic is evaluated at (R12, limited to 150 for
+// foF2); FLUX the 10.7 cm flux.
+//
+// A month's file is read whole once, under the set's lock, and every one of
+// its nine records is framed, loaded and its header checked from those
+// bytes with the model's loader; the outcome of each record (its map or its
+// failure) is kept for the life of the set.
+#include "ionoplan/coefficient_set.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "coefficient_file.h"
+#include "deciles.h"
+#include "ionoplan/error.h"
+#include "map_core.h"
+#include "records.h"
+#include "solar_layers.h"
+#include "worker_pool.h"
+
+namespace ionoplan {
+
+namespace detail {
+
+// One record of a month: its loaded map, or why it cannot be used.
+struct MonthRecord {
+    bool usable = false;
+    LoadFailure failure;
+    std::unique_ptr<LoadedMap> map;
+};
+
+struct MonthData {
+    std::atomic<bool> read{false};
+    bool file_usable = false;
+    LoadFailure file_failure;
+    MonthRecord records[MAP_RECORD_COUNT];
+};
+
+// What a MonthlyMap evaluates.
+struct PreparedCharacteristic {
+    const CharacteristicEntry* entry = nullptr;  // the model's table row
+    const Characteristic* info = nullptr;        // the public view of it
+    int month = 0;
+    SolarIndex index{};
+    float sunspot_number = 0.0f;  // R the map is evaluated at
+    std::string file;             // the month's file (maps), for the failures
+    PreparedMap map;              // maps only
+};
+
+struct SetState {
+    std::filesystem::path folder;
+    std::mutex load_mutex;
+    MonthData months[12];
+    WorkerPool pool;
+
+    // The maps prepared last by CoefficientSet::evaluate.
+    static constexpr int CACHE_SLOTS = 8;
+    struct CacheSlot {
+        int characteristic = 0;
+        int month = 0;
+        float r12 = 0.0f;
+        float flux = 0.0f;
+        IndexKind given = IndexKind::R12;
+        std::shared_ptr<const PreparedCharacteristic> map;
+    };
+    std::mutex cache_mutex;
+    CacheSlot cache[CACHE_SLOTS];
+    int next_slot = 0;
+
+    SetState(const std::filesystem::path& path, unsigned threads) : folder(path), pool(threads) {}
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::MonthData;
+using detail::PreparedCharacteristic;
+using detail::SetState;
+
+std::string number_text(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+[[noreturn]] void throw_failure(const LoadFailure& failure) {
+    throw Error(failure.operation, failure.file, failure.condition);
+}
+
+// An empty folder is the current directory: the file is opened by its plain
+// name, as the report programs open it.
+std::filesystem::path file_of_month(const std::filesystem::path& folder, int month) {
+    const std::string name(coefficient_file_name(month));
+    return folder.empty() ? std::filesystem::path(name) : folder / name;
+}
+
+// Reads the whole file; false with `failure` when it cannot be.
+bool read_whole_file(const std::string& path, std::vector<unsigned char>& bytes, LoadFailure& failure) {
+    auto fail = [&](const std::string& condition) {
+        failure = {"reading coefficient file", path, condition};
+        return false;
+    };
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return fail(std::string("cannot open the file: ") + std::strerror(errno));
+    struct stat status{};
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return fail("cannot open the file: it is a directory");
+    }
+    unsigned char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return fail("read error at byte offset " + std::to_string(bytes.size()) + ": " + std::strerror(error));
+        }
+        if (got == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    ::close(fd);
+    return true;
+}
+
+// The month's data, read at its first use (under the set's lock).
+const MonthData& month_data(SetState& state, int month) {
+    MonthData& data = state.months[month - 1];
+    if (data.read.load(std::memory_order_acquire)) return data;
+    std::lock_guard<std::mutex> lock(state.load_mutex);
+    if (data.read.load(std::memory_order_relaxed)) return data;
+
+    const std::string path = file_of_month(state.folder, month).string();
+    std::vector<unsigned char> bytes;
+    data.file_usable = read_whole_file(path, bytes, data.file_failure);
+    if (data.file_usable) {
+        for (int32_t record = 1; record <= MAP_RECORD_COUNT; ++record) {
+            detail::MonthRecord& slot = data.records[record - 1];
+            auto map = std::make_unique<LoadedMap>();
+            slot.usable = read_map_record_bytes(bytes.data(), bytes.size(), path.c_str(), record, *map, slot.failure) &&
+                          check_map_header(map->header, map->fourier_term_count, map->geo_function_count,
+                                           path.c_str(), record, slot.failure);
+            if (slot.usable) slot.map = std::move(map);
+        }
+    }
+    data.read.store(true, std::memory_order_release);
+    return data;
+}
+
+void require_month(const SetState& state, int month, const char* operation) {
+    if (month < 1 || month > 12) {
+        throw Error(operation, state.folder.string(), "month " + std::to_string(month) + " is outside 1..12");
+    }
+}
+
+std::shared_ptr<const PreparedCharacteristic> prepare(SetState& state, int number, int month,
+                                                      const SolarIndex& index) {
+    const char* operation = "preparing a characteristic";
+    const Characteristic* info = find_characteristic(number);
+    if (info == nullptr) {
+        std::string given;
+        for (const Characteristic& each : characteristics()) given += (given.empty() ? "" : " ") + std::to_string(each.number);
+        throw Error(operation, state.folder.string(),
+                    "characteristic " + std::to_string(number) + " is not given (" + given + ")");
+    }
+    require_month(state, month, operation);
+    if (!std::isfinite(index.r12) || !std::isfinite(index.flux)) {
+        throw Error(operation, "", "solar index R12 " + number_text(index.r12) + ", FLUX " + number_text(index.flux) +
+                                       " is not a pair of finite numbers");
+    }
+    auto prepared = std::make_shared<PreparedCharacteristic>();
+    prepared->entry = ::find_characteristic(number);
+    prepared->info = info;
+    prepared->month = month;
+    prepared->index = index;
+    prepared->sunspot_number = ::effective_sunspot_number(*prepared->entry, index.r12);
+    if (is_map_characteristic(*prepared->entry)) {
+        const MonthData& data = month_data(state, month);
+        if (!data.file_usable) throw_failure(data.file_failure);
+        const detail::MonthRecord& record = data.records[prepared->entry->record - 1];
+        if (!record.usable) throw_failure(record.failure);
+        const LoadedMap& loaded = *record.map;
+        const CharacteristicEntry& computed = *::find_characteristic(prepared->entry->evaluated_as);
+        prepare_map(loaded.coefficients, loaded.header, loaded.fourier_term_count, loaded.geo_function_count,
+                    computed, prepared->sunspot_number, prepared->map);
+        prepared->file = file_of_month(state.folder, month).string();
+    }
+    return prepared;
+}
+
+bool is_map(const PreparedCharacteristic& map) { return is_map_characteristic(*map.entry); }
+
+const char* EVALUATING = "evaluating";
+
+[[noreturn]] void throw_evaluation(const PreparedCharacteristic& map, const std::string& condition) {
+    throw Error(std::string(EVALUATING) + " characteristic " + std::to_string(map.entry->number), map.file, condition);
+}
+
+void require_latitude(const PreparedCharacteristic& map, float lat_deg) {
+    if (!(lat_deg >= -90.0f && lat_deg <= 90.0f)) {
+        throw_evaluation(map, "latitude " + number_text(lat_deg) + " is outside -90..90 degrees");
+    }
+}
+
+void require_finite(const PreparedCharacteristic& map, float value, const char* what) {
+    if (!std::isfinite(value)) throw_evaluation(map, std::string(what) + " " + number_text(value) + " is not a finite number");
+}
+
+float to_rad(float deg) { return deg * model_constants.DEG_TO_RAD; }
+
+// The value of a map characteristic at one time from the sums of its place.
+Value map_value(const PreparedCharacteristic& map, const PlaceSums& sums, const SeriesAngles& angles, float ut,
+                float lat_rad, float lon_rad) {
+    Value value;
+    value.median = value_after_series(*map.entry, evaluate_series(sums, angles));
+    if (map.entry->with_deciles) {
+        float upper_ratio = 0.0f;
+        float lower_ratio = 0.0f;
+        look_up_fof2_decile_ratios_at(lat_rad, lon_rad, map.month, ut, map.sunspot_number, upper_ratio, lower_ratio);
+        fof2_decile_values(value.median, upper_ratio, lower_ratio, value.lower, value.upper);
+        value.has_deciles = true;
+    }
+    return value;
+}
+
+// foE or foF1: the latitude on a fresh copy (foE may limit it).
+float closed_form_value(const PreparedCharacteristic& map, float ut, float lat_rad, float lon_rad) {
+    float lat_work = lat_rad;
+    float declination = 0.0f;
+    return compute_solar_layer_at(*map.entry, lat_work, lon_rad, map.month, ut, map.sunspot_number, map.index.flux,
+                                  declination);
+}
+
+// The value at a place and time, every step made here.
+Value evaluate_at(const PreparedCharacteristic& map, float ut, float lat_deg, float lon_deg) {
+    require_latitude(map, lat_deg);
+    require_finite(map, lon_deg, "longitude");
+    require_finite(map, ut, "UT");
+    const float lat_rad = to_rad(lat_deg);
+    const float lon_rad = to_rad(lon_deg);
+    if (!is_map(map)) {
+        Value value;
+        value.median = closed_form_value(map, ut, lat_rad, lon_rad);
+        return value;
+    }
+    PlaceSums sums;
+    compute_place(map.map, lat_rad, lon_rad, sums);
+    SeriesAngles angles;
+    compute_series_angles(ut, sums.harmonic_count, angles);
+    return map_value(map, sums, angles, ut, lat_rad, lon_rad);
+}
+
+// ---------------------------------------------------------------- grids
+
+// Places are taken in blocks: the sums of a block are made once and then
+// every time is run over them, the series' cosines and sines once per time
+// and block.
+constexpr std::size_t BLOCK_PLACES = 256;
+
+struct GridJob {
+    const PreparedCharacteristic* map;
+    const GridAxes* axes;
+    const GridOutput* out;
+    std::size_t blocks_per_row;
+    std::size_t block_count;
+    std::atomic<std::size_t> next_block{0};
+};
+
+void run_block(const GridJob& job, std::size_t block) {
+    const PreparedCharacteristic& map = *job.map;
+    const GridAxes& axes = *job.axes;
+    const GridOutput& out = *job.out;
+    const std::size_t lat_count = axes.lat_deg.size();
+    const std::size_t lon_count = axes.lon_deg.size();
+    const std::size_t i = block / job.blocks_per_row;
+    const std::size_t first = (block % job.blocks_per_row) * BLOCK_PLACES;
+    const std::size_t last = first + BLOCK_PLACES < lon_count ? first + BLOCK_PLACES : lon_count;
+    const float lat_rad = to_rad(axes.lat_deg[i]);
+    const bool deciles = map.entry->with_deciles && !out.lower.empty();
+
+    if (is_map(map)) {
+        PlaceSums sums[BLOCK_PLACES];
+        for (std::size_t k = first; k < last; ++k) compute_place(map.map, lat_rad, to_rad(axes.lon_deg[k]), sums[k - first]);
+        for (std::size_t t = 0; t < axes.ut_h.size(); ++t) {
+            const float ut = axes.ut_h[t];
+            SeriesAngles angles;
+            compute_series_angles(ut, map.map.order_limit[9], angles);
+            const std::size_t row = (t * lat_count + i) * lon_count;
+            for (std::size_t k = first; k < last; ++k) {
+                const float median = value_after_series(*map.entry, evaluate_series(sums[k - first], angles));
+                out.median[row + k] = median;
+                if (deciles) {
+                    float upper_ratio = 0.0f;
+                    float lower_ratio = 0.0f;
+                    look_up_fof2_decile_ratios_at(lat_rad, to_rad(axes.lon_deg[k]), map.month, ut, map.sunspot_number,
+                                                  upper_ratio, lower_ratio);
+                    fof2_decile_values(median, upper_ratio, lower_ratio, out.lower[row + k], out.upper[row + k]);
+                }
+            }
+        }
+        return;
+    }
+    for (std::size_t t = 0; t < axes.ut_h.size(); ++t) {
+        const std::size_t row = (t * lat_count + i) * lon_count;
+        for (std::size_t k = first; k < last; ++k) {
+            out.median[row + k] = closed_form_value(map, axes.ut_h[t], lat_rad, to_rad(axes.lon_deg[k]));
+        }
+    }
+}
+
+void grid_worker(void* context) noexcept {
+    GridJob& job = *static_cast<GridJob*>(context);
+    for (;;) {
+        const std::size_t block = job.next_block.fetch_add(1, std::memory_order_relaxed);
+        if (block >= job.block_count) return;
+        run_block(job, block);
+    }
+}
+
+void check_grid(const PreparedCharacteristic& map, const GridAxes& axes, const GridOutput& out) {
+    const std::size_t size = axes.size();
+    auto check_buffer = [&](std::span<float> buffer, const char* name) {
+        if (buffer.size() != size) {
+            throw_evaluation(map, std::string("the ") + name + " buffer holds " + std::to_string(buffer.size()) +
+                                      " values, the grid has " + std::to_string(size) + " (" +
+                                      std::to_string(axes.ut_h.size()) + " times x " +
+                                      std::to_string(axes.lat_deg.size()) + " latitudes x " +
+                                      std::to_string(axes.lon_deg.size()) + " longitudes)");
+        }
+    };
+    check_buffer(out.median, "median");
+    if (map.entry->with_deciles && (!out.lower.empty() || !out.upper.empty())) {
+        check_buffer(out.lower, "lower-decile");
+        check_buffer(out.upper, "upper-decile");
+    }
+    for (float ut : axes.ut_h) require_finite(map, ut, "UT");
+    for (float lat : axes.lat_deg) require_latitude(map, lat);
+    for (float lon : axes.lon_deg) require_finite(map, lon, "longitude");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- MonthlyMap
+
+MonthlyMap::MonthlyMap(std::shared_ptr<detail::SetState> set,
+                       std::shared_ptr<const detail::PreparedCharacteristic> map)
+    : set_(std::move(set)), map_(std::move(map)) {}
+
+const Characteristic& MonthlyMap::characteristic() const noexcept { return *map_->info; }
+int MonthlyMap::month() const noexcept { return map_->month; }
+const SolarIndex& MonthlyMap::index() const noexcept { return map_->index; }
+float MonthlyMap::sunspot_number() const noexcept { return map_->sunspot_number; }
+
+Value MonthlyMap::evaluate(float ut_h, float lat_deg, float lon_deg) const {
+    return evaluate_at(*map_, ut_h, lat_deg, lon_deg);
+}
+
+PlaceSeries MonthlyMap::place(float lat_deg, float lon_deg) const {
+    const PreparedCharacteristic& map = *map_;
+    require_latitude(map, lat_deg);
+    require_finite(map, lon_deg, "longitude");
+    PlaceSeries place;
+    place.map_ = map_;
+    place.lat_deg_ = lat_deg;
+    place.lon_deg_ = lon_deg;
+    place.lat_rad_ = to_rad(lat_deg);
+    place.lon_rad_ = to_rad(lon_deg);
+    if (is_map(map)) {
+        PlaceSums sums;
+        compute_place(map.map, place.lat_rad_, place.lon_rad_, sums);
+        place.mean_sum_ = sums.mean_sum;
+        place.harmonic_count_ = sums.harmonic_count;
+        for (int32_t i = 0; i < sums.harmonic_count; ++i) {
+            place.cos_sum_[i] = sums.cos_sum[i];
+            place.sin_sum_[i] = sums.sin_sum[i];
+        }
+    }
+    return place;
+}
+
+void MonthlyMap::evaluate_grid(const GridAxes& axes, const GridOutput& out) const {
+    const PreparedCharacteristic& map = *map_;
+    check_grid(map, axes, out);
+    if (axes.size() == 0) return;
+    GridJob job;
+    job.map = &map;
+    job.axes = &axes;
+    job.out = &out;
+    job.blocks_per_row = (axes.lon_deg.size() + BLOCK_PLACES - 1) / BLOCK_PLACES;
+    job.block_count = job.blocks_per_row * axes.lat_deg.size();
+    set_->pool.run(grid_worker, &job);
+}
+
+// ---------------------------------------------------------------- PlaceSeries
+
+Value PlaceSeries::at(float ut_h) const {
+    const PreparedCharacteristic& map = *map_;
+    require_finite(map, ut_h, "UT");
+    if (!is_map(map)) {
+        Value value;
+        value.median = closed_form_value(map, ut_h, lat_rad_, lon_rad_);
+        return value;
+    }
+    PlaceSums sums;
+    sums.mean_sum = mean_sum_;
+    sums.harmonic_count = harmonic_count_;
+    for (int i = 0; i < harmonic_count_; ++i) {
+        sums.cos_sum[i] = cos_sum_[i];
+        sums.sin_sum[i] = sin_sum_[i];
+    }
+    SeriesAngles angles;
+    compute_series_angles(ut_h, harmonic_count_, angles);
+    return map_value(map, sums, angles, ut_h, lat_rad_, lon_rad_);
+}
+
+// ---------------------------------------------------------------- CoefficientSet
+
+CoefficientSet::CoefficientSet(const std::filesystem::path& folder, unsigned threads) {
+    if (threads == 0) threads = std::thread::hardware_concurrency();
+    if (threads == 0) threads = 1;
+    state_ = std::make_shared<SetState>(folder, threads);
+}
+
+CoefficientSet::~CoefficientSet() = default;
+CoefficientSet::CoefficientSet(CoefficientSet&&) noexcept = default;
+CoefficientSet& CoefficientSet::operator=(CoefficientSet&&) noexcept = default;
+
+const std::filesystem::path& CoefficientSet::folder() const noexcept { return state_->folder; }
+
+std::filesystem::path CoefficientSet::month_file(int month) const {
+    require_month(*state_, month, "naming a coefficient file");
+    return file_of_month(state_->folder, month);
+}
+
+unsigned CoefficientSet::thread_count() const noexcept { return state_->pool.thread_count(); }
+
+void CoefficientSet::load_month(int month) const {
+    require_month(*state_, month, "loading a month");
+    const MonthData& data = month_data(*state_, month);
+    if (!data.file_usable) throw_failure(data.file_failure);
+}
+
+MonthlyMap CoefficientSet::map(int characteristic, int month, const SolarIndex& index) const {
+    return MonthlyMap(state_, prepare(*state_, characteristic, month, index));
+}
+
+Value CoefficientSet::evaluate(int characteristic, int month, float ut_h, float lat_deg, float lon_deg,
+                               const SolarIndex& index) const {
+    SetState& state = *state_;
+    std::shared_ptr<const PreparedCharacteristic> prepared;
+    {
+        std::lock_guard<std::mutex> lock(state.cache_mutex);
+        for (const SetState::CacheSlot& slot : state.cache) {
+            if (slot.map && slot.characteristic == characteristic && slot.month == month && slot.given == index.given &&
+                std::memcmp(&slot.r12, &index.r12, sizeof(float)) == 0 &&
+                std::memcmp(&slot.flux, &index.flux, sizeof(float)) == 0) {
+                prepared = slot.map;
+                break;
+            }
+        }
+    }
+    if (!prepared) {
+        prepared = prepare(state, characteristic, month, index);
+        std::lock_guard<std::mutex> lock(state.cache_mutex);
+        SetState::CacheSlot& slot = state.cache[state.next_slot];
+        state.next_slot = (state.next_slot + 1) % SetState::CACHE_SLOTS;
+        slot = {characteristic, month, index.r12, index.flux, index.given, prepared};
+    }
+    return evaluate_at(*prepared, ut_h, lat_deg, lon_deg);
+}
+
+void CoefficientSet::evaluate_grid(int characteristic, int month, const SolarIndex& index, const GridAxes& axes,
+                                   const GridOutput& out) const {
+    map(characteristic, month, index).evaluate_grid(axes, out);
+}
+
+}  // namespace ionoplan

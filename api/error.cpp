@@ -1,0 +1,25 @@
+// ionoplan::Error.
+#include "ionoplan/error.h"
+
+#include <utility>
+
+namespace ionoplan {
+
+namespace {
+
+std::string message_of(const std::string& operation, const std::string& file, const std::string& condition) {
+    std::string message = operation;
+    if (!file.empty()) message += " " + file;
+    message += ": " + condition;
+    return message;
+}
+
+}  // namespace
+
+Error::Error(std::string operation, std::string file, std::string condition)
+    : std::runtime_error(message_of(operation, file, condition)),
+      operation_(std::move(operation)),
+      file_(std::move(file)),
+      condition_(std::move(condition)) {}
+
+}  // namespace ionoplan

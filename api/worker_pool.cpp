@@ -1,0 +1,63 @@
+// Worker threads of a coefficient set.
+#include "worker_pool.h"
+
+namespace ionoplan::detail {
+
+WorkerPool::WorkerPool(unsigned threads) {
+    const unsigned workers = threads > 1 ? threads - 1 : 0;
+    workers_.reserve(workers);
+    for (unsigned k = 0; k < workers; ++k) workers_.emplace_back([this] { work_loop(); });
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    start_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+}
+
+void WorkerPool::run(JobFunction job, void* context) {
+    std::lock_guard<std::mutex> one_job(run_mutex_);
+    if (!workers_.empty()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job_ = job;
+        context_ = context;
+        finished_ = 0;
+        ++generation_;
+    }
+    start_.notify_all();
+    job(context);
+    if (workers_.empty()) return;
+    // Every worker runs every job, so the context lives until all have
+    // returned from it.
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return finished_ == workers_.size(); });
+    job_ = nullptr;
+    context_ = nullptr;
+}
+
+void WorkerPool::work_loop() {
+    uint64_t seen = 0;
+    for (;;) {
+        JobFunction job;
+        void* context;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+            if (stopping_) return;
+            seen = generation_;
+            job = job_;
+            context = context_;
+        }
+        job(context);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++finished_;
+        }
+        done_.notify_one();
+    }
+}
+
+}  // namespace ionoplan::detail
