@@ -76,6 +76,7 @@ void global_attributes(NcFile& file, const GridProvenance& p, const std::string&
     file.text(NC_GLOBAL, "characteristic", p.characteristic_text);
     file.text(NC_GLOBAL, "characteristic_name", p.quantity.long_name);
     file.ints(NC_GLOBAL, "month", p.months);
+    file.floats(NC_GLOBAL, "ut_hours", p.hours);
     file.text(NC_GLOBAL, "solar_index_given", p.index_given);
     file.floats(NC_GLOBAL, "R12", p.r12);
     file.floats(NC_GLOBAL, "flux", p.flux);

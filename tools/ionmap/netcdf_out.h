@@ -24,6 +24,7 @@ struct GridProvenance {
     std::vector<std::string> coefficient_files;  // the files read, as opened
     std::vector<std::string> coefficient_sha256;  // their SHA-256, one per file
     std::vector<int> months;                   // the months of the values
+    std::vector<float> hours;                  // the UT hours of the values
     std::vector<float> r12;                    // one per month: R12 in effect
     std::vector<float> flux;                   // one per month: FLUX in effect
     std::vector<float> sunspot_number;         // one per month: the R the quantity used

@@ -143,6 +143,7 @@ void run_world(const WorldRequest& request) {
     provenance.characteristic_text = request.quantity.muf ? "muf" : std::to_string(request.quantity.characteristic);
     provenance.coefficient_set = coefficient_set_name(request.coeff_dir);
     provenance.months = request.months;
+    provenance.hours = request.hours;
     provenance.index_given = index.given == ionoplan::IndexKind::R12 ? "R12" : "FLUX";
     const float sunspot_number = quantity_sunspot_number(request.quantity, index);
     for (std::size_t m = 0; m < request.months.size(); ++m) {
@@ -246,6 +247,7 @@ void run_station(const StationRequest& request) {
     provenance.characteristic_text = request.quantity.muf ? "muf" : std::to_string(request.quantity.characteristic);
     provenance.coefficient_set = coefficient_set_name(request.coeff_dir);
     provenance.months = table.months;
+    provenance.hours = table.hours;
     provenance.index_given = request.by_r12 ? "R12" : "FLUX";
     for (const ionoplan::SolarIndex& index : indices) {
         provenance.r12.push_back(index.r12);

@@ -49,11 +49,13 @@ std::vector<float> grid_values(const ionoplan::CoefficientSet& set, const Quanti
         map.evaluate_grid(axes, {values, {}, {}});
         return values;
     }
-    std::vector<float> median(axes.size());
+    // Both deciles are asked for: the library takes a decile buffer alone
+    // only together with the other.
+    std::vector<float> median(axes.size()), other(axes.size());
     if (quantity.part == Part::Lower) {
-        map.evaluate_grid(axes, {median, values, {}});
+        map.evaluate_grid(axes, {median, values, other});
     } else {
-        map.evaluate_grid(axes, {median, {}, values});
+        map.evaluate_grid(axes, {median, other, values});
     }
     return values;
 }
