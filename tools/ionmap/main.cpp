@@ -29,13 +29,18 @@ constexpr int FAILURE_STATUS = 255;
 // than left to run out of memory.
 constexpr double MAX_GRID_NODES = 30e6;
 
-constexpr const char* CHAR_HELP =
-    "characteristic: 1 median foF2 (MHz); 2 foF2 with its deciles (draws the median, --decile a decile); "
-    "3 M(3000)F2; 4 the map of record 7; 5 h'F2 (km); 6 h'F,F2 (km); 7 median foEs (MHz); "
-    "9 lower decile of foEs; 11 upper decile of foEs; 15 foE (MHz); 17 foF1 (MHz); "
-    "muf the derived MUF(3000)F2 = foF2 x M(3000)F2 (MHz)";
+constexpr const char* CHAR_HELP = "characteristic number of the table below, or muf";
 
 constexpr const char* FOOTER = R"(
+CHAR:  1 median foF2, MHz                 7 median foEs, MHz
+       2 foF2 with its deciles: draws     9 lower decile of foEs, MHz
+         the median, --decile a decile   11 upper decile of foEs, MHz
+       3 M(3000)F2 (to 0.05, no unit)    15 foE (Muggleton), MHz
+       4 the map of record 7             17 foF1, MHz
+       5 h'F2, km                       muf MUF(3000)F2 = foF2 x M(3000)F2, MHz
+       6 h'F,F2, km                          (M(3000)F2 before its rounding)
+The coefficient files built from the public sets hold no maps for 4, 5, 6.
+
 Output by the extension of FILE:
   .png .pdf .svg  a picture drawn with GMT 6 (PNG 1600 pixels wide unless --width)
   .nc             a netCDF grid (CF-1.8): world value(month, ut, lat, lon),
