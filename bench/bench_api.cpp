@@ -189,6 +189,30 @@ void BM_FurtherUtOfAPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_FurtherUtOfAPlace);
 
+// On a grid: one block of 256 places (one latitude), characteristic 2 with
+// its deciles, state.range(0) times. The cost of each further UT value of a
+// place already computed is (time at 97 times - time at 1 time) / (96 x 256);
+// the counter ns_per_value is the whole time per value.
+void BM_GridTimesOfOnePlaceBlock(benchmark::State& state) {
+    const ionoplan::CoefficientSet set(folder().dir, 1);
+    const ionoplan::MonthlyMap map = set.map(2, 1, INDEX);
+    std::vector<float> ut, lon;
+    for (int k = 0; k < state.range(0); ++k) ut.push_back(0.25f * static_cast<float>(k));
+    for (int k = 0; k < 256; ++k) lon.push_back(-180.0f + 1.4f * static_cast<float>(k));
+    const std::vector<float> lat = {51.5f};
+    const ionoplan::GridAxes axes{ut, lat, lon};
+    std::vector<float> median(axes.size()), lower(axes.size()), upper(axes.size());
+    const uint64_t before = allocation_count.load();
+    for (auto _ : state) {
+        map.evaluate_grid(axes, {median, lower, upper});
+        benchmark::ClobberMemory();
+    }
+    report_allocations(state, before);
+    state.counters["ns_per_value"] = benchmark::Counter(static_cast<double>(axes.size()) * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GridTimesOfOnePlaceBlock)->ArgName("times")->Arg(1)->Arg(97);
+
 long peak_memory_kb() {
     struct rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "coefficient_file.h"
+#include "crmath.h"
 #include "geomagnetic.h"
 #include "map_core.h"
 #include "records.h"
@@ -115,10 +116,11 @@ float place_modip(float lat_rad, float long_rad) {
 
 void compute_place_functions_of_modip(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], float modip_rad, float lat_rad,
                                       float long_rad, int32_t max_order, float (&g)[GEO_FUNCTION_CAPACITY]) {
-    const float s = std::sin(modip_rad);
-    const float cos_lat = std::cos(lat_rad);
-    const float sin_long = std::sin(long_rad);
-    const float cos_long = std::cos(long_rad);
+    const float s = cr_sinf(modip_rad);
+    const float cos_lat = cr_cosf(lat_rad);
+    float sin_long = 0.0f;
+    float cos_long = 0.0f;
+    cr_sincosf(long_rad, sin_long, cos_long);
 
     // Order 0: powers of S (g[k-1] = G(k)).
     g[0] = 1.0f;
@@ -201,8 +203,7 @@ void compute_series_angles(float ut, int32_t harmonics, SeriesAngles& angles) {
     const float t = (15.0f * ut - 180.0f) * model_constants.DEG_TO_RAD;
     for (int32_t i = 1; i <= harmonics; ++i) {
         const float angle = static_cast<float>(i) * t;
-        angles.cos_angle[i - 1] = std::cos(angle);
-        angles.sin_angle[i - 1] = std::sin(angle);
+        cr_sincosf(angle, angles.sin_angle[i - 1], angles.cos_angle[i - 1]);
     }
 }
 

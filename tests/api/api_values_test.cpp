@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "coefficient_file.h"
+#include "failure_capture.h"
 #include "hour_month.h"
 #include "ionoplan/ionoplan.h"
 #include "kvd_fixture.h"
@@ -165,14 +166,9 @@ const float FLUX_OF_MONTHS[12] = {70.0f, 90.0f, 120.0f, 150.0f, 200.0f, 250.0f, 
 
 class RealFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        set_coefficient_directory(IONO_COEFF_DIR);
-        set_failure_hook(kvd_test::throw_on_failure);
-    }
-    void TearDown() override {
-        set_failure_hook(nullptr);
-        set_coefficient_directory("");
-    }
+    void SetUp() override { set_coefficient_directory(IONO_COEFF_DIR); }
+    void TearDown() override { set_coefficient_directory(""); }
+    test_support::FailureCapture capture_;
     ionoplan::CoefficientSet set{IONO_COEFF_DIR, 3};
 };
 
