@@ -112,6 +112,13 @@ std::string bar_annotation(const ColourScale& scale) {
 
 std::string contour_options(const ColourScale& scale) { return num(scale.step); }
 
+// The colour image is resampled to the picture's own resolution (a PNG's
+// dots per inch, 200 for PDF and SVG), so that the colour steps have smooth
+// edges instead of the staircase of the grid's cells.
+std::string image_resolution(OutputKind kind, int width_px) {
+    return "-E" + num(kind == OutputKind::Png ? width_px / layout::PAGE_WIDTH_INCH : 200.0);
+}
+
 // GMT's fonts are set in ISO Latin-1 (its default character encoding): the
 // UTF-8 of our words (degree sign, middle dot, multiplication sign) is
 // turned into those bytes; anything beyond Latin-1 becomes '?'.
@@ -190,13 +197,22 @@ void GmtSession::pdf2svg(const fs::path& pdf, const fs::path& svg) {
 fs::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind kind, int width_px) {
     const Region& r = picture.region;
     const std::string region = "-R" + num(r.west) + "/" + num(r.east) + "/" + num(r.south) + "/" + num(r.north);
-    const std::string projection = "-JN" + num(0.5 * (r.west + r.east)) + "/" + cm(layout::MAP_WIDTH_CM);
 
-    // The map's height for this region, from GMT's own projection.
+    // The map's height for this region, from GMT's own projection; a region
+    // taller than it is wide is drawn narrower, so that its height stays
+    // within MAP_MAX_HEIGHT_CM.
+    std::string projection = "-JN" + num(0.5 * (r.west + r.east)) + "/" + cm(layout::MAP_WIDTH_CM);
     std::istringstream size(session.gmt({"mapproject", region, projection, "-W"}));
     double map_width_cm = 0.0, map_height_cm = 0.0;
     size >> map_width_cm >> map_height_cm;
-    if (!(map_height_cm > 0.0)) throw ionoplan::Error("drawing", "gmt mapproject", "gave no map size");
+    if (!(map_height_cm > 0.0)) throw ionoplan::Error("drawing", session.target(), "gmt mapproject gave no map size");
+    map_width_cm = layout::MAP_WIDTH_CM;
+    if (map_height_cm > layout::MAP_MAX_HEIGHT_CM) {
+        map_width_cm = layout::MAP_WIDTH_CM * layout::MAP_MAX_HEIGHT_CM / map_height_cm;
+        map_height_cm = layout::MAP_MAX_HEIGHT_CM;
+        projection = "-JN" + num(0.5 * (r.west + r.east)) + "/" + cm(map_width_cm);
+    }
+    const double map_left_cm = 0.5 * (layout::PAGE_WIDTH_CM - map_width_cm);
     const double page_height_cm = layout::MAP_BOTTOM_CM + map_height_cm + layout::MAP_TOP_CM;
 
     const std::string name = "picture";
@@ -222,7 +238,8 @@ fs::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind
     write_text(session.folder() / "note.txt", num(0.5 * layout::PAGE_WIDTH_CM) + " 0.35 " + latin1(picture.text.note) + "\n", "note.txt");
     session.gmt({"text", "note.txt", "-R0/" + num(layout::PAGE_WIDTH_CM) + "/0/" + num(page_height_cm), "-Jx1c",
                  "-F+f8p,Helvetica,black+jCB", "-N"});
-    session.gmt({"grdimage", layer, region, projection, "-C" + cpt, "-X" + cm(layout::MAP_LEFT_CM), "-Y" + cm(layout::MAP_BOTTOM_CM)});
+    session.gmt({"grdimage", layer, region, projection, "-C" + cpt, image_resolution(kind, width_px), "-X" + cm(map_left_cm),
+                 "-Y" + cm(layout::MAP_BOTTOM_CM)});
     session.gmt({"grdcontour", layer, region, projection, "-C" + contour_options(picture.scale),
                  "-A" + num(2.0 * picture.scale.step) + "+f6p,Helvetica,black", "-Gd7c", "-W0.3p,40/40/40"});
     if (picture.coast) {
@@ -263,7 +280,8 @@ fs::path draw_station(GmtSession& session, const StationPicture& picture, Output
                      cm(layout::TABLE_BOTTOM_CM) + "+w" + cm(layout::TABLE_HEIGHT_CM) + "/" + cm(layout::BAR_THICKNESS_CM) + "+jBL",
                  "-Bx" + bar_annotation(picture.scale) + "+l" + latin1(picture.text.bar_label)});
     const std::string grid = picture.grid.filename().string() + "?" + picture.variable;
-    session.gmt({"grdimage", grid, region, projection, "-C" + cpt, "-X" + cm(layout::TABLE_LEFT_CM), "-Y" + cm(layout::TABLE_BOTTOM_CM)});
+    session.gmt({"grdimage", grid, region, projection, "-C" + cpt, image_resolution(kind, width_px),
+                 "-X" + cm(layout::TABLE_LEFT_CM), "-Y" + cm(layout::TABLE_BOTTOM_CM)});
     session.gmt({"grdcontour", grid, region, projection, "-C" + contour_options(picture.scale),
                  "-A" + num(2.0 * picture.scale.step) + "+f6p,Helvetica,black", "-Gd5c", "-W0.3p,40/40/40"});
     session.gmt({"basemap", region, projection, "-Bxcmonths.txt", "-Bya" + num(hour_annot) + "f1+lUT (hours)",

@@ -29,6 +29,7 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     // The picture currently drawn, named in failure messages.
     void set_target(std::string shown_target) { shown_ = std::move(shown_target); }
+    const std::string& target() const { return shown_; }
 
     // gmt with these arguments, in the folder; its standard output returned.
     // A gmt that cannot be started, or that fails, throws ionoplan::Error
