@@ -5,7 +5,12 @@
 // coastlines. Coarse grids and small widths keep them quick.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <png.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -21,6 +26,8 @@
 #include "ionoplan/ionoplan.h"
 #include "layout.h"
 #include "request.h"
+
+extern char** environ;
 
 namespace {
 
@@ -219,14 +226,76 @@ TEST_F(IonmapPictures, EverySubcommandAndFormat) {
     EXPECT_GT(distinct_colours(image), 10u);
 }
 
+// ionmap with its standard error on a terminal (a pseudo-terminal whose
+// other side the test reads): what it wrote there, and its exit status.
+std::pair<int, std::string> run_on_terminal(const std::vector<std::string>& arguments, const fs::path& cwd) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return {-1, "no pseudo-terminal"};
+    const std::string terminal = ::ptsname(master);
+    std::vector<std::string> full = {IONMAP_PATH};
+    full.insert(full.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : full) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, terminal.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        ::close(master);
+        return {-1, "cannot start ionmap"};
+    }
+    std::string seen;
+    char buffer[512];
+    for (;;) {
+        // Read while the program runs, so that it never waits on a full
+        // terminal; the terminal reports an error once its last writer ends.
+        pollfd watch{master, POLLIN, 0};
+        if (::poll(&watch, 1, 200) > 0) {
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0) break;
+            seen.append(buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        int raw = 0;
+        if (::waitpid(pid, &raw, WNOHANG) == pid) {
+            pid = 0;
+            while (::poll(&watch, 1, 0) > 0) {
+                const ssize_t got = ::read(master, buffer, sizeof buffer);
+                if (got <= 0) break;
+                seen.append(buffer, static_cast<std::size_t>(got));
+            }
+            ::close(master);
+            return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, seen};
+        }
+    }
+    int raw = 0;
+    if (pid != 0) ::waitpid(pid, &raw, 0);
+    ::close(master);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, seen};
+}
+
 TEST_F(IonmapPictures, ListsMakeOnePictureEachNamedByTheirValue) {
-    const auto run = run_ionmap({"world", "7", "--month", "1,7", "--ut", "0,12", "--r12", "80", "--step", "10", "--width", "300",
-                                 "--coeff-dir", COEFF_DIR.string(), "--out", "es.png"},
-                                temp.path());
+    const std::vector<std::string> arguments = {"world", "7", "--month", "1,7", "--ut", "0,12", "--r12", "80", "--step", "30",
+                                                "--width", "200", "--coeff-dir", COEFF_DIR.string(), "--out", "es.png"};
+    const std::vector<std::string> names = {"es-m01-ut00.png", "es-m01-ut12.png", "es-m07-ut00.png", "es-m07-ut12.png"};
+    const auto run = run_ionmap(arguments, temp.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ionmap_test::names_in(temp.path()),
-              (std::vector<std::string>{"es-m01-ut00.png", "es-m01-ut12.png", "es-m07-ut00.png", "es-m07-ut12.png"}));
+    EXPECT_EQ(ionmap_test::names_in(temp.path()), names);
     EXPECT_TRUE(run.err.empty()) << "no progress line when standard error is not a terminal: " << run.err;
+
+    // On a terminal, more than three pictures show how far the run is.
+    TempDir again;
+    const auto [status, seen] = run_on_terminal(arguments, again.path());
+    EXPECT_EQ(status, 0) << seen;
+    EXPECT_EQ(ionmap_test::names_in(again.path()), names);
+    EXPECT_TRUE(contains(seen, "ionmap: picture 1 of 4: es-m01-ut00.png")) << seen;
+    EXPECT_TRUE(contains(seen, "ionmap: picture 4 of 4: es-m07-ut12.png")) << seen;
 }
 
 TEST_F(IonmapPictures, WithoutGmtPicturesFailAndGridsStillWork) {
