@@ -163,7 +163,11 @@ std::string GmtSession::run(const std::vector<std::string>& arguments, const cha
     const fs::path err = folder_ / "gmt.err";
     std::error_code ignored;
     fs::remove(err, ignored);
+    // HOME too: GMT also reads a user's gmt.conf from the home folder, and
+    // a user's defaults (another length unit, fonts) must not change the
+    // pictures.
     const std::vector<std::pair<std::string, std::string>> environment = {
+        {"HOME", folder_.string()},
         {"GMT_USERDIR", (folder_ / "user").string()},
         {"GMT_TMPDIR", (folder_ / "tmp").string()},
         {"GMT_SESSION_NAME", "ionmap" + std::to_string(static_cast<long>(::getpid()))},
@@ -202,7 +206,7 @@ fs::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind
     // taller than it is wide is drawn narrower, so that its height stays
     // within MAP_MAX_HEIGHT_CM.
     std::string projection = "-JN" + num(0.5 * (r.west + r.east)) + "/" + cm(layout::MAP_WIDTH_CM);
-    std::istringstream size(session.gmt({"mapproject", region, projection, "-W"}));
+    std::istringstream size(session.gmt({"mapproject", region, projection, "-W", "--PROJ_LENGTH_UNIT=cm"}));
     double map_width_cm = 0.0, map_height_cm = 0.0;
     size >> map_width_cm >> map_height_cm;
     if (!(map_height_cm > 0.0)) throw ionoplan::Error("drawing", session.target(), "gmt mapproject gave no map size");
