@@ -25,8 +25,11 @@ test: build
 
 check: test sanitize tsan fuzz reproducible
 
+# The Google Benchmark programs, then the whole-process timing of the largest
+# korva and peldor requests against a cat of their reports.
 bench: build
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	python3 bench/whole_process.py --build $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-repro
