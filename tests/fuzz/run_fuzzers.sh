@@ -35,6 +35,7 @@ declare -A max_len=(
   [public_sets]=65536         # one month of the ITS set, about 50 kB
   [tarvonel_lines]=140000     # beyond the 64 kB block of the file reader
   [ionpoint_line]=4096
+  [ionmap_arguments]=4096
 )
 
 mkdir -p "$build"

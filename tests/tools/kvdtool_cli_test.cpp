@@ -26,9 +26,11 @@ std::vector<std::string> names_in(const fs::path& dir) {
     return names;
 }
 
+// The twelve files of a build and the description of the set beside them.
 std::vector<std::string> all_month_files() {
     std::vector<std::string> names;
     for (const char* month : MONTHS) names.push_back(std::string("DISKB") + month + ".KVD");
+    names.push_back("COEFFSET.TXT");
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -94,9 +96,11 @@ TEST_F(KvdtoolData, BuildWritesTwelveSoundFilesThatRoundTripThroughText) {
     EXPECT_EQ(names_in(out), all_month_files()) << "nothing else (no temporary file) is left";
     EXPECT_TRUE(contains(built.out, "wrote " + (out / "DISKBJAN.KVD").string() + " (21652 bytes)"));
     EXPECT_TRUE(contains(built.out, "characteristics 4, 5 and 6 (records 7, 8, 9) end with the end-of-file report"));
+    EXPECT_EQ(tools_test::read_file(out / "COEFFSET.TXT"),
+              "ITS monthly set\nkvdtool build --from-its " + its().string() + " --out " + out.string() + "\n");
 
     std::vector<std::string> check = {"check"};
-    for (const std::string& name : all_month_files()) check.push_back((out / name).string());
+    for (const char* month : MONTHS) check.push_back((out / (std::string("DISKB") + month + ".KVD")).string());
     const auto checked = run_program(KVDTOOL, check);
     EXPECT_EQ(checked.status, 0) << checked.out;
     EXPECT_EQ(tools_test::lines_of(checked.out).size(), 12u * 7u);
@@ -165,6 +169,7 @@ TEST_F(KvdtoolData, ItuOnlyFilesSayWhatTheyCannotServe) {
     const auto built = run_program(KVDTOOL, {"build", "--from-itu", itu().string(), "--out", out.string()});
     ASSERT_EQ(built.status, 0) << built.err;
     EXPECT_EQ(names_in(out), all_month_files());
+    EXPECT_EQ(tools_test::lines_of(tools_test::read_file(out / "COEFFSET.TXT"))[0], "ITU-R P.1239 foF2 and M(3000)F2");
     EXPECT_TRUE(contains(built.out, "they cannot serve:\n"
                                     "  characteristics 7, 9 and 11 (foEs median, lower and upper decile; records 2, 3, 1): record too short\n"
                                     "  characteristics 4, 5 and 6 (records 7, 8, 9): end of file\n"))

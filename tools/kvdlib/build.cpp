@@ -69,6 +69,8 @@ std::vector<std::filesystem::path> build_coefficient_files(const BuildRequest& r
         const std::vector<Bytes> records = build_month_records(request, month, need_its_fof2 ? &its_fof2 : nullptr);
         files.push_back({request.out_dir / coefficient_file_name(month), frame_file(records)});
     }
+    const std::string description = set_description(request);
+    files.push_back({request.out_dir / SET_DESCRIPTION_FILE_NAME, Bytes(description.begin(), description.end())});
     std::error_code error;
     std::filesystem::create_directories(request.out_dir, error);
     if (error) throw KvdError(BUILD_OPERATION, request.out_dir.string(), "cannot create the folder: " + error.message());
@@ -77,6 +79,26 @@ std::vector<std::filesystem::path> build_coefficient_files(const BuildRequest& r
     std::vector<std::filesystem::path> paths;
     for (const PendingFile& file : files) paths.push_back(file.path);
     return paths;
+}
+
+std::string set_description(const BuildRequest& request) {
+    std::string name;
+    std::string command = "kvdtool build";
+    if (request.itu_only) {
+        name = "ITU-R P.1239 foF2 and M(3000)F2";
+        command += " --from-itu " + request.itu_dir.string();
+    } else {
+        name = "ITS monthly set";
+        command += " --from-its " + request.its_dir.string();
+        if (request.fof2 == Fof2Source::Itu) {
+            name += ", foF2 of ITU-R P.1239";
+            command += " --fof2 itu --itu " + request.itu_dir.string();
+        } else if (request.fof2 == Fof2Source::Ursi) {
+            name += ", foF2 of URSI 1988";
+            command += " --fof2 ursi --ursi " + request.ursi_dir.string();
+        }
+    }
+    return name + "\n" + command + " --out " + request.out_dir.string() + "\n";
 }
 
 std::vector<std::string> build_limitations(const BuildRequest& request) {

@@ -50,6 +50,12 @@ std::vector<Bytes> build_month_records(const BuildRequest& request, int month,
 // Returns the paths written, January first.
 std::vector<std::filesystem::path> build_coefficient_files(const BuildRequest& request);
 
+// The small text file written beside the twelve files, saying which public
+// set and options made them: its first line names the set for titles (the
+// picture tool shows it), the second is the build command as given.
+inline constexpr const char* SET_DESCRIPTION_FILE_NAME = "COEFFSET.TXT";
+std::string set_description(const BuildRequest& request);
+
 // What a file built by `request` cannot serve, for the user: one line each.
 std::vector<std::string> build_limitations(const BuildRequest& request);
 

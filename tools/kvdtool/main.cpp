@@ -60,7 +60,9 @@ build --from-itu DIR
   short"), record 4 foF2, record 5 M(3000)F2, then the end-of-file mark (a
   request for records 6-9 fails with the end-of-file report).
   Every file is written under a temporary name and renamed when all twelve
-  are complete, so no half-written file is left.
+  are complete, so no half-written file is left. Beside them COEFFSET.TXT
+  says which public set and options made them (its first line names the
+  set; ionmap shows it in its titles and files).
 
 unpack FILE
   Prints the file as text (to standard output, or to --out TEXT); --record N

@@ -1,0 +1,349 @@
+// The gridded files of ionmap read back: netCDF through libnetcdf and CSV
+// as text, every value compared bit for bit with the library's own at the
+// same node; the coordinates and attributes; failures that leave no file.
+#include <gtest/gtest.h>
+
+#include <netcdf.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "digest.h"
+#include "ionmap_test_support.h"
+#include "ionoplan/ionoplan.h"
+#include "m3000_unrounded.h"
+#include "maps.h"
+#include "request.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ionmap_test::COEFF_DIR;
+using ionmap_test::contains;
+using ionmap_test::run_ionmap;
+using ionmap_test::TempDir;
+
+// Bit-for-bit equality of two floats, NaN included.
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A netCDF file opened for reading.
+class NcReader {
+public:
+    explicit NcReader(const fs::path& path) { EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id_), NC_NOERR) << path; }
+    ~NcReader() { nc_close(id_); }
+    int var(const char* name) const {
+        int v = -1;
+        EXPECT_EQ(nc_inq_varid(id_, name, &v), NC_NOERR) << name;
+        return v;
+    }
+    std::vector<std::string> dims_of(const char* name) const {
+        int ndims = 0;
+        int dims[NC_MAX_VAR_DIMS];
+        nc_inq_var(id_, var(name), nullptr, nullptr, &ndims, dims, nullptr);
+        std::vector<std::string> names;
+        for (int k = 0; k < ndims; ++k) {
+            char dim_name[NC_MAX_NAME + 1] = {};
+            nc_inq_dimname(id_, dims[k], dim_name);
+            names.push_back(dim_name);
+        }
+        return names;
+    }
+    std::vector<float> floats(const char* name) const {
+        const int v = var(name);
+        std::size_t count = 1;
+        for (const std::string& dim : dims_of(name)) {
+            int d = 0;
+            std::size_t length = 0;
+            nc_inq_dimid(id_, dim.c_str(), &d);
+            nc_inq_dimlen(id_, d, &length);
+            count *= length;
+        }
+        std::vector<float> values(count);
+        EXPECT_EQ(nc_get_var_float(id_, v, values.data()), NC_NOERR) << name;
+        return values;
+    }
+    std::vector<int> ints(const char* name) const {
+        std::vector<int> values(floats(name).size());
+        nc_get_var_int(id_, var(name), values.data());
+        return values;
+    }
+    std::string text(const char* var_name, const char* attribute) const {
+        const int v = var_name == nullptr ? NC_GLOBAL : var(var_name);
+        std::size_t length = 0;
+        if (nc_inq_attlen(id_, v, attribute, &length) != NC_NOERR) return "<missing " + std::string(attribute) + ">";
+        std::string value(length, '\0');
+        nc_get_att_text(id_, v, attribute, value.data());
+        return value;
+    }
+    std::vector<float> float_attribute(const char* attribute) const {
+        std::size_t length = 0;
+        EXPECT_EQ(nc_inq_attlen(id_, NC_GLOBAL, attribute, &length), NC_NOERR) << attribute;
+        std::vector<float> values(length);
+        nc_get_att_float(id_, NC_GLOBAL, attribute, values.data());
+        return values;
+    }
+    std::vector<int> int_attribute(const char* attribute) const {
+        std::size_t length = 0;
+        EXPECT_EQ(nc_inq_attlen(id_, NC_GLOBAL, attribute, &length), NC_NOERR) << attribute;
+        std::vector<int> values(length);
+        nc_get_att_int(id_, NC_GLOBAL, attribute, values.data());
+        return values;
+    }
+
+private:
+    int id_ = -1;
+};
+
+// Rows of a CSV file, fields split at commas; the header separately.
+std::vector<std::vector<std::string>> csv_rows(const fs::path& path, std::string& header) {
+    std::istringstream in(ionmap_test::read_file(path));
+    std::getline(in, header);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        std::string field;
+        while (std::getline(split, field, ',')) fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+float float_of(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
+
+class IonmapFiles : public ::testing::Test {
+protected:
+    TempDir temp;
+    ionoplan::CoefficientSet set{COEFF_DIR};
+};
+
+TEST_F(IonmapFiles, WorldNetcdfHoldsTheLibraryValuesCoordinatesAndAttributes) {
+    // The upper decile of foF2 on a coarse grid, two months by two hours, by
+    // flux: the lists give the month and ut dimensions of one file.
+    const auto run = run_ionmap({"world", "2", "--decile", "upper", "--month", "3,9", "--ut", "0,13.5", "--flux", "120",
+                                 "--step", "10", "--region", "-175/175/-80/80", "--coeff-dir", COEFF_DIR.string(), "--out",
+                                 "grid.nc"},
+                                temp.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ionmap_test::names_in(temp.path()), std::vector<std::string>{"grid.nc"});
+    NcReader nc(temp / "grid.nc");
+    EXPECT_EQ(nc.dims_of("fof2_upper_decile"), (std::vector<std::string>{"month", "ut", "lat", "lon"}));
+    const std::vector<float> lat = nc.floats("lat");
+    const std::vector<float> lon = nc.floats("lon");
+    EXPECT_EQ(lat, ionmap::axis_nodes(-80, 80, 10));
+    EXPECT_EQ(lon, ionmap::axis_nodes(-175, 175, 10));
+    EXPECT_EQ(nc.ints("month"), (std::vector<int>{3, 9}));
+    const std::vector<float> hours = nc.floats("ut");
+    EXPECT_EQ(hours, (std::vector<float>{0.0f, 13.5f}));
+    EXPECT_EQ(nc.text("lat", "units"), "degrees_north");
+    EXPECT_EQ(nc.text("lon", "units"), "degrees_east");
+    EXPECT_EQ(nc.text("ut", "units"), "hours");
+    EXPECT_EQ(nc.text("fof2_upper_decile", "units"), "MHz");
+    EXPECT_EQ(nc.text("fof2_upper_decile", "long_name"), "upper decile of foF2");
+    EXPECT_EQ(nc.text(nullptr, "Conventions"), "CF-1.8");
+    EXPECT_EQ(nc.text(nullptr, "characteristic"), "2");
+    EXPECT_EQ(nc.text(nullptr, "solar_index_given"), "FLUX");
+    EXPECT_EQ(nc.text(nullptr, "ionoplan_version"), IONOPLAN_TEST_VERSION);
+    EXPECT_EQ(nc.int_attribute("month"), (std::vector<int>{3, 9}));
+    EXPECT_EQ(nc.float_attribute("ut_hours"), hours);
+    const ionoplan::SolarIndex index = ionoplan::index_from_flux(120.0f);
+    EXPECT_EQ(nc.float_attribute("flux"), (std::vector<float>{120.0f, 120.0f}));
+    EXPECT_EQ(nc.float_attribute("R12"), (std::vector<float>{index.r12, index.r12}));
+    // The files read, as opened, and their digests, in month order.
+    const std::string files = set.month_file(3).string() + " " + set.month_file(9).string();
+    EXPECT_EQ(nc.text(nullptr, "coefficient_files"), files);
+    EXPECT_EQ(nc.text(nullptr, "coefficient_files_sha256"),
+              ionmap::file_sha256_hex(set.month_file(3)) + " " + ionmap::file_sha256_hex(set.month_file(9)));
+    EXPECT_NE(ionmap::file_sha256_hex(set.month_file(3)), ionmap::file_sha256_hex(set.month_file(9)));
+    EXPECT_EQ(nc.text(nullptr, "coefficient_set"), "ITS monthly set") << "the first line of the COEFFSET.TXT of the build";
+    EXPECT_TRUE(contains(nc.text(nullptr, "history"), "world 2 --decile upper --month 3,9")) << nc.text(nullptr, "history");
+
+    const std::vector<float> values = nc.floats("fof2_upper_decile");
+    const ionoplan::GridAxes axes{hours, lat, lon};
+    ASSERT_EQ(values.size(), 2 * axes.size());
+    std::size_t differing = 0;
+    for (std::size_t m = 0; m < 2; ++m) {
+        std::vector<float> median(axes.size()), upper(axes.size());
+        std::vector<float> lower(axes.size());
+        set.map(2, m == 0 ? 3 : 9, index).evaluate_grid(axes, {median, lower, upper});
+        for (std::size_t k = 0; k < axes.size(); ++k) differing += same_bits(values[m * axes.size() + k], upper[k]) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(IonmapFiles, MufIsFof2TimesTheUnroundedFactor) {
+    const auto run = run_ionmap({"world", "muf", "--month", "7", "--ut", "6", "--r12", "180", "--step", "15", "--coeff-dir",
+                                 COEFF_DIR.string(), "--out", "muf.nc"},
+                                temp.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    NcReader nc(temp / "muf.nc");
+    const std::vector<float> lat = nc.floats("lat");
+    const std::vector<float> lon = nc.floats("lon");
+    const std::vector<float> hours = {6.0f};
+    const ionoplan::GridAxes axes{hours, lat, lon};
+    const ionoplan::SolarIndex index = ionoplan::index_from_r12(180.0f);
+    std::vector<float> fof2(axes.size()), m3000(axes.size());
+    set.map(1, 7, index).evaluate_grid(axes, {fof2, {}, {}});
+    set.map(3, 7, index).evaluate_grid(axes, {m3000, {}, {}});
+    const std::vector<float> factor = ionmap::m3000_unrounded_grid(set, 7, index, axes);
+    const std::vector<float> muf = nc.floats("muf3000f2");
+    ASSERT_EQ(muf.size(), axes.size());
+    std::size_t unrounded = 0;
+    for (std::size_t k = 0; k < axes.size(); ++k) {
+        // The factor is the library's M(3000)F2 before its rounding to 0.05.
+        EXPECT_TRUE(same_bits(round_to_twentieth(factor[k]), m3000[k])) << k;
+        EXPECT_TRUE(same_bits(muf[k], fof2[k] * factor[k])) << k;
+        unrounded += factor[k] != m3000[k] ? 1 : 0;
+    }
+    EXPECT_GT(unrounded, axes.size() / 2) << "the factor is not the rounded value";
+    // foF2 at its sunspot limit: R12 180 maps foF2 at 150.
+    EXPECT_EQ(nc.float_attribute("sunspot_number_used"), std::vector<float>{150.0f});
+    EXPECT_EQ(nc.text("muf3000f2", "units"), "MHz");
+}
+
+TEST_F(IonmapFiles, WorldCsvRowsPerListedHour) {
+    const auto run = run_ionmap({"world", "3", "--month", "1", "--ut", "0,12", "--r12", "50", "--step", "30", "--coeff-dir",
+                                 COEFF_DIR.string(), "--out", "m.csv"},
+                                temp.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ionmap_test::names_in(temp.path()), (std::vector<std::string>{"m-ut00.csv", "m-ut12.csv"}));
+    const std::vector<float> lat = ionmap::axis_nodes(-90, 90, 30);
+    const std::vector<float> lon = ionmap::axis_nodes(-180, 180, 30);
+    for (float hour : {0.0f, 12.0f}) {
+        std::string header;
+        const auto rows = csv_rows(temp / (hour == 0.0f ? "m-ut00.csv" : "m-ut12.csv"), header);
+        EXPECT_EQ(header, "longitude,latitude,m3000f2");
+        ASSERT_EQ(rows.size(), lat.size() * lon.size());
+        const std::vector<float> hours = {hour};
+        std::vector<float> expected(rows.size());
+        set.map(3, 1, ionoplan::index_from_r12(50.0f)).evaluate_grid({hours, lat, lon}, {expected, {}, {}});
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            ASSERT_EQ(rows[k].size(), 3u);
+            EXPECT_EQ(float_of(rows[k][0]), lon[k % lon.size()]);
+            EXPECT_EQ(float_of(rows[k][1]), lat[k / lon.size()]);
+            EXPECT_TRUE(same_bits(float_of(rows[k][2]), expected[k])) << rows[k][2] << " want " << expected[k];
+        }
+    }
+}
+
+TEST_F(IonmapFiles, StationTableWithTwelveIndicesInNetcdfAndCsv) {
+    const std::vector<float> r12 = {30, 29, 28, 26, 24, 22, 21, 20, 19, 18, 17, 17};
+    std::string list;
+    for (float r : r12) list += (list.empty() ? "" : ",") + std::to_string(static_cast<int>(r));
+    for (const char* out : {"st.nc", "st.csv"}) {
+        const auto run = run_ionmap({"station", "7", "--lat", "40", "--lon", "-105.3", "--r12", list, "--ut", "0,3,7.5",
+                                     "--coeff-dir", COEFF_DIR.string(), "--out", out},
+                                    temp.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const std::vector<float> hours = {0.0f, 3.0f, 7.5f};
+    const std::vector<float> lat = {40.0f}, lon = {-105.3f};
+    std::vector<float> expected(hours.size() * 12);
+    for (int month = 1; month <= 12; ++month) {
+        std::vector<float> column(hours.size());
+        set.map(7, month, ionoplan::index_from_r12(r12[static_cast<std::size_t>(month - 1)]))
+            .evaluate_grid({hours, lat, lon}, {column, {}, {}});
+        for (std::size_t t = 0; t < hours.size(); ++t) expected[t * 12 + static_cast<std::size_t>(month - 1)] = column[t];
+    }
+    NcReader nc(temp / "st.nc");
+    EXPECT_EQ(nc.dims_of("foes"), (std::vector<std::string>{"ut", "month"}));
+    EXPECT_EQ(nc.floats("ut"), hours);
+    EXPECT_EQ(nc.ints("month"), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(nc.floats("lat"), lat);
+    EXPECT_EQ(nc.floats("lon"), lon);
+    EXPECT_EQ(nc.float_attribute("R12"), r12);
+    EXPECT_EQ(nc.text("foes", "long_name"), "median foEs");
+    const std::vector<float> values = nc.floats("foes");
+    ASSERT_EQ(values.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_TRUE(same_bits(values[k], expected[k])) << k;
+
+    std::string header;
+    const auto rows = csv_rows(temp / "st.csv", header);
+    EXPECT_EQ(header, "month,ut,foes");
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(std::stoi(rows[k][0]), static_cast<int>(k % 12) + 1);
+        EXPECT_EQ(float_of(rows[k][1]), hours[k / 12]);
+        EXPECT_TRUE(same_bits(float_of(rows[k][2]), expected[k])) << k;
+    }
+}
+
+TEST_F(IonmapFiles, ClosedFormCharacteristicsNeedNoFiles) {
+    const fs::path empty = temp / "empty";
+    fs::create_directory(empty);
+    const auto run = run_ionmap({"world", "15", "--month", "6", "--ut", "12", "--r12", "100", "--step", "30", "--coeff-dir",
+                                 empty.string(), "--out", "foe.nc"},
+                                temp.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    NcReader nc(temp / "foe.nc");
+    EXPECT_EQ(nc.text(nullptr, "coefficient_files"), "none (computed in closed form)");
+    EXPECT_EQ(nc.text(nullptr, "coefficient_set"), "empty") << "no COEFFSET.TXT: the folder's name";
+}
+
+// A wrong command line is status 2 with a usage message; a file or data
+// failure 255 naming the operation, the file and the condition. Neither
+// leaves a file.
+TEST_F(IonmapFiles, BadRequestsFailClearlyAndLeaveNoFile) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    };
+    const std::string dir = COEFF_DIR.string();
+    const std::vector<std::string> base = {"--ut", "12", "--r12", "100", "--coeff-dir", dir};
+    auto world = [&](std::vector<std::string> head, const std::string& out) {
+        std::vector<std::string> all = {"world"};
+        all.insert(all.end(), head.begin(), head.end());
+        all.insert(all.end(), base.begin(), base.end());
+        all.push_back("--out");
+        all.push_back(out);
+        return all;
+    };
+    const Case cases[] = {
+        {world({"8", "--month", "3"}, "a.nc"), 2, "ionmap: unknown characteristic '8'"},
+        {world({"1", "--month", "13"}, "a.nc"), 2, "ionmap: --month: 13 is not a month 1..12"},
+        {world({"1", "--month", "3", "--region", "10/10/0/20"}, "a.nc"), 2, "W must be below E"},
+        {world({"1", "--month", "3", "--region", "30/10/0/20"}, "a.png"), 2, "W must be below E"},
+        {world({"1", "--month", "3", "--step", "0"}, "a.nc"), 2, "--step must be above 0"},
+        {world({"1", "--month", "3"}, "a.txt"), 2, "must end in .png, .pdf, .svg"},
+        {world({"1", "--month", "3", "--flux", "100"}, "a.nc"), 2, "excludes"},
+        {{"world", "1", "--month", "3", "--ut", "12", "--out", "a.nc"}, 2, "give --r12 R or --flux F"},
+        {{"station", "1", "--lat", "40", "--lon", "0", "--r12", "1,2,3", "--out", "a.nc"}, 2, "one value or twelve, not 3"},
+        {{"station", "1", "--lat", "91", "--lon", "0", "--r12", "10", "--out", "a.nc"}, 2, "--lat must be within -90..90"},
+        {{"station", "1", "--lat", "0", "--lon", "0", "--r12", "10", "--ut", "0,5,6", "--out", "a.png"}, 2, "equal steps"},
+        {{"frobnicate"}, 2, "ionmap: "},
+        {world({"4", "--month", "3"}, "a.nc"), 255, "record 7: end of file"},
+        {world({"5", "--month", "3"}, "a.png"), 255, "record 8: end of file"},
+        {world({"6", "--month", "3,4"}, "a.csv"), 255, "record 9: end of file"},
+        {{"station", "5", "--lat", "40", "--lon", "0", "--r12", "10", "--coeff-dir", dir, "--out", "a.nc"}, 255,
+         "DISKBJAN.KVD: record 8: end of file"},
+        {{"world", "1", "--month", "3", "--ut", "12", "--r12", "100", "--coeff-dir", (temp / "none").string(), "--out", "a.nc"},
+         255, (temp / "none" / "DISKBMAR.KVD").string() + ": cannot open the file"},
+        {world({"1", "--month", "3"}, (temp / "no" / "a.nc").string()), 255, "ionmap: writing " + (temp / "no" / "a.nc").string()},
+    };
+    for (const Case& c : cases) {
+        const auto run = run_ionmap(c.arguments, temp.path());
+        std::string shown;
+        for (const std::string& a : c.arguments) shown += a + " ";
+        EXPECT_EQ(run.status, c.status) << shown << "\n" << run.err;
+        EXPECT_TRUE(contains(run.err, c.message)) << shown << "\nwant '" << c.message << "' in '" << run.err << "'";
+        if (c.status == 2) {
+            EXPECT_TRUE(contains(run.err, "Usage: ionmap")) << shown;
+        }
+        EXPECT_TRUE(ionmap_test::names_in(temp.path()).empty() ||
+                    ionmap_test::names_in(temp.path()) == std::vector<std::string>{"none"})
+            << shown << " left a file";
+    }
+}
+
+TEST_F(IonmapFiles, HelpAndVersionExitZero) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{"--help"}, {"world", "--help"}, {"station", "-h"}, {"--version"}}) {
+        EXPECT_EQ(run_ionmap(arguments, temp.path()).status, 0) << arguments[0];
+    }
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Helpers of the ionmap tests: a temporary folder, running ionmap with an
+// argument vector (through the same child-process routine it uses for GMT),
+// and reading whole files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "child_process.h"
+
+namespace ionmap_test {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "ionmaptest.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+struct Run {
+    int status = -1;
+    std::string err;
+};
+
+// ionmap with these arguments, in `cwd`, with extra environment entries.
+inline Run run_ionmap(const std::vector<std::string>& arguments, const fs::path& cwd,
+                      const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    std::vector<std::string> full = {IONMAP_PATH};
+    full.insert(full.end(), arguments.begin(), arguments.end());
+    const fs::path out = cwd / ".stdout";
+    const fs::path err = cwd / ".stderr";
+    const ionmap::SpawnResult result = ionmap::run_program(full, cwd, environment, out, err);
+    Run run;
+    run.status = result.started ? result.status : -1;
+    run.err = read_file(err);
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    fs::remove(err, ignored);
+    return run;
+}
+
+// The files of a folder, by name, sorted.
+inline std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name != ".stdout" && name != ".stderr") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+inline const fs::path COEFF_DIR = IONO_COEFF_DIR;
+
+}  // namespace ionmap_test

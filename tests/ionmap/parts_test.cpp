@@ -1,0 +1,108 @@
+// ionmap's parts that need no coefficient files: reading CHAR, lists,
+// regions; the names of listed pictures; grid nodes; the colour scale.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "colour_scale.h"
+#include "request.h"
+
+namespace {
+
+using ionmap::UsageError;
+
+TEST(IonmapParts, CharacteristicsAndDeciles) {
+    struct Case {
+        const char* text;
+        const char* decile;
+        const char* var_name;
+        const char* unit;
+        ionmap::Part part;
+    };
+    const Case good[] = {
+        {"1", "", "fof2", "MHz", ionmap::Part::Median},
+        {"2", "", "fof2", "MHz", ionmap::Part::Median},
+        {"2", "lower", "fof2_lower_decile", "MHz", ionmap::Part::Lower},
+        {"2", "UPPER", "fof2_upper_decile", "MHz", ionmap::Part::Upper},
+        {"3", "", "m3000f2", "1", ionmap::Part::Median},
+        {"5", "", "hpf2", "km", ionmap::Part::Median},
+        {"11", "", "foes_upper_decile", "MHz", ionmap::Part::Median},
+        {"17", "", "fof1", "MHz", ionmap::Part::Median},
+        {"MUF", "", "muf3000f2", "MHz", ionmap::Part::Median},
+    };
+    for (const Case& c : good) {
+        const ionmap::Quantity q = ionmap::parse_quantity(c.text, c.decile);
+        EXPECT_EQ(q.var_name, c.var_name) << c.text << " " << c.decile;
+        EXPECT_EQ(q.unit, c.unit) << c.text;
+        EXPECT_EQ(q.part, c.part) << c.text << " " << c.decile;
+    }
+    EXPECT_TRUE(ionmap::parse_quantity("muf", "").muf);
+    const std::pair<const char*, const char*> bad[] = {{"8", ""}, {"0", ""}, {"2.5", ""}, {"x", ""}, {"", ""},
+                                                       {"1", "lower"}, {"2", "middle"}, {"muf", "upper"}};
+    for (const auto& [text, decile] : bad) {
+        EXPECT_THROW(ionmap::parse_quantity(text, decile), UsageError) << text << " " << decile;
+    }
+}
+
+TEST(IonmapParts, MonthAndHourLists) {
+    EXPECT_EQ(ionmap::parse_months("1-12").size(), 12u);
+    EXPECT_EQ(ionmap::parse_months("3,6,9-10"), (std::vector<int>{3, 6, 9, 10}));
+    EXPECT_EQ(ionmap::parse_hours("0,6,12.5,24"), (std::vector<float>{0.0f, 6.0f, 12.5f, 24.0f}));
+    const char* bad_months[] = {"13", "0", "1.5", "12-1", "1,,2", "3,3", "", "1-", "a"};
+    for (const char* text : bad_months) EXPECT_THROW(ionmap::parse_months(text), UsageError) << text;
+    const char* bad_hours[] = {"-1", "24.5", "6,6", "x", "1-2.5"};
+    for (const char* text : bad_hours) EXPECT_THROW(ionmap::parse_hours(text), UsageError) << text;
+}
+
+TEST(IonmapParts, RegionsAndNodes) {
+    const ionmap::Region r = ionmap::parse_region("-30/60/20/75");
+    EXPECT_EQ(r.west, -30.0);
+    EXPECT_EQ(r.north, 75.0);
+    const char* bad[] = {"10/10/0/20", "20/10/0/20", "0/10/20/0", "0/10/-95/0", "-200/200/0/10", "0/10/0", "0/10/0/10/5", "a/1/0/1"};
+    for (const char* text : bad) EXPECT_THROW(ionmap::parse_region(text), UsageError) << text;
+
+    EXPECT_EQ(ionmap::axis_nodes(-180, 180, 1).size(), 361u);
+    EXPECT_EQ(ionmap::axis_nodes(-180, 180, 1).back(), 180.0f);
+    // 0.1 steps formed in double reach the far bound; a step that does not
+    // divide the span stops below it.
+    EXPECT_EQ(ionmap::axis_nodes(0, 1, 0.1).size(), 11u);
+    EXPECT_EQ(ionmap::axis_nodes(0, 10, 3), (std::vector<float>{0, 3, 6, 9}));
+}
+
+TEST(IonmapParts, ListedNames) {
+    EXPECT_EQ(ionmap::listed_name("out/map.png", 3, std::nullopt), "out/map-m03.png");
+    EXPECT_EQ(ionmap::listed_name("map.png", std::nullopt, 6.0f), "map-ut06.png");
+    EXPECT_EQ(ionmap::listed_name("map.csv", 12, 18.0f), "map-m12-ut18.csv");
+    EXPECT_EQ(ionmap::listed_name("map.png", std::nullopt, 6.5f), "map-ut06.50.png");
+    EXPECT_EQ(ionmap::output_kind_of("A.PNG"), ionmap::OutputKind::Png);
+    EXPECT_EQ(ionmap::output_kind_of("a.nc"), ionmap::OutputKind::NetCdf);
+    EXPECT_THROW(ionmap::output_kind_of("a.txt"), UsageError);
+    EXPECT_THROW(ionmap::output_kind_of("png"), UsageError);
+}
+
+TEST(IonmapParts, ColourScaleCoversTheValuesInRoundSteps) {
+    const std::vector<std::vector<float>> cases = {
+        {2.87f, 14.9f}, {0.95f, 1.05f}, {-3.0f, 250.0f}, {5.0f, 5.0f}, {2.0f, NAN, 3.0f}, {0.0f, 0.0f}};
+    for (const auto& values : cases) {
+        const ionmap::ColourScale s = ionmap::colour_scale_of(values);
+        const double steps = (s.high - s.low) / s.step;
+        EXPECT_LE(steps, ionmap::MAX_STEPS + 1e-9) << values[0];
+        EXPECT_GE(steps, 1.0 - 1e-9) << values[0];
+        EXPECT_NEAR(steps, std::round(steps), 1e-6) << "whole steps";
+        const double mantissa = s.step / std::pow(10.0, std::floor(std::log10(s.step)));
+        EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 2.5) < 1e-9 ||
+                    std::fabs(mantissa - 5) < 1e-9)
+            << s.step;
+        for (float v : values) {
+            if (std::isfinite(v)) {
+                EXPECT_LE(s.low, v);
+                EXPECT_LT(v, s.high);
+            }
+        }
+    }
+    EXPECT_EQ(ionmap::colour_scale_of(std::vector<float>{2.87f, 14.9f}).step, 1.0);
+}
+
+}  // namespace

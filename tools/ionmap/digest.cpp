@@ -1,0 +1,17 @@
+#include "digest.h"
+
+#include "ionoplan/error.h"
+#include "sha256.h"
+
+namespace ionmap {
+
+std::string file_sha256_hex(const std::filesystem::path& path) {
+    std::string digest;
+    std::string error;
+    if (!sha256_file_hex(path.string(), digest, error)) {
+        throw ionoplan::Error("reading coefficient file", path.string(), error);
+    }
+    return digest;
+}
+
+}  // namespace ionmap

@@ -1,0 +1,308 @@
+#include "drawing.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "ionoplan/error.h"
+#include "layout.h"
+#include "child_process.h"
+
+namespace ionmap {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string cm(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4fc", value);
+    return text;
+}
+
+std::string num(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_text(const fs::path& path, const std::string& text, const std::string& shown) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) throw ionoplan::Error("drawing", shown, "cannot write " + path.string());
+}
+
+// The last non-empty line GMT wrote on its standard error.
+std::string last_line(const std::string& text) {
+    std::istringstream in(text);
+    std::string line, last;
+    while (std::getline(in, line)) {
+        if (!line.empty()) last = line;
+    }
+    return last;
+}
+
+// A round interval for the degree labels and the graticule of a span.
+std::pair<double, double> degree_intervals(double span) {
+    if (span >= 180.0) return {60.0, 30.0};
+    if (span >= 90.0) return {30.0, 15.0};
+    if (span >= 40.0) return {10.0, 10.0};
+    if (span >= 15.0) return {5.0, 5.0};
+    return {2.0, 1.0};
+}
+
+std::string picture_format(OutputKind kind, int width_px) {
+    // GMT crops to what is drawn: the white page, so the picture is exactly
+    // one page wide; +r rounds the page to whole pixels rather than up.
+    if (kind == OutputKind::Png) return "png E" + num(width_px / layout::PAGE_WIDTH_INCH) + ",A+r";
+    return "pdf A+r";
+}
+
+std::vector<std::string> begin_arguments(const std::string& name, OutputKind kind, int width_px) {
+    std::vector<std::string> arguments = {"begin", name};
+    std::istringstream words(picture_format(kind, width_px));
+    std::string word;
+    while (words >> word) arguments.push_back(word);
+    return arguments;
+}
+
+fs::path finish(GmtSession& session, const std::string& name, OutputKind kind) {
+    session.gmt({"end"});
+    if (kind == OutputKind::Png) return session.folder() / (name + ".png");
+    const fs::path pdf = session.folder() / (name + ".pdf");
+    if (kind == OutputKind::Pdf) return pdf;
+    const fs::path svg = session.folder() / (name + ".svg");
+    session.pdf2svg(pdf, svg);
+    return svg;
+}
+
+std::string make_cpt(GmtSession& session, const ColourScale& scale, const std::string& name) {
+    const std::string cpt = session.gmt({"makecpt", "-Cturbo", "-T" + num(scale.low) + "/" + num(scale.high) + "/" + num(scale.step), "-H"});
+    const std::string file = name + ".cpt";
+    write_text(session.folder() / file, cpt, file);
+    return file;
+}
+
+// The white page under everything, which fixes the size of the picture.
+void draw_page(GmtSession& session, double height_cm) {
+    const std::string page = "0 0\n" + num(layout::PAGE_WIDTH_CM) + " 0\n" + num(layout::PAGE_WIDTH_CM) + " " + num(height_cm) +
+                             "\n0 " + num(height_cm) + "\n";
+    write_text(session.folder() / "page.txt", page, "page.txt");
+    session.gmt({"plot", "page.txt", "-R0/" + num(layout::PAGE_WIDTH_CM) + "/0/" + num(height_cm), "-Jx1c", "-Gwhite",
+                 "-X0", "-Y0"});
+}
+
+std::string bar_annotation(const ColourScale& scale) {
+    const double steps = (scale.high - scale.low) / scale.step;
+    return "a" + num(steps > 8.5 ? 2.0 * scale.step : scale.step) + "f" + num(scale.step);
+}
+
+std::string contour_options(const ColourScale& scale) { return num(scale.step); }
+
+// The colour image is resampled to the picture's own resolution (a PNG's
+// dots per inch, 200 for PDF and SVG), so that the colour steps have smooth
+// edges instead of the staircase of the grid's cells.
+std::string image_resolution(OutputKind kind, int width_px) {
+    return "-E" + num(kind == OutputKind::Png ? width_px / layout::PAGE_WIDTH_INCH : 200.0);
+}
+
+// GMT's fonts are set in ISO Latin-1 (its default character encoding): the
+// UTF-8 of our words (degree sign, middle dot, multiplication sign) is
+// turned into those bytes; anything beyond Latin-1 becomes '?'.
+std::string latin1(const std::string& text) {
+    std::string out;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[k]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if ((c == 0xC2 || c == 0xC3) && k + 1 < text.size()) {
+            const unsigned char next = static_cast<unsigned char>(text[++k]);
+            out += static_cast<char>(((c & 0x03u) << 6) | (next & 0x3Fu));
+        } else {
+            while (k + 1 < text.size() && (static_cast<unsigned char>(text[k + 1]) & 0xC0u) == 0x80u) ++k;
+            out += '?';
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+GmtSession::GmtSession(std::string shown_target) : shown_(std::move(shown_target)) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = (fs::path(base != nullptr && *base != '\0' ? base : "/tmp") / "ionmap-gmt.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw ionoplan::Error("drawing", shown_, std::string("cannot make a private folder for GMT: ") + std::strerror(errno));
+    }
+    folder_ = pattern;
+    std::error_code error;
+    fs::create_directory(folder_ / "user", error);
+    fs::create_directory(folder_ / "tmp", error);
+}
+
+GmtSession::~GmtSession() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+std::string GmtSession::run(const std::vector<std::string>& arguments, const char* missing) {
+    const fs::path out = folder_ / ("run" + std::to_string(++runs_) + ".out");
+    const fs::path err = folder_ / "gmt.err";
+    std::error_code ignored;
+    fs::remove(err, ignored);
+    // HOME too: GMT also reads a user's gmt.conf from the home folder, and
+    // a user's defaults (another length unit, fonts) must not change the
+    // pictures.
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"HOME", folder_.string()},
+        {"GMT_USERDIR", (folder_ / "user").string()},
+        {"GMT_TMPDIR", (folder_ / "tmp").string()},
+        {"GMT_SESSION_NAME", "ionmap" + std::to_string(static_cast<long>(::getpid()))},
+    };
+    const SpawnResult result = run_program(arguments, folder_, environment, out, err);
+    if (!result.started) {
+        if (result.start_errno == ENOENT) throw ionoplan::Error("drawing", shown_, missing);
+        throw ionoplan::Error("drawing", shown_, "cannot start " + arguments[0] + ": " + std::strerror(result.start_errno));
+    }
+    if (result.status != 0) {
+        std::string said = last_line(read_all(err));
+        if (said.empty()) said = "no message";
+        throw ionoplan::Error("drawing", shown_,
+                              arguments[0] + " " + arguments[1] + " failed (status " + std::to_string(result.status) + "): " + said);
+    }
+    std::string text = read_all(out);
+    fs::remove(out, ignored);
+    return text;
+}
+
+std::string GmtSession::gmt(const std::vector<std::string>& arguments) {
+    std::vector<std::string> full = {"gmt"};
+    full.insert(full.end(), arguments.begin(), arguments.end());
+    return run(full, GMT_MISSING);
+}
+
+void GmtSession::pdf2svg(const fs::path& pdf, const fs::path& svg) {
+    run({"pdf2svg", pdf.string(), svg.string()}, "pdf2svg is not installed (Debian: pdf2svg)");
+}
+
+fs::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind kind, int width_px) {
+    const Region& r = picture.region;
+    const std::string region = "-R" + num(r.west) + "/" + num(r.east) + "/" + num(r.south) + "/" + num(r.north);
+
+    // The map's height for this region, from GMT's own projection; a region
+    // taller than it is wide is drawn narrower, so that its height stays
+    // within MAP_MAX_HEIGHT_CM.
+    std::string projection = "-JN" + num(0.5 * (r.west + r.east)) + "/" + cm(layout::MAP_WIDTH_CM);
+    std::istringstream size(session.gmt({"mapproject", region, projection, "-W", "--PROJ_LENGTH_UNIT=cm"}));
+    double map_width_cm = 0.0, map_height_cm = 0.0;
+    size >> map_width_cm >> map_height_cm;
+    if (!(map_height_cm > 0.0)) throw ionoplan::Error("drawing", session.target(), "gmt mapproject gave no map size");
+    map_width_cm = layout::MAP_WIDTH_CM;
+    if (map_height_cm > layout::MAP_MAX_HEIGHT_CM) {
+        map_width_cm = layout::MAP_WIDTH_CM * layout::MAP_MAX_HEIGHT_CM / map_height_cm;
+        map_height_cm = layout::MAP_MAX_HEIGHT_CM;
+        projection = "-JN" + num(0.5 * (r.west + r.east)) + "/" + cm(map_width_cm);
+    }
+    const double map_left_cm = 0.5 * (layout::PAGE_WIDTH_CM - map_width_cm);
+    const double page_height_cm = layout::MAP_BOTTOM_CM + map_height_cm + layout::MAP_TOP_CM;
+
+    const std::string name = "picture";
+    const std::string cpt = make_cpt(session, picture.scale, name);
+    std::string dip_text;
+    for (const auto& [lon, lat] : picture.dip_equator) dip_text += num(lon) + " " + num(lat) + "\n";
+    write_text(session.folder() / "dip.txt", dip_text, "dip.txt");
+    const std::string layer = picture.grid.filename().string() + "?" + picture.variable + "[" +
+                              std::to_string(picture.month_index) + "," + std::to_string(picture.hour_index) + "]";
+    const auto [lon_annot, lon_grid] = degree_intervals(r.east - r.west);
+    const auto [lat_annot, lat_grid] = degree_intervals(2.0 * (r.north - r.south));
+
+    session.gmt(begin_arguments(name, kind, width_px));
+    session.gmt({"set", "FONT_ANNOT_PRIMARY", "8p,Helvetica,black", "FONT_LABEL", "9p,Helvetica,black", "FONT_TITLE",
+                 "13p,Helvetica-Bold,black", "FONT_SUBTITLE", "9p,Helvetica,black", "MAP_TITLE_OFFSET", "8p",
+                 "MAP_GRID_PEN_PRIMARY", "0.25p,60/60/60", "MAP_FRAME_PEN", "0.8p,black",
+                 "COLOR_NAN", "white"});
+    draw_page(session, page_height_cm);
+    session.gmt({"colorbar", "-C" + cpt,
+                 "-Dx" + cm(0.5 * layout::PAGE_WIDTH_CM) + "/" + cm(layout::BAR_CENTRE_Y_CM) + "+w" + cm(layout::BAR_LENGTH_CM) +
+                     "/" + cm(layout::BAR_THICKNESS_CM) + "+h+jMC",
+                 "-Bx" + bar_annotation(picture.scale) + "+l" + latin1(picture.text.bar_label)});
+    write_text(session.folder() / "note.txt", num(0.5 * layout::PAGE_WIDTH_CM) + " 0.35 " + latin1(picture.text.note) + "\n", "note.txt");
+    session.gmt({"text", "note.txt", "-R0/" + num(layout::PAGE_WIDTH_CM) + "/0/" + num(page_height_cm), "-Jx1c",
+                 "-F+f8p,Helvetica,black+jCB", "-N"});
+    session.gmt({"grdimage", layer, region, projection, "-C" + cpt, image_resolution(kind, width_px), "-X" + cm(map_left_cm),
+                 "-Y" + cm(layout::MAP_BOTTOM_CM)});
+    session.gmt({"grdcontour", layer, region, projection, "-C" + contour_options(picture.scale),
+                 "-A" + num(2.0 * picture.scale.step) + "+f6p,Helvetica,black", "-Gd7c", "-W0.3p,40/40/40"});
+    if (picture.coast) {
+        session.gmt({"coast", region, projection, "-Dl", "-A2000", "-W0.4p,black", "-N1/0.3p,30/30/30"});
+    }
+    session.gmt({"plot", "dip.txt", region, projection, "-W1.2p,magenta,-"});
+    session.gmt({"basemap", region, projection, "-Bxa" + num(lon_annot) + "g" + num(lon_grid),
+                 "-Bya" + num(lat_annot) + "g" + num(lat_grid),
+                 "-BWSen+t" + latin1(picture.text.title) + "+s" + latin1(picture.text.subtitle)});
+    return finish(session, name, kind);
+}
+
+fs::path draw_station(GmtSession& session, const StationPicture& picture, OutputKind kind, int width_px) {
+    const double first = picture.hours.front();
+    const double last = picture.hours.back();
+    const double half = 0.5 * (picture.hours[1] - picture.hours[0]);
+    const std::string region = "-R0.5/12.5/" + num(first - half) + "/" + num(last + half);
+    // Negative height: UT grows downward, as the hour-by-month tables print it.
+    const std::string projection = "-JX" + cm(layout::TABLE_WIDTH_CM) + "/-" + cm(layout::TABLE_HEIGHT_CM);
+    const double page_height_cm = layout::TABLE_BOTTOM_CM + layout::TABLE_HEIGHT_CM + layout::TABLE_TOP_CM;
+
+    const std::string name = "picture";
+    const std::string cpt = make_cpt(session, picture.scale, name);
+    static constexpr const char* MONTHS[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    std::string months;
+    for (int m = 1; m <= 12; ++m) months += std::to_string(m) + " a " + MONTHS[m - 1] + "\n";
+    write_text(session.folder() / "months.txt", months, "months.txt");
+    const double span = last - first;
+    const double hour_annot = span > 12.0 ? 2.0 : 1.0;
+
+    session.gmt(begin_arguments(name, kind, width_px));
+    session.gmt({"set", "FONT_ANNOT_PRIMARY", "8p,Helvetica,black", "FONT_LABEL", "9p,Helvetica,black", "FONT_TITLE",
+                 "13p,Helvetica-Bold,black", "FONT_SUBTITLE", "9p,Helvetica,black", "MAP_TITLE_OFFSET", "8p",
+                 "MAP_FRAME_PEN", "0.8p,black", "COLOR_NAN", "white"});
+    draw_page(session, page_height_cm);
+    session.gmt({"colorbar", "-C" + cpt,
+                 "-Dx" + cm(layout::TABLE_LEFT_CM + layout::TABLE_WIDTH_CM + layout::TABLE_BAR_GAP_CM) + "/" +
+                     cm(layout::TABLE_BOTTOM_CM) + "+w" + cm(layout::TABLE_HEIGHT_CM) + "/" + cm(layout::BAR_THICKNESS_CM) + "+jBL",
+                 "-Bx" + bar_annotation(picture.scale) + "+l" + latin1(picture.text.bar_label)});
+    const std::string grid = picture.grid.filename().string() + "?" + picture.variable;
+    session.gmt({"grdimage", grid, region, projection, "-C" + cpt, image_resolution(kind, width_px),
+                 "-X" + cm(layout::TABLE_LEFT_CM), "-Y" + cm(layout::TABLE_BOTTOM_CM)});
+    session.gmt({"grdcontour", grid, region, projection, "-C" + contour_options(picture.scale),
+                 "-A" + num(2.0 * picture.scale.step) + "+f6p,Helvetica,black", "-Gd5c", "-W0.3p,40/40/40"});
+    session.gmt({"basemap", region, projection, "-Bxcmonths.txt", "-Bya" + num(hour_annot) + "f1+lUT (hours)",
+                 "-BWSen+t" + latin1(picture.text.title) + "+s" + latin1(picture.text.subtitle)});
+    return finish(session, name, kind);
+}
+
+std::pair<unsigned, unsigned> png_size(const fs::path& file) {
+    // Signature (8 bytes), then the IHDR chunk: length, "IHDR", width, height.
+    const std::string bytes = read_all(file).substr(0, 24);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0 || bytes.compare(12, 4, "IHDR") != 0) return {0, 0};
+    auto word = [&bytes](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t k = 0; k < 4; ++k) value = (value << 8) | static_cast<unsigned char>(bytes[at + k]);
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+}  // namespace ionmap

@@ -1,0 +1,201 @@
+// ionmap: pictures and gridded files of the monthly median ionospheric
+// characteristics.
+//
+//   ionmap world CHAR --month M --ut H (--r12 R | --flux F) --out FILE
+//   ionmap station CHAR --lat LAT --lon LON (--r12 R | --flux F) --out FILE
+//
+// FILE ending in .png, .pdf or .svg is a picture drawn with GMT, .nc a
+// netCDF grid (CF conventions), .csv rows of values.
+// Exit status: 0 done, 2 a wrong command line (with a usage message on
+// standard error), 255 a data or file failure (the message names the
+// operation, the file and the condition).
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "ionoplan/error.h"
+#include "request.h"
+#include "runs.h"
+
+namespace {
+
+constexpr int USAGE_STATUS = 2;
+constexpr int FAILURE_STATUS = 255;
+// A grid of more nodes than this (a 0.05-degree world) is refused rather
+// than left to run out of memory.
+constexpr double MAX_GRID_NODES = 30e6;
+
+constexpr const char* CHAR_HELP = "characteristic number of the table below, or muf";
+
+constexpr const char* FOOTER = R"(
+CHAR:  1 median foF2, MHz                 7 median foEs, MHz
+       2 foF2 with its deciles: draws     9 lower decile of foEs, MHz
+         the median, --decile a decile   11 upper decile of foEs, MHz
+       3 M(3000)F2 (to 0.05, no unit)    15 foE (Muggleton), MHz
+       4 the map of record 7             17 foF1, MHz
+       5 h'F2, km                       muf MUF(3000)F2 = foF2 x M(3000)F2, MHz
+       6 h'F,F2, km                          (M(3000)F2 before its rounding)
+The coefficient files built from the public sets hold no maps for 4, 5, 6.
+
+Output by the extension of FILE:
+  .png .pdf .svg  a picture drawn with GMT 6 (PNG 1600 pixels wide unless --width)
+  .nc             a netCDF grid (CF-1.8): world value(month, ut, lat, lon),
+                  station value(ut, month), with the characteristic, months, UT,
+                  R12, flux, coefficient files and their SHA-256 as attributes
+  .csv            world: longitude,latitude,value rows; station: month,ut,value rows
+A list in --month or --ut (world) gives one picture or CSV per value, named with
+the value before the extension (map-m03.png, map-ut06.png), or one netCDF file.
+World maps use the Robinson projection centred on the region's middle longitude.
+The solar index: R12 the twelve-month smoothed sunspot number, or the 10.7 cm
+flux in solar flux units; the other is derived. foF2 (and so the MUF) is
+computed at R12 150 at most.
+Exit status: 0 done, 2 wrong command line, 255 a data or file failure.)";
+
+std::string command_line_of(int argc, char** argv) {
+    std::string text;
+    for (int k = 0; k < argc; ++k) text += (k == 0 ? "" : " ") + std::string(argv[k]);
+    return text;
+}
+
+void check_index(const std::string& name, const std::vector<double>& values) {
+    for (double value : values) {
+        if (!std::isfinite(value) || value < 0.0) throw ionmap::UsageError(name + " must be 0 or more");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"ionmap: pictures and gridded files of monthly median ionospheric characteristics", "ionmap"};
+    app.footer(FOOTER);
+    app.set_version_flag("--version", "ionmap " IONOPLAN_VERSION);
+    app.require_subcommand(1);
+
+    std::string char_text, decile, month_text, hour_text = "", region_text, coeff_dir = ".", out;
+    double r12 = 0.0, flux = 0.0, step = 1.0;
+    int width = 1600;
+    bool no_coast = false;
+    CLI::App* world = app.add_subcommand("world", "a world map (or a region) at one month and UT");
+    world->add_option("CHAR", char_text, CHAR_HELP)->required();
+    world->add_option("--month", month_text, "month 1..12, or a list: 3,6,9 or 1-12")->required();
+    world->add_option("--ut", hour_text, "universal time, hours 0..24, or a list: 0,6,12,18")->required();
+    CLI::Option* world_r12 = world->add_option("--r12", r12, "twelve-month smoothed sunspot number R12");
+    CLI::Option* world_flux = world->add_option("--flux", flux, "10.7 cm solar radio flux, solar flux units");
+    world_r12->excludes(world_flux);
+    world->add_option("--coeff-dir", coeff_dir, "folder of DISKBJAN.KVD .. DISKBDEC.KVD (made by kvdtool build)")
+        ->capture_default_str();
+    world->add_option("--step", step, "grid step, degrees")->capture_default_str();
+    world->add_option("--region", region_text, "W/E/S/N in degrees (default -180/180/-90/90)");
+    world->add_option("--width", width, "width of a PNG picture, pixels")->capture_default_str();
+    world->add_flag("--no-coast", no_coast, "leave out coastlines and country borders");
+    world->add_option("--decile", decile, "lower or upper: draw a decile of foF2 (characteristic 2)");
+    world->add_option("--out", out, "FILE: .png, .pdf, .svg, .nc or .csv")->required();
+
+    std::string station_char, station_decile, station_hours = "0-23", station_dir = ".", station_out;
+    double lat = 0.0, lon = 0.0;
+    std::vector<double> station_r12, station_flux;
+    int station_width = 1600;
+    CLI::App* station = app.add_subcommand("station", "the hour-by-month table of one place");
+    station->add_option("CHAR", station_char, CHAR_HELP)->required();
+    station->add_option("--lat", lat, "geographic latitude, degrees, -90..90, north positive")->required();
+    station->add_option("--lon", lon, "geographic longitude, degrees, east positive")->required();
+    CLI::Option* station_r12_option =
+        station->add_option("--r12", station_r12, "R12: one value, or twelve (January first, comma-separated)")->delimiter(',');
+    CLI::Option* station_flux_option =
+        station->add_option("--flux", station_flux, "10.7 cm flux: one value, or twelve (comma-separated)")->delimiter(',');
+    station_r12_option->excludes(station_flux_option);
+    station->add_option("--coeff-dir", station_dir, "folder of DISKBJAN.KVD .. DISKBDEC.KVD")->capture_default_str();
+    station->add_option("--ut", station_hours, "the UT hours of the rows: a list such as 0-23 or 0,3,6")->capture_default_str();
+    station->add_option("--width", station_width, "width of a PNG picture, pixels")->capture_default_str();
+    station->add_option("--decile", station_decile, "lower or upper: a decile of foF2 (characteristic 2)");
+    station->add_option("--out", station_out, "FILE: .png, .pdf, .svg, .nc or .csv")->required();
+
+    try {
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::ParseError& e) {
+            if (e.get_exit_code() == 0) return app.exit(e);
+            throw ionmap::UsageError(e.what());
+        }
+        if (world->parsed()) {
+            ionmap::WorldRequest request;
+            request.quantity = ionmap::parse_quantity(char_text, decile);
+            request.months = ionmap::parse_months(month_text);
+            request.hours = ionmap::parse_hours(hour_text);
+            if (world_r12->count() == 0 && world_flux->count() == 0) throw ionmap::UsageError("world: give --r12 R or --flux F");
+            request.by_r12 = world_r12->count() > 0;
+            check_index(request.by_r12 ? "--r12" : "--flux", {request.by_r12 ? r12 : flux});
+            request.index_value = static_cast<float>(request.by_r12 ? r12 : flux);
+            request.coeff_dir = coeff_dir;
+            if (!(step > 0.0) || step > 90.0) throw ionmap::UsageError("--step must be above 0 and at most 90 degrees");
+            request.step_deg = step;
+            if (!region_text.empty()) request.region = ionmap::parse_region(region_text);
+            const double nodes = (std::floor((request.region.east - request.region.west) / step) + 1) *
+                                 (std::floor((request.region.north - request.region.south) / step) + 1);
+            if (std::floor((request.region.east - request.region.west) / step + 1e-6) < 1 ||
+                std::floor((request.region.north - request.region.south) / step + 1e-6) < 1) {
+                throw ionmap::UsageError("--step " + std::to_string(step) + " leaves fewer than two grid nodes across the region");
+            }
+            if (nodes > MAX_GRID_NODES) throw ionmap::UsageError("--step is too fine: the grid would have more than 30 million nodes");
+            if (width < 100 || width > 20000) throw ionmap::UsageError("--width must be 100..20000 pixels");
+            request.width_px = width;
+            request.coast = !no_coast;
+            request.out = out;
+            request.kind = ionmap::output_kind_of(request.out);
+            request.command_line = command_line_of(argc, argv);
+            ionmap::run_world(request);
+        } else {
+            ionmap::StationRequest request;
+            request.quantity = ionmap::parse_quantity(station_char, station_decile);
+            if (!std::isfinite(lat) || lat < -90.0 || lat > 90.0) throw ionmap::UsageError("--lat must be within -90..90 degrees");
+            if (!std::isfinite(lon)) throw ionmap::UsageError("--lon must be a number of degrees");
+            request.lat_deg = static_cast<float>(lat);
+            request.lon_deg = static_cast<float>(lon);
+            if (station_r12_option->count() == 0 && station_flux_option->count() == 0) {
+                throw ionmap::UsageError("station: give --r12 or --flux (one value, or twelve)");
+            }
+            request.by_r12 = station_r12_option->count() > 0;
+            const std::vector<double>& given = request.by_r12 ? station_r12 : station_flux;
+            const std::string name = request.by_r12 ? "--r12" : "--flux";
+            if (given.size() != 1 && given.size() != 12) {
+                throw ionmap::UsageError(name + " takes one value or twelve, not " + std::to_string(given.size()));
+            }
+            check_index(name, given);
+            for (double value : given) request.index_values.push_back(static_cast<float>(value));
+            request.coeff_dir = station_dir;
+            request.hours = ionmap::parse_hours(station_hours);
+            if (station_width < 100 || station_width > 20000) throw ionmap::UsageError("--width must be 100..20000 pixels");
+            request.width_px = station_width;
+            request.out = station_out;
+            request.kind = ionmap::output_kind_of(request.out);
+            if (ionmap::is_picture(request.kind)) {
+                bool even = request.hours.size() >= 2;
+                for (std::size_t t = 1; even && t < request.hours.size(); ++t) {
+                    const double gap = request.hours[t] - request.hours[t - 1];
+                    even = gap > 0 && std::fabs(gap - (request.hours[1] - request.hours[0])) < 1e-4;
+                }
+                if (!even) {
+                    throw ionmap::UsageError("--ut: a picture needs at least two hours, increasing in equal steps "
+                                             "(the .nc and .csv tables take any list)");
+                }
+            }
+            request.command_line = command_line_of(argc, argv);
+            ionmap::run_station(request);
+        }
+    } catch (const ionmap::UsageError& e) {
+        std::fprintf(stderr, "ionmap: %s\nUsage: ionmap world|station CHAR ... --out FILE (ionmap --help, ionmap world --help)\n",
+                     e.what());
+        return USAGE_STATUS;
+    } catch (const ionoplan::Error& e) {
+        std::fprintf(stderr, "ionmap: %s\n", e.what());
+        return FAILURE_STATUS;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ionmap: computing the grid: not enough memory\n");
+        return FAILURE_STATUS;
+    }
+    return 0;
+}

@@ -1,0 +1,207 @@
+#include "netcdf_out.h"
+
+#include <netcdf.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "ionoplan/error.h"
+
+namespace ionmap {
+
+namespace {
+
+// One netCDF file being written: every library failure becomes an
+// ionoplan::Error naming the file and what the library said.
+class NcFile {
+public:
+    NcFile(const std::filesystem::path& path, std::string shown_name) : shown_(std::move(shown_name)) {
+        check(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &id_), "creating the file");
+    }
+    ~NcFile() {
+        if (open_) nc_close(id_);
+    }
+    NcFile(const NcFile&) = delete;
+    NcFile& operator=(const NcFile&) = delete;
+
+    void check(int status, const char* what) const {
+        if (status != NC_NOERR) throw ionoplan::Error("writing", shown_, std::string(what) + ": " + nc_strerror(status));
+    }
+    int dimension(const char* name, std::size_t length) {
+        int dim = 0;
+        check(nc_def_dim(id_, name, length, &dim), "defining a dimension");
+        return dim;
+    }
+    int variable(const char* name, nc_type type, std::vector<int> dims) {
+        int var = 0;
+        check(nc_def_var(id_, name, type, static_cast<int>(dims.size()), dims.data(), &var), "defining a variable");
+        return var;
+    }
+    void text(int var, const char* name, const std::string& value) {
+        check(nc_put_att_text(id_, var, name, value.size(), value.c_str()), "writing an attribute");
+    }
+    void ints(int var, const char* name, const std::vector<int>& values) {
+        check(nc_put_att_int(id_, var, name, NC_INT, values.size(), values.data()), "writing an attribute");
+    }
+    void floats(int var, const char* name, const std::vector<float>& values) {
+        check(nc_put_att_float(id_, var, name, NC_FLOAT, values.size(), values.data()), "writing an attribute");
+    }
+    void end_definitions() { check(nc_enddef(id_), "ending the definitions"); }
+    void put(int var, const float* values) { check(nc_put_var_float(id_, var, values), "writing values"); }
+    void put(int var, const int* values) { check(nc_put_var_int(id_, var, values), "writing values"); }
+    void close() {
+        open_ = false;
+        check(nc_close(id_), "closing the file");
+    }
+
+private:
+    std::string shown_;
+    int id_ = 0;
+    bool open_ = true;
+};
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& part : parts) out += (out.empty() ? "" : " ") + part;
+    return out;
+}
+
+void global_attributes(NcFile& file, const GridProvenance& p, const std::string& title) {
+    file.text(NC_GLOBAL, "Conventions", "CF-1.8");
+    file.text(NC_GLOBAL, "title", title);
+    file.text(NC_GLOBAL, "source", "ionoplan " IONOPLAN_VERSION " ionmap: monthly median ionospheric characteristics from monthly coefficient files");
+    file.text(NC_GLOBAL, "history", p.history);
+    file.text(NC_GLOBAL, "ionoplan_version", IONOPLAN_VERSION);
+    file.text(NC_GLOBAL, "characteristic", p.characteristic_text);
+    file.text(NC_GLOBAL, "characteristic_name", p.quantity.long_name);
+    file.ints(NC_GLOBAL, "month", p.months);
+    file.floats(NC_GLOBAL, "ut_hours", p.hours);
+    file.text(NC_GLOBAL, "solar_index_given", p.index_given);
+    file.floats(NC_GLOBAL, "R12", p.r12);
+    file.floats(NC_GLOBAL, "flux", p.flux);
+    file.floats(NC_GLOBAL, "sunspot_number_used", p.sunspot_number);
+    file.text(NC_GLOBAL, "coefficient_set", p.coefficient_set);
+    file.text(NC_GLOBAL, "coefficient_files", p.coefficient_files.empty() ? "none (computed in closed form)" : joined(p.coefficient_files));
+    file.text(NC_GLOBAL, "coefficient_files_sha256", p.coefficient_sha256.empty() ? "none" : joined(p.coefficient_sha256));
+}
+
+void value_attributes(NcFile& file, int var, const Quantity& quantity) {
+    file.text(var, "long_name", quantity.long_name);
+    file.text(var, "units", quantity.unit);
+}
+
+void check_write(std::FILE* out, const std::string& shown) {
+    if (std::ferror(out) != 0) throw ionoplan::Error("writing", shown, std::strerror(errno));
+}
+
+std::FILE* open_csv(const std::filesystem::path& path, const std::string& shown) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) throw ionoplan::Error("writing", shown, std::strerror(errno));
+    return out;
+}
+
+void close_csv(std::FILE* out, const std::string& shown) {
+    const bool failed = std::ferror(out) != 0;
+    const int saved = errno;
+    if (std::fclose(out) != 0 || failed) throw ionoplan::Error("writing", shown, std::strerror(failed ? saved : errno));
+}
+
+}  // namespace
+
+void write_world_netcdf(const std::filesystem::path& path, const std::string& shown_name, const WorldGrid& grid,
+                        const GridProvenance& provenance) {
+    NcFile file(path, shown_name);
+    const int month_dim = file.dimension("month", grid.months.size());
+    const int ut_dim = file.dimension("ut", grid.hours.size());
+    const int lat_dim = file.dimension("lat", grid.lat_deg.size());
+    const int lon_dim = file.dimension("lon", grid.lon_deg.size());
+    const int month_var = file.variable("month", NC_INT, {month_dim});
+    file.text(month_var, "long_name", "month of the year");
+    file.text(month_var, "units", "1");
+    const int ut_var = file.variable("ut", NC_FLOAT, {ut_dim});
+    file.text(ut_var, "long_name", "universal time");
+    file.text(ut_var, "units", "hours");
+    const int lat_var = file.variable("lat", NC_FLOAT, {lat_dim});
+    file.text(lat_var, "standard_name", "latitude");
+    file.text(lat_var, "long_name", "geographic latitude");
+    file.text(lat_var, "units", "degrees_north");
+    const int lon_var = file.variable("lon", NC_FLOAT, {lon_dim});
+    file.text(lon_var, "standard_name", "longitude");
+    file.text(lon_var, "long_name", "geographic longitude");
+    file.text(lon_var, "units", "degrees_east");
+    const int value_var = file.variable(provenance.quantity.var_name.c_str(), NC_FLOAT, {month_dim, ut_dim, lat_dim, lon_dim});
+    value_attributes(file, value_var, provenance.quantity);
+    global_attributes(file, provenance, provenance.quantity.long_name + ", world grid");
+    file.end_definitions();
+    file.put(month_var, grid.months.data());
+    file.put(ut_var, grid.hours.data());
+    file.put(lat_var, grid.lat_deg.data());
+    file.put(lon_var, grid.lon_deg.data());
+    file.put(value_var, grid.values.data());
+    file.close();
+}
+
+void write_station_netcdf(const std::filesystem::path& path, const std::string& shown_name, const StationTable& table,
+                          const GridProvenance& provenance) {
+    NcFile file(path, shown_name);
+    const int ut_dim = file.dimension("ut", table.hours.size());
+    const int month_dim = file.dimension("month", table.months.size());
+    const int ut_var = file.variable("ut", NC_FLOAT, {ut_dim});
+    file.text(ut_var, "long_name", "universal time");
+    file.text(ut_var, "units", "hours");
+    const int month_var = file.variable("month", NC_INT, {month_dim});
+    file.text(month_var, "long_name", "month of the year");
+    file.text(month_var, "units", "1");
+    const int lat_var = file.variable("lat", NC_FLOAT, {});
+    file.text(lat_var, "standard_name", "latitude");
+    file.text(lat_var, "units", "degrees_north");
+    const int lon_var = file.variable("lon", NC_FLOAT, {});
+    file.text(lon_var, "standard_name", "longitude");
+    file.text(lon_var, "units", "degrees_east");
+    const int value_var = file.variable(provenance.quantity.var_name.c_str(), NC_FLOAT, {ut_dim, month_dim});
+    value_attributes(file, value_var, provenance.quantity);
+    file.text(value_var, "coordinates", "lat lon");
+    global_attributes(file, provenance, provenance.quantity.long_name + ", hour by month at one place");
+    file.end_definitions();
+    file.put(ut_var, table.hours.data());
+    file.put(month_var, table.months.data());
+    file.put(lat_var, &table.lat_deg);
+    file.put(lon_var, &table.lon_deg);
+    file.put(value_var, table.values.data());
+    file.close();
+}
+
+void write_world_csv(const std::filesystem::path& path, const std::string& shown_name, const WorldGrid& grid,
+                     std::size_t month_index, std::size_t hour_index, const Quantity& quantity) {
+    std::FILE* out = open_csv(path, shown_name);
+    std::fprintf(out, "longitude,latitude,%s\n", quantity.var_name.c_str());
+    const std::size_t lats = grid.lat_deg.size();
+    const std::size_t lons = grid.lon_deg.size();
+    const std::size_t base = (month_index * grid.hours.size() + hour_index) * lats * lons;
+    for (std::size_t i = 0; i < lats; ++i) {
+        for (std::size_t k = 0; k < lons; ++k) {
+            std::fprintf(out, "%.9g,%.9g,%.9g\n", static_cast<double>(grid.lon_deg[k]), static_cast<double>(grid.lat_deg[i]),
+                         static_cast<double>(grid.values[base + i * lons + k]));
+        }
+        check_write(out, shown_name);
+    }
+    close_csv(out, shown_name);
+}
+
+void write_station_csv(const std::filesystem::path& path, const std::string& shown_name, const StationTable& table,
+                       const Quantity& quantity) {
+    std::FILE* out = open_csv(path, shown_name);
+    std::fprintf(out, "month,ut,%s\n", quantity.var_name.c_str());
+    const std::size_t months = table.months.size();
+    for (std::size_t t = 0; t < table.hours.size(); ++t) {
+        for (std::size_t m = 0; m < months; ++m) {
+            std::fprintf(out, "%d,%.9g,%.9g\n", table.months[m], static_cast<double>(table.hours[t]),
+                         static_cast<double>(table.values[t * months + m]));
+        }
+    }
+    check_write(out, shown_name);
+    close_csv(out, shown_name);
+}
+
+}  // namespace ionmap

@@ -1,0 +1,210 @@
+#include "request.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ionoplan/characteristic.h"
+
+namespace ionmap {
+
+namespace {
+
+std::string lower_case(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A whole decimal number, or nothing.
+std::optional<double> number_of(const std::string& text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::string number_text(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The names of the variables: a netCDF name (letters, digits, underscores)
+// and the plain long_name of the characteristic.
+struct Naming {
+    int number;
+    const char* var_name;
+};
+constexpr Naming VAR_NAMES[] = {
+    {1, "fof2"},  {2, "fof2"}, {3, "m3000f2"}, {4, "record7_map"}, {5, "hpf2"}, {6, "hpf_f2"},
+    {7, "foes"},  {9, "foes_lower_decile"}, {11, "foes_upper_decile"}, {15, "foe"}, {17, "fof1"},
+};
+
+}  // namespace
+
+Quantity parse_quantity(const std::string& text, const std::string& decile) {
+    Quantity quantity;
+    const std::string decile_word = lower_case(decile);
+    if (!decile_word.empty() && decile_word != "lower" && decile_word != "upper") {
+        throw UsageError("--decile is lower or upper, not '" + decile + "'");
+    }
+    if (lower_case(text) == "muf") {
+        if (!decile_word.empty()) throw UsageError("--decile belongs to characteristic 2, not to muf");
+        quantity.muf = true;
+        quantity.var_name = "muf3000f2";
+        quantity.long_name = "MUF(3000)F2 derived as foF2 x M(3000)F2";
+        quantity.unit = "MHz";
+        return quantity;
+    }
+    const std::optional<double> number = number_of(text);
+    const ionoplan::Characteristic* characteristic =
+        number && *number == std::floor(*number) && std::fabs(*number) < 1e6
+            ? ionoplan::find_characteristic(static_cast<int>(*number))
+            : nullptr;
+    if (characteristic == nullptr) {
+        throw UsageError("unknown characteristic '" + text +
+                         "': give one of 1 2 3 4 5 6 7 9 11 15 17, or muf (see ionmap --help)");
+    }
+    quantity.characteristic = characteristic->number;
+    for (const Naming& naming : VAR_NAMES) {
+        if (naming.number == characteristic->number) quantity.var_name = naming.var_name;
+    }
+    quantity.long_name = std::string(characteristic->name);
+    quantity.unit = characteristic->unit.empty() ? "1" : std::string(characteristic->unit);
+    if (!decile_word.empty()) {
+        if (!characteristic->with_deciles) {
+            throw UsageError("--decile belongs to characteristic 2 (foF2 with its deciles), not to " + text);
+        }
+        quantity.part = decile_word == "lower" ? Part::Lower : Part::Upper;
+        quantity.var_name += decile_word == "lower" ? "_lower_decile" : "_upper_decile";
+        quantity.long_name = decile_word + " decile of foF2";
+    } else if (characteristic->with_deciles) {
+        quantity.long_name = "median foF2";
+    }
+    return quantity;
+}
+
+std::vector<double> parse_number_list(const std::string& text, const std::string& option) {
+    std::vector<double> values;
+    std::size_t at = 0;
+    if (text.empty()) throw UsageError(option + " needs a value");
+    while (at <= text.size()) {
+        std::size_t end = text.find(',', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string item = text.substr(at, end - at);
+        const std::size_t dash = item.find('-', 1);
+        if (dash != std::string::npos) {
+            const std::optional<double> first = number_of(item.substr(0, dash));
+            const std::optional<double> last = number_of(item.substr(dash + 1));
+            if (!first || !last || *first != std::floor(*first) || *last != std::floor(*last) || *first > *last ||
+                *last - *first > 1000) {
+                throw UsageError(option + ": '" + item + "' is not a range of whole numbers a-b with a <= b");
+            }
+            for (double v = *first; v <= *last; v += 1.0) values.push_back(v);
+        } else {
+            const std::optional<double> value = number_of(item);
+            if (!value) throw UsageError(option + ": '" + item + "' is not a number");
+            values.push_back(*value);
+        }
+        at = end + 1;
+    }
+    return values;
+}
+
+std::vector<int> parse_months(const std::string& text) {
+    std::vector<int> months;
+    for (double value : parse_number_list(text, "--month")) {
+        if (value != std::floor(value) || value < 1 || value > 12) {
+            throw UsageError("--month: " + number_text(value) + " is not a month 1..12");
+        }
+        const int month = static_cast<int>(value);
+        if (std::find(months.begin(), months.end(), month) != months.end()) {
+            throw UsageError("--month: " + std::to_string(month) + " is given twice");
+        }
+        months.push_back(month);
+    }
+    return months;
+}
+
+std::vector<float> parse_hours(const std::string& text) {
+    std::vector<float> hours;
+    for (double value : parse_number_list(text, "--ut")) {
+        if (value < 0.0 || value > 24.0) throw UsageError("--ut: " + number_text(value) + " is outside 0..24 hours");
+        const float hour = static_cast<float>(value);
+        if (std::find(hours.begin(), hours.end(), hour) != hours.end()) {
+            throw UsageError("--ut: " + number_text(value) + " is given twice");
+        }
+        hours.push_back(hour);
+    }
+    return hours;
+}
+
+OutputKind output_kind_of(const std::filesystem::path& file) {
+    const std::string extension = lower_case(file.extension().string());
+    if (extension == ".png") return OutputKind::Png;
+    if (extension == ".pdf") return OutputKind::Pdf;
+    if (extension == ".svg") return OutputKind::Svg;
+    if (extension == ".nc") return OutputKind::NetCdf;
+    if (extension == ".csv") return OutputKind::Csv;
+    throw UsageError("--out " + file.string() + ": the name must end in .png, .pdf, .svg (a picture), .nc (a netCDF grid) or .csv");
+}
+
+bool is_picture(OutputKind kind) { return kind == OutputKind::Png || kind == OutputKind::Pdf || kind == OutputKind::Svg; }
+
+std::filesystem::path listed_name(const std::filesystem::path& file, std::optional<int> month, std::optional<float> ut) {
+    std::string label;
+    char part[32];
+    if (month) {
+        std::snprintf(part, sizeof part, "-m%02d", *month);
+        label += part;
+    }
+    if (ut) {
+        if (*ut == std::floor(*ut)) {
+            std::snprintf(part, sizeof part, "-ut%02d", static_cast<int>(*ut));
+        } else {
+            std::snprintf(part, sizeof part, "-ut%05.2f", static_cast<double>(*ut));
+        }
+        label += part;
+    }
+    std::filesystem::path name = file;
+    name.replace_filename(file.stem().string() + label + file.extension().string());
+    return name;
+}
+
+Region parse_region(const std::string& text) {
+    double bounds[4];
+    std::size_t at = 0;
+    for (int k = 0; k < 4; ++k) {
+        std::size_t end = text.find('/', at);
+        if ((k < 3) == (end == std::string::npos)) {
+            throw UsageError("--region '" + text + "' is not W/E/S/N (four numbers in degrees)");
+        }
+        if (end == std::string::npos) end = text.size();
+        const std::optional<double> value = number_of(text.substr(at, end - at));
+        if (!value) throw UsageError("--region '" + text + "': '" + text.substr(at, end - at) + "' is not a number");
+        bounds[k] = *value;
+        at = end + 1;
+    }
+    Region region{bounds[0], bounds[1], bounds[2], bounds[3]};
+    if (region.west >= region.east) throw UsageError("--region '" + text + "': W must be below E");
+    if (region.east - region.west > 360.0) throw UsageError("--region '" + text + "': E - W is more than 360 degrees");
+    if (region.west < -360.0 || region.east > 360.0) throw UsageError("--region '" + text + "': W and E lie within -360..360");
+    if (region.south >= region.north) throw UsageError("--region '" + text + "': S must be below N");
+    if (region.south < -90.0 || region.north > 90.0) throw UsageError("--region '" + text + "': S and N lie within -90..90");
+    return region;
+}
+
+std::vector<float> axis_nodes(double from, double to, double step) {
+    std::vector<float> nodes;
+    // A node within a millionth of a step of the far bound counts as on it.
+    const double count = std::floor((to - from) / step + 1e-6);
+    for (double k = 0; k <= count; k += 1.0) nodes.push_back(static_cast<float>(from + k * step));
+    return nodes;
+}
+
+}  // namespace ionmap

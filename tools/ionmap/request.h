@@ -1,0 +1,98 @@
+// What one ionmap run is asked for, after the command line is read: the
+// quantity, the months, hours, places and solar index, and the files to
+// write. Everything here is checked before any value is computed, so a
+// wrong command line never leaves a file behind.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ionmap {
+
+// A wrong command line (exit status 2): the text says what is wrong.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class Part { Median, Lower, Upper };
+
+// What is drawn or written: one characteristic of the table (a decile of
+// foF2 for characteristic 2 if asked), or the derived MUF(3000)F2.
+struct Quantity {
+    int characteristic = 0;  // 1..17 of the table; 0 for the MUF
+    bool muf = false;        // MUF(3000)F2 = foF2 x M(3000)F2
+    Part part = Part::Median;
+    std::string var_name;    // netCDF variable and CSV column, e.g. "fof2"
+    std::string long_name;   // e.g. "median foF2"
+    std::string unit;        // "MHz", "km" or "1" (no unit)
+};
+
+// CHAR as typed ("2", "muf") and --decile ("", "lower", "upper").
+Quantity parse_quantity(const std::string& text, const std::string& decile);
+
+// "0,6,12,18", "1-12", "0-23,12.5": numbers and integer ranges a-b (a <= b).
+std::vector<double> parse_number_list(const std::string& text, const std::string& option);
+
+// Months 1..12 and UT hours 0..24 from their lists; a value given twice is
+// refused (it would name two pictures alike).
+std::vector<int> parse_months(const std::string& text);
+std::vector<float> parse_hours(const std::string& text);
+
+enum class OutputKind { Png, Pdf, Svg, NetCdf, Csv };
+
+// The kind of FILE from its extension (lower or upper case).
+OutputKind output_kind_of(const std::filesystem::path& file);
+bool is_picture(OutputKind kind);
+
+// The name of one picture (or CSV) of a list: the value put before the
+// extension, "map.png" -> "map-m03.png", "map-ut06.png", "map-m03-ut06.png".
+// Only the labels of the dimensions that have more than one value are given.
+std::filesystem::path listed_name(const std::filesystem::path& file, std::optional<int> month, std::optional<float> ut);
+
+struct Region {
+    double west = -180.0, east = 180.0, south = -90.0, north = 90.0;  // degrees, east and north positive
+};
+
+// "W/E/S/N" in degrees: W < E, E - W at most 360, -90 <= S < N <= 90.
+Region parse_region(const std::string& text);
+
+// The grid nodes from one bound to the other at the step: bound, bound +
+// step, ... up to the other bound (included when the step divides the
+// span). Values are formed in double, then stored as the float the model
+// is given.
+std::vector<float> axis_nodes(double from, double to, double step);
+
+struct WorldRequest {
+    Quantity quantity;
+    std::vector<int> months;
+    std::vector<float> hours;
+    bool by_r12 = true;   // --r12 given (else --flux)
+    float index_value = 0.0f;
+    std::filesystem::path coeff_dir = ".";
+    double step_deg = 1.0;
+    Region region;
+    int width_px = 1600;
+    bool coast = true;
+    std::filesystem::path out;
+    OutputKind kind = OutputKind::Png;
+    std::string command_line;  // as typed, for the history attribute
+};
+
+struct StationRequest {
+    Quantity quantity;
+    float lat_deg = 0.0f;
+    float lon_deg = 0.0f;
+    bool by_r12 = true;
+    std::vector<float> index_values;  // one, or one per month
+    std::filesystem::path coeff_dir = ".";
+    std::vector<float> hours;
+    int width_px = 1600;
+    std::filesystem::path out;
+    OutputKind kind = OutputKind::Png;
+    std::string command_line;
+};
+
+}  // namespace ionmap

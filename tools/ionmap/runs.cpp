@@ -1,0 +1,297 @@
+#include "runs.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "colour_scale.h"
+#include "digest.h"
+#include "dip_equator.h"
+#include "drawing.h"
+#include "ionoplan/ionoplan.h"
+#include "netcdf_out.h"
+#include "output_file.h"
+#include "values.h"
+
+namespace ionmap {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* MONTH_NAMES[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+
+std::string num(double value, const char* format = "%g") {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string hour_text(float ut) {
+    const int minutes = static_cast<int>(std::lround(static_cast<double>(ut) * 60.0));
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d UT", minutes / 60, minutes % 60);
+    return text;
+}
+
+std::string place_text(float lat, float lon) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f%s %.2f%s", std::fabs(static_cast<double>(lat)), lat < 0 ? "\u00b0S" : "\u00b0N",
+                  std::fabs(static_cast<double>(lon)), lon < 0 ? "\u00b0W" : "\u00b0E");
+    return text;
+}
+
+// How the index is named in a title: the one given, the sunspot number the
+// quantity used when a limit changed it.
+std::string index_text(const ionoplan::SolarIndex& index, float sunspot_number) {
+    std::string text = index.given == ionoplan::IndexKind::R12 ? "R12 " + num(index.r12, "%.1f")
+                                                                : "flux " + num(index.flux, "%.1f") + " (R12 " + num(index.r12, "%.1f") + ")";
+    if (sunspot_number != index.r12) text += ", foF2 at its limit R12 " + num(sunspot_number, "%.0f");
+    return text;
+}
+
+std::string bar_label(const Quantity& quantity) {
+    std::string label = quantity.muf ? "MUF(3000)F2" : std::string(ionoplan::characteristic(quantity.characteristic).name);
+    if (!quantity.muf && quantity.part != Part::Median) label = quantity.long_name;
+    if (quantity.characteristic == 2 && quantity.part == Part::Median) label = "median foF2";
+    return label + (quantity.unit == "1" ? " (no unit)" : " (" + quantity.unit + ")");
+}
+
+std::string title_of(const Quantity& quantity) {
+    if (quantity.muf) return "MUF(3000)F2 (derived: foF2 \u00d7 M(3000)F2)";
+    return quantity.long_name;
+}
+
+ionoplan::SolarIndex index_of(bool by_r12, float value) {
+    return by_r12 ? ionoplan::index_from_r12(value) : ionoplan::index_from_flux(value);
+}
+
+// The files of the months used, with their digests.
+void add_files(GridProvenance& provenance, const ionoplan::CoefficientSet& set, const Quantity& quantity,
+               const std::vector<int>& months) {
+    if (!needs_files(quantity)) return;
+    for (int month : months) {
+        const fs::path file = set.month_file(month);
+        provenance.coefficient_files.push_back(file.string());
+        provenance.coefficient_sha256.push_back(file_sha256_hex(file));
+    }
+}
+
+// A progress line on standard error for a long list of pictures, only when
+// someone watches it.
+class Progress {
+public:
+    explicit Progress(std::size_t count) : count_(count), shown_(count > 3 && ::isatty(STDERR_FILENO) == 1) {}
+    ~Progress() {
+        if (shown_ && done_ > 0) std::fputc('\n', stderr);
+    }
+    void step(const fs::path& file) {
+        ++done_;
+        if (shown_) std::fprintf(stderr, "\rionmap: picture %zu of %zu: %s\x1b[K", done_, count_, file.string().c_str());
+    }
+
+private:
+    std::size_t count_;
+    bool shown_;
+    std::size_t done_ = 0;
+};
+
+std::string shown(const fs::path& file) { return file.string(); }
+
+}  // namespace
+
+std::string coefficient_set_name(const fs::path& folder) {
+    std::ifstream in(folder / SET_DESCRIPTION_FILE);
+    std::string line;
+    if (in && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) return line;
+    }
+    std::error_code error;
+    fs::path absolute = fs::weakly_canonical(fs::absolute(folder), error);
+    if (error) absolute = folder;
+    const std::string name = absolute.filename().string();
+    return name.empty() ? absolute.string() : name;
+}
+
+void run_world(const WorldRequest& request) {
+    const ionoplan::CoefficientSet set(request.coeff_dir);
+    const ionoplan::SolarIndex index = index_of(request.by_r12, request.index_value);
+    // Every map is prepared, and so every file and record checked, before
+    // anything is computed or written.
+    for (int month : request.months) check_maps(set, request.quantity, month, index);
+
+    WorldGrid grid;
+    grid.months = request.months;
+    grid.hours = request.hours;
+    const double step = request.step_deg;
+    grid.lat_deg = axis_nodes(request.region.south, request.region.north, step);
+    grid.lon_deg = axis_nodes(request.region.west, request.region.east, step);
+    const ionoplan::GridAxes axes{grid.hours, grid.lat_deg, grid.lon_deg};
+    for (int month : request.months) {
+        const std::vector<float> values = grid_values(set, request.quantity, month, index, axes);
+        grid.values.insert(grid.values.end(), values.begin(), values.end());
+    }
+
+    GridProvenance provenance;
+    provenance.quantity = request.quantity;
+    provenance.characteristic_text = request.quantity.muf ? "muf" : std::to_string(request.quantity.characteristic);
+    provenance.coefficient_set = coefficient_set_name(request.coeff_dir);
+    provenance.months = request.months;
+    provenance.hours = request.hours;
+    provenance.index_given = index.given == ionoplan::IndexKind::R12 ? "R12" : "FLUX";
+    const float sunspot_number = quantity_sunspot_number(request.quantity, index);
+    for (std::size_t m = 0; m < request.months.size(); ++m) {
+        provenance.r12.push_back(index.r12);
+        provenance.flux.push_back(index.flux);
+        provenance.sunspot_number.push_back(sunspot_number);
+    }
+    provenance.history = request.command_line;
+    add_files(provenance, set, request.quantity, request.months);
+
+    if (request.kind == OutputKind::NetCdf) {
+        PendingOutput output(request.out);
+        write_world_netcdf(output.temporary(), shown(request.out), grid, provenance);
+        output.commit();
+        return;
+    }
+    const bool month_list = request.months.size() > 1;
+    const bool hour_list = request.hours.size() > 1;
+    auto name_of = [&](std::size_t m, std::size_t t) {
+        if (!month_list && !hour_list) return request.out;
+        return listed_name(request.out, month_list ? std::optional<int>(request.months[m]) : std::nullopt,
+                           hour_list ? std::optional<float>(request.hours[t]) : std::nullopt);
+    };
+    if (request.kind == OutputKind::Csv) {
+        for (std::size_t m = 0; m < request.months.size(); ++m) {
+            for (std::size_t t = 0; t < request.hours.size(); ++t) {
+                const fs::path target = name_of(m, t);
+                PendingOutput output(target);
+                write_world_csv(output.temporary(), shown(target), grid, m, t, request.quantity);
+                output.commit();
+            }
+        }
+        return;
+    }
+
+    // Pictures: GMT draws from the very netCDF file a user would get.
+    GmtSession session(shown(request.out));
+    const fs::path grid_file = session.folder() / "grid.nc";
+    write_world_netcdf(grid_file, grid_file.string(), grid, provenance);
+    WorldPicture picture;
+    picture.grid = grid_file;
+    picture.variable = request.quantity.var_name;
+    picture.region = request.region;
+    picture.scale = colour_scale_of(grid.values);
+    picture.coast = request.coast;
+    picture.dip_equator = dip_equator(request.region.west, request.region.east, request.step_deg);
+    picture.text.bar_label = bar_label(request.quantity);
+    picture.text.subtitle = index_text(index, sunspot_number) + " \u00b7 coefficient set: " + provenance.coefficient_set;
+    picture.text.note = "dashed magenta line: magnetic dip equator of the model's field (300 km)";
+    Progress progress(request.months.size() * request.hours.size());
+    for (std::size_t m = 0; m < request.months.size(); ++m) {
+        for (std::size_t t = 0; t < request.hours.size(); ++t) {
+            const fs::path target = name_of(m, t);
+            session.set_target(shown(target));
+            picture.month_index = m;
+            picture.hour_index = t;
+            picture.text.title = title_of(request.quantity) + " \u00b7 " + MONTH_NAMES[request.months[m] - 1] + " \u00b7 " +
+                                 hour_text(request.hours[t]);
+            PendingOutput output(target);
+            const fs::path made = draw_world(session, picture, request.kind, request.width_px);
+            if (request.kind == OutputKind::Png) {
+                const auto [width, height] = png_size(made);
+                if (width != static_cast<unsigned>(request.width_px)) {
+                    throw ionoplan::Error("drawing", shown(target),
+                                          "GMT made the picture " + std::to_string(width) + " pixels wide, not " +
+                                              std::to_string(request.width_px));
+                }
+            }
+            copy_into(made, output);
+            output.commit();
+            progress.step(target);
+        }
+    }
+}
+
+void run_station(const StationRequest& request) {
+    const ionoplan::CoefficientSet set(request.coeff_dir);
+    StationTable table;
+    table.lat_deg = request.lat_deg;
+    table.lon_deg = request.lon_deg;
+    table.hours = request.hours;
+    std::vector<ionoplan::SolarIndex> indices;
+    for (int month = 1; month <= 12; ++month) {
+        table.months.push_back(month);
+        const float value = request.index_values.size() == 1 ? request.index_values[0]
+                                                              : request.index_values[static_cast<std::size_t>(month - 1)];
+        indices.push_back(index_of(request.by_r12, value));
+        check_maps(set, request.quantity, month, indices.back());
+    }
+    const std::vector<float> lat = {request.lat_deg};
+    const std::vector<float> lon = {request.lon_deg};
+    const ionoplan::GridAxes axes{table.hours, lat, lon};
+    table.values.assign(table.hours.size() * 12, 0.0f);
+    for (int month = 1; month <= 12; ++month) {
+        const std::vector<float> column = grid_values(set, request.quantity, month, indices[static_cast<std::size_t>(month - 1)], axes);
+        for (std::size_t t = 0; t < table.hours.size(); ++t) table.values[t * 12 + static_cast<std::size_t>(month - 1)] = column[t];
+    }
+
+    GridProvenance provenance;
+    provenance.quantity = request.quantity;
+    provenance.characteristic_text = request.quantity.muf ? "muf" : std::to_string(request.quantity.characteristic);
+    provenance.coefficient_set = coefficient_set_name(request.coeff_dir);
+    provenance.months = table.months;
+    provenance.hours = table.hours;
+    provenance.index_given = request.by_r12 ? "R12" : "FLUX";
+    for (const ionoplan::SolarIndex& index : indices) {
+        provenance.r12.push_back(index.r12);
+        provenance.flux.push_back(index.flux);
+        provenance.sunspot_number.push_back(quantity_sunspot_number(request.quantity, index));
+    }
+    provenance.history = request.command_line;
+    add_files(provenance, set, request.quantity, table.months);
+
+    PendingOutput output(request.out);
+    if (request.kind == OutputKind::NetCdf) {
+        write_station_netcdf(output.temporary(), shown(request.out), table, provenance);
+    } else if (request.kind == OutputKind::Csv) {
+        write_station_csv(output.temporary(), shown(request.out), table, request.quantity);
+    } else {
+        GmtSession session(shown(request.out));
+        const fs::path grid_file = session.folder() / "grid.nc";
+        write_station_netcdf(grid_file, grid_file.string(), table, provenance);
+        StationPicture picture;
+        picture.grid = grid_file;
+        picture.variable = request.quantity.var_name;
+        picture.hours = table.hours;
+        picture.scale = colour_scale_of(table.values);
+        picture.text.bar_label = bar_label(request.quantity);
+        picture.text.title = title_of(request.quantity) + " at " + place_text(request.lat_deg, request.lon_deg);
+        std::string index_words;
+        if (request.index_values.size() == 1) {
+            index_words = index_text(indices[0], provenance.sunspot_number[0]);
+        } else {
+            index_words = std::string(request.by_r12 ? "R12" : "flux") + " of each month as given";
+        }
+        picture.text.subtitle = index_words + " \u00b7 coefficient set: " + provenance.coefficient_set;
+        const fs::path made = draw_station(session, picture, request.kind, request.width_px);
+        if (request.kind == OutputKind::Png) {
+            const auto [width, height] = png_size(made);
+            if (width != static_cast<unsigned>(request.width_px)) {
+                throw ionoplan::Error("drawing", shown(request.out),
+                                      "GMT made the picture " + std::to_string(width) + " pixels wide, not " +
+                                          std::to_string(request.width_px));
+            }
+        }
+        copy_into(made, output);
+    }
+    output.commit();
+}
+
+}  // namespace ionmap

@@ -1,0 +1,63 @@
+#include "values.h"
+
+#include <cstddef>
+
+#include "m3000_unrounded.h"
+
+namespace ionmap {
+
+namespace {
+
+constexpr int MEDIAN_FOF2 = 1;
+constexpr int M3000F2 = 3;
+
+}  // namespace
+
+bool needs_files(const Quantity& quantity) {
+    if (quantity.muf) return true;
+    return ionoplan::characteristic(quantity.characteristic).method == ionoplan::Method::Map;
+}
+
+void check_maps(const ionoplan::CoefficientSet& set, const Quantity& quantity, int month,
+                const ionoplan::SolarIndex& index) {
+    if (quantity.muf) {
+        (void)set.map(MEDIAN_FOF2, month, index);
+        (void)set.map(M3000F2, month, index);
+        return;
+    }
+    (void)set.map(quantity.characteristic, month, index);
+}
+
+float quantity_sunspot_number(const Quantity& quantity, const ionoplan::SolarIndex& index) {
+    const int number = quantity.muf ? MEDIAN_FOF2 : quantity.characteristic;
+    return ionoplan::effective_sunspot_number(ionoplan::characteristic(number), index.r12);
+}
+
+std::vector<float> grid_values(const ionoplan::CoefficientSet& set, const Quantity& quantity, int month,
+                               const ionoplan::SolarIndex& index, const ionoplan::GridAxes& axes) {
+    std::vector<float> values(axes.size());
+    if (quantity.muf) {
+        // The basic MUF for a 3,000 km hop: foF2 (at its sunspot limit) times
+        // M(3000)F2 as its map gives it, before the rounding to 0.05.
+        set.map(MEDIAN_FOF2, month, index).evaluate_grid(axes, {values, {}, {}});
+        const std::vector<float> factor = m3000_unrounded_grid(set, month, index, axes);
+        for (std::size_t k = 0; k < values.size(); ++k) values[k] = values[k] * factor[k];
+        return values;
+    }
+    const ionoplan::MonthlyMap map = set.map(quantity.characteristic, month, index);
+    if (quantity.part == Part::Median) {
+        map.evaluate_grid(axes, {values, {}, {}});
+        return values;
+    }
+    // Both deciles are asked for: the library takes a decile buffer alone
+    // only together with the other.
+    std::vector<float> median(axes.size()), other(axes.size());
+    if (quantity.part == Part::Lower) {
+        map.evaluate_grid(axes, {median, values, other});
+    } else {
+        map.evaluate_grid(axes, {median, other, values});
+    }
+    return values;
+}
+
+}  // namespace ionmap
