@@ -146,9 +146,7 @@ using ContiguousFloatArray = py::array_t<float, py::array::forcecast | py::array
 template <typename Array>
 Array float_array(const py::object& value, const char* name) {
     if (value.is_none()) throw py::type_error(std::string(name) + " must be a number or an array of numbers, not None");
-    Array array = Array::ensure(value);
-    if (!array) throw py::error_already_set();
-    return array;
+    return Array(value);  // NumPy's own TypeError or ValueError for what is no number
 }
 
 // ------------------------------------------------------------ preparing
@@ -207,6 +205,7 @@ std::string index_text(const std::vector<py::ssize_t>& shape, py::ssize_t flat) 
 // stops the range with a failure.
 void evaluate_range(const ionoplan::MonthlyMap& map, const PointInputs& in, py::ssize_t first, py::ssize_t last,
                     float* median, float* lower, float* upper, PointFailure& failure) {
+    if (first >= last) return;  // also every empty shape, whose extents would divide by 0
     const std::size_t dims = in.shape.size();
     std::vector<py::ssize_t> index(dims, 0);
     {
