@@ -1,7 +1,7 @@
 # Thin wrapper around CMake.
 #   make example   builds the suite and prints the bundled korva example on the console
 #   make test      builds the suite and runs every test
-#   make check     make test, then the sanitizer build and the bounded fuzzing run
+#   make check     make test, then the sanitizer builds and the bounded fuzzing run
 #                  (what CI runs)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -23,20 +23,22 @@ example: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-check: test sanitize fuzz
+check: test sanitize tsan fuzz
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz
 
 # Hardening.
 #   make sanitize  builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer
 #                  (float-to-integer overflow included) in build-asan and runs every test there;
 #                  any sanitizer report ends its test with status 86, so it fails
 #   make fuzz      builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (60)
-.PHONY: sanitize fuzz
+#   make tsan      builds the library and its thread test alone with ThreadSanitizer in
+#                  build-tsan and runs it; a data race ends it with status 86
+.PHONY: sanitize tsan fuzz
 SANITIZE_BUILD ?= build-asan
 SANITIZER_ENV = ASAN_OPTIONS=exitcode=86:detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
                 UBSAN_OPTIONS=exitcode=86:halt_on_error=1:print_stacktrace=1
@@ -46,6 +48,12 @@ sanitize:
 	  -DCMAKE_CXX_FLAGS="-fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+TSAN_BUILD ?= build-tsan
+tsan:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIONO_TSAN=ON -DIONO_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target api_thread_test
+	TSAN_OPTIONS=halt_on_error=1:exitcode=86 $(TSAN_BUILD)/tests/api/api_thread_test
 
 fuzz:
 	bash tests/fuzz/run_fuzzers.sh

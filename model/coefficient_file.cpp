@@ -435,47 +435,63 @@ bool read_map_record_bytes(const unsigned char* bytes, std::size_t size, const c
     return true;
 }
 
-// check_map_header
-// Rejects a header that would make the evaluation read or write outside the
-// geographic functions or the coefficients, or that breaks the layout of the
-// functions (decreasing limits, an odd count of functions in an order from 1
-// upwards). A header whose last limit stays below N2 is accepted: it sums
-// fewer functions, all of them loaded.
-bool check_map_header(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_term_count,
-                      int32_t geo_function_count, const char* path, int32_t record, LoadFailure& failure) {
-    auto reject = [&](const std::string& what) {
-        failure = {LOAD_OPERATION, path, "record " + std::to_string(record) + ": " + what};
-        return false;
+// for_each_header_fault
+// Every fault of a header that would make the evaluation read or write
+// outside the geographic functions or the coefficients, or that breaks the
+// layout of the functions (decreasing limits, an odd count of functions in
+// an order from 1 upwards), in the order of the entries. A header whose last
+// limit stays below N2 has no fault: it sums fewer functions, all of them
+// loaded. Returns the number of faults.
+int for_each_header_fault(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_term_count,
+                          int32_t geo_function_count, const HeaderFaultSink& sink) {
+    int faults = 0;
+    auto fault = [&](const std::string& what) {
+        ++faults;
+        sink(what);
     };
     for (int entry = 1; entry <= 9; ++entry) {
         const int32_t value = header[entry - 1];
-        if (value < 0) return reject("header entry " + std::to_string(entry) + " is " + std::to_string(value) + ", below 0");
-        if (value >= geo_function_count) {
-            return reject("header entry " + std::to_string(entry) + " is " + std::to_string(value) + ", above the " +
-                          std::to_string(geo_function_count) + " functions of the record (at most " +
-                          std::to_string(geo_function_count - 1) + ")");
+        if (value < 0) {
+            fault("header entry " + std::to_string(entry) + " is " + std::to_string(value) + ", below 0");
+        } else if (value >= geo_function_count) {
+            fault("header entry " + std::to_string(entry) + " is " + std::to_string(value) + ", above the " +
+                  std::to_string(geo_function_count) + " functions of the record (at most " +
+                  std::to_string(geo_function_count - 1) + ")");
         }
         if (entry > 1) {
-            const int32_t previous = header[entry - 2];
+            // Wide: the entries are whatever the file holds, and the
+            // difference of two 32-bit values may not fit 32 bits.
+            const int64_t previous = header[entry - 2];
             if (value < previous) {
-                return reject("header entry " + std::to_string(entry) + " is " + std::to_string(value) +
-                              ", below entry " + std::to_string(entry - 1) + " (" + std::to_string(previous) + ")");
-            }
-            if ((value - previous) % 2 != 0) {
-                return reject("header entry " + std::to_string(entry) + " is " + std::to_string(value) +
-                              ": longitude order " + std::to_string(entry - 1) + " would have " +
-                              std::to_string(value - previous) + " functions, not cosine/sine pairs");
+                fault("header entry " + std::to_string(entry) + " is " + std::to_string(value) + ", below entry " +
+                      std::to_string(entry - 1) + " (" + std::to_string(previous) + ")");
+            } else if ((value - previous) % 2 != 0) {
+                fault("header entry " + std::to_string(entry) + " is " + std::to_string(value) + ": longitude order " +
+                      std::to_string(entry - 1) + " would have " + std::to_string(value - previous) +
+                      " functions, not cosine/sine pairs");
             }
         }
     }
     const int32_t harmonics = header[9];
     const int32_t harmonic_room = (fourier_term_count - 1) / 2;
     if (harmonics < 0 || harmonics > harmonic_room) {
-        return reject("header entry 10 is " + std::to_string(harmonics) + " harmonics, outside 0.." +
-                      std::to_string(harmonic_room) + " for the " + std::to_string(fourier_term_count) +
-                      " Fourier terms of the record");
+        fault("header entry 10 is " + std::to_string(harmonics) + " harmonics, outside 0.." +
+              std::to_string(harmonic_room) + " for the " + std::to_string(fourier_term_count) +
+              " Fourier terms of the record");
     }
-    return true;
+    return faults;
+}
+
+// check_map_header: the first fault of for_each_header_fault, if any.
+bool check_map_header(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_term_count,
+                      int32_t geo_function_count, const char* path, int32_t record, LoadFailure& failure) {
+    std::string first;
+    const int faults = for_each_header_fault(header, fourier_term_count, geo_function_count, [&](const std::string& what) {
+        if (first.empty()) first = what;
+    });
+    if (faults == 0) return true;
+    failure = {LOAD_OPERATION, path, "record " + std::to_string(record) + ": " + first};
+    return false;
 }
 
 // load_month_coefficients

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -88,6 +89,13 @@ bool read_map_record_bytes(const unsigned char* bytes, std::size_t size, const c
 // the entry.
 bool check_map_header(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_term_count,
                       int32_t geo_function_count, const char* path, int32_t record, LoadFailure& failure);
+
+// The same check, every fault of the header in the order of its entries,
+// each given to `sink` in words ("header entry 3 is -2, below 0"); kvdtool
+// check lists them all. Returns the number of faults.
+using HeaderFaultSink = std::function<void(const std::string& fault)>;
+int for_each_header_fault(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_term_count,
+                          int32_t geo_function_count, const HeaderFaultSink& sink);
 
 // The directory in which the coefficient files are looked for; the report
 // programs keep the default, the current directory (empty). Set once at

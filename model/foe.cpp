@@ -25,6 +25,7 @@
 
 #include <cmath>
 
+#include "crmath.h"
 #include "records.h"
 
 namespace {
@@ -78,15 +79,15 @@ void compute_foe_with(float& latitude, float longitude, float zenith_angle, floa
     const float lat_rad = latitude;
 
     const float abs_lat_deg = std::fabs(lat_rad * k.RAD_TO_DEG);
-    const float cos_lat = std::cos(lat_rad);
+    const float cos_lat = cr_cosf(lat_rad);
 
     // Local mean time, remainder with the sign of the dividend.
     const float local_time_h = real_rem(longitude * k.RAD_TO_DEG / DEGREES_PER_HOUR + ut, HOURS_PER_DAY);
 
     // Sunset hour angle and local mean time of sunset.
-    float cos_sunset = -(std::tan(lat_rad) * std::tan(declination));
+    float cos_sunset = -(cr_tanf(lat_rad) * cr_tanf(declination));
     if (cos_sunset != 0.0f) cos_sunset = sign_transfer(min_real(std::fabs(cos_sunset), 1.0f), cos_sunset);
-    const float sunset_hour_angle_deg = std::acos(cos_sunset) * k.RAD_TO_DEG;
+    const float sunset_hour_angle_deg = cr_acosf(cos_sunset) * k.RAD_TO_DEG;
     const float sunset_time_h = (sunset_hour_angle_deg - equation_of_time) / DEGREES_PER_HOUR + NOON_HOURS;
 
     const float zenith_deg = zenith_angle * k.RAD_TO_DEG;
@@ -109,7 +110,7 @@ void compute_foe_with(float& latitude, float longitude, float zenith_angle, floa
         latitude_c1 = 35.0f;
     }
 
-    const float season = real_power(std::cos(min_real(noon_zenith_angle, NOON_ANGLE_CAP)), season_exponent);
+    const float season = real_power(cr_cosf(min_real(noon_zenith_angle, NOON_ANGLE_CAP)), season_exponent);
     const float latitude_factor = latitude_c1 * cos_lat + latitude_c0;
 
     const float exponent = abs_lat_deg <= EXPONENT_BOUND_DEG ? EXPONENT_LOW_LATITUDE : EXPONENT_HIGH_LATITUDE;
@@ -124,11 +125,11 @@ void compute_foe_with(float& latitude, float longitude, float zenith_angle, floa
             const float base8 = base4 * base4;
             corrected_zenith_rad = zenith_angle - base8 * CORRECTION_COEFF * k.DEG_TO_RAD;
         }
-        time_of_day = real_power(std::cos(corrected_zenith_rad), exponent);
+        time_of_day = real_power(cr_cosf(corrected_zenith_rad), exponent);
     } else {
         const float night_base = real_power(NIGHT_BASE, exponent);
         const float zenith_decay =
-            std::exp(NIGHT_ZENITH_OFFSET - NIGHT_ZENITH_SLOPE * zenith_deg) * night_base;
+            cr_expf(NIGHT_ZENITH_OFFSET - NIGHT_ZENITH_SLOPE * zenith_deg) * night_base;
         if (noon_zenith_deg > NIGHT_ZENITH_DEG) {
             // Polar night: no sunset on this day.
             time_of_day = zenith_decay;
@@ -146,7 +147,7 @@ void compute_foe_with(float& latitude, float longitude, float zenith_angle, floa
             if (hours_after_sunset < 0.0f && local_time_h < 0.0f) {
                 hours_after_sunset = hours_after_sunset + HOURS_PER_DAY;
             }
-            const float sunset_decay = std::exp(-NIGHT_DECAY_PER_HOUR * hours_after_sunset) * night_base;
+            const float sunset_decay = cr_expf(-NIGHT_DECAY_PER_HOUR * hours_after_sunset) * night_base;
             time_of_day = max_real(sunset_decay, zenith_decay);
         }
         const float floor_root = flux * NIGHT_FLOOR_FLUX_SLOPE + 1.0f;

@@ -18,6 +18,7 @@
 
 #include <cmath>
 
+#include "crmath.h"
 #include "geomagnetic.h"
 #include "records.h"
 
@@ -44,7 +45,7 @@ void compute_fof1_with(float latitude, float longitude, float zenith_angle, floa
     // Near the geomagnetic poles at very high R12 the limit passes 90 deg;
     // below the horizon there is no F1 layer either (and a negative cosine
     // has no real fractional power).
-    const float cos_zenith = std::cos(zenith_angle);
+    const float cos_zenith = cr_cosf(zenith_angle);
     if (cos_zenith <= 0.0f) return;
 
     const float scale0_mhz = (0.0058f - 0.00012f * g) * g + 4.35f;

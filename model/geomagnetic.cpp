@@ -18,6 +18,7 @@
 
 #include <cmath>
 
+#include "crmath.h"
 #include "records.h"
 
 namespace {
@@ -39,12 +40,17 @@ void compute_geomagnetic_field(const float& height_km, const float& lat_deg, con
     const ModelConstants& k = model_constants;
 
     const float lat_rad = lat_deg * k.DEG_TO_RAD;
-    const float cos_colat = std::sin(lat_rad);
-    const float sin_colat = max_real(std::cos(lat_rad), MIN_SIN_COLATITUDE);
+    // One argument reduction for the sine and the cosine of each angle.
+    float sin_lat = 0.0f;
+    float cos_lat = 0.0f;
+    cr_sincosf(lat_rad, sin_lat, cos_lat);
+    const float cos_colat = sin_lat;
+    const float sin_colat = max_real(cos_lat, MIN_SIN_COLATITUDE);
 
     const float long_rad = long_deg * k.DEG_TO_RAD;
-    const float sin_long = std::sin(long_rad);
-    const float cos_long = std::cos(long_rad);
+    float sin_long = 0.0f;
+    float cos_long = 0.0f;
+    cr_sincosf(long_rad, sin_long, cos_long);
 
     // Radius ratios q(N) = a^(N+2), N = 1..6.
     const float ratio = k.EARTH_RADIUS_KM / (height_km + k.EARTH_RADIUS_KM);
@@ -58,21 +64,28 @@ void compute_geomagnetic_field(const float& height_km, const float& lat_deg, con
     float sin_m[DEGREES + 1];
     cos_m[0] = 1.0f;
     sin_m[0] = 0.0f;
+#pragma GCC unroll 8
     for (int32_t m = 1; m <= DEGREES; ++m) {
         sin_m[m] = cos_m[m - 1] * sin_long + sin_m[m - 1] * cos_long;
         cos_m[m] = cos_m[m - 1] * cos_long - sin_m[m - 1] * sin_long;
     }
 
-    float p[DEGREES + 1][DEGREES + 1] = {};
-    float dp[DEGREES + 1][DEGREES + 1] = {};
+    // Only the elements with M <= N are written and read.
+    float p[DEGREES + 1][DEGREES + 1];
+    float dp[DEGREES + 1][DEGREES + 1];
     p[0][0] = 1.0f;
     dp[0][0] = 0.0f;
 
     float z_down = 0.0f;
     float x_north = 0.0f;
     float w_east = 0.0f;  // minus s times the eastward component
+    // The loops are unrolled whole (their bounds are constants), so that
+    // every table index is a constant and the values stay in registers; the
+    // operations and their order are those written.
+#pragma GCC unroll 8
     for (int32_t n = 1; n <= DEGREES; ++n) {
         // Legendre functions of degree n, just before its sums.
+#pragma GCC unroll 8
         for (int32_t m = 0; m <= n; ++m) {
             if (m == n) {
                 p[n][n] = sin_colat * p[n - 1][n - 1];
@@ -91,6 +104,7 @@ void compute_geomagnetic_field(const float& height_km, const float& lat_deg, con
         float sum_a = 0.0f;
         float sum_b = 0.0f;
         float sum_d = 0.0f;
+#pragma GCC unroll 8
         for (int32_t m = 0; m <= n; ++m) {
             const float g = field_g(n, m);
             const float h = field_h(n, m);
@@ -110,9 +124,9 @@ void compute_geomagnetic_field(const float& height_km, const float& lat_deg, con
 
     // A vanishing horizontal intensity means a vertical field: the dip is a
     // right angle with the sign of Z.
-    const float dip_rad = horizontal == 0.0f ? sign_transfer(k.HALF_PI, z_down) : std::atan(z_down / horizontal);
+    const float dip_rad = horizontal == 0.0f ? sign_transfer(k.HALF_PI, z_down) : cr_atanf(z_down / horizontal);
 
-    modip_rad = std::atan(dip_rad / std::sqrt(sin_colat));
+    modip_rad = cr_atanf(dip_rad / std::sqrt(sin_colat));
 }
 
 // compute_geomagnetic_latitude
@@ -123,8 +137,8 @@ void compute_geomagnetic_latitude(const float& lat_rad, const float& long_rad, f
     const float pole_lat_rad = DIPOLE_POLE_LAT_DEG * k.DEG_TO_RAD;
     const float pole_long_rad = DIPOLE_POLE_LONG_DEG * k.DEG_TO_RAD;
 
-    float sine = std::cos(lat_rad) * std::cos(pole_lat_rad) * std::cos(long_rad - pole_long_rad) +
-                 std::sin(lat_rad) * std::sin(pole_lat_rad);
+    float sine = cr_cosf(lat_rad) * cr_cosf(pole_lat_rad) * cr_cosf(long_rad - pole_long_rad) +
+                 cr_sinf(lat_rad) * cr_sinf(pole_lat_rad);
     // At the dipole pole itself rounding can carry the sine just past 1.
     if (sine > 1.0f) {
         sine = 1.0f;
@@ -132,5 +146,5 @@ void compute_geomagnetic_latitude(const float& lat_rad, const float& long_rad, f
         sine = -1.0f;
     }
 
-    geomagnetic_lat_deg = std::asin(sine) * k.RAD_TO_DEG;
+    geomagnetic_lat_deg = cr_asinf(sine) * k.RAD_TO_DEG;
 }

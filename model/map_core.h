@@ -68,6 +68,13 @@ void prepare_map(const float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_T
 void compute_place_functions(const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES], float lat_rad, float long_rad,
                              int32_t max_order, float (&geo_function)[GEO_FUNCTION_CAPACITY]);
 
+// The two parts of compute_place_functions: the modified dip of the place
+// at 300 km (rad) from the field model, and the functions from it.
+float place_modip(float lat_rad, float long_rad);
+void compute_place_functions_of_modip(const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES], float modip_rad,
+                                      float lat_rad, float long_rad, int32_t max_order,
+                                      float (&geo_function)[GEO_FUNCTION_CAPACITY]);
+
 // The sums of a place from the rows of interpolated coefficients (`Stride`
 // floats per function, the first N1 of them the terms) and its geographic
 // functions: each sum starts at 0 and adds U(i, j) G(j) for j = 1..B(9) in

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "coefficient_file.h"
+#include "crmath.h"
 #include "geomagnetic.h"
 #include "map_core.h"
 #include "records.h"
@@ -44,9 +45,18 @@ const CharacteristicEntry& map_entry(int32_t characteristic) {
     return *entry;
 }
 
-// The sums of the lanes: lane 0 the mean, lane 2i-1 the sine and lane 2i the
-// cosine sum of harmonic i (the order of a function's Fourier terms).
-typedef float SumVector __attribute__((vector_size(SUM_LANES * sizeof(float))));
+// Four lanes of the sums: lane 0 the mean, lane 2i-1 the sine and lane 2i
+// the cosine sum of harmonic i (the order of a function's Fourier terms),
+// four vectors for the sixteen lanes. Four named vectors (not one of
+// sixteen lanes) so that the compiler keeps every sum in a register.
+typedef float Lanes4 __attribute__((vector_size(4 * sizeof(float))));
+static_assert(SUM_LANES == 16, "the sums are four vectors of four lanes");
+
+Lanes4 load_lanes(const float* terms) {
+    Lanes4 lanes;
+    std::memcpy(&lanes, terms, sizeof lanes);
+    return lanes;
+}
 
 }  // namespace
 
@@ -92,16 +102,25 @@ void prepare_map(const float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_T
 // The running power P and every product are stored as float.
 void compute_place_functions(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], float lat_rad, float long_rad,
                              int32_t max_order, float (&g)[GEO_FUNCTION_CAPACITY]) {
+    compute_place_functions_of_modip(limit, place_modip(lat_rad, long_rad), lat_rad, long_rad, max_order, g);
+}
+
+float place_modip(float lat_rad, float long_rad) {
     const ModelConstants& k = model_constants;
     const float lat_deg = lat_rad * k.RAD_TO_DEG;
     const float long_deg = long_rad * k.RAD_TO_DEG;
     float modip_rad = 0.0f;
     compute_geomagnetic_field(FIELD_HEIGHT_KM, lat_deg, long_deg, modip_rad);
+    return modip_rad;
+}
 
-    const float s = std::sin(modip_rad);
-    const float cos_lat = std::cos(lat_rad);
-    const float sin_long = std::sin(long_rad);
-    const float cos_long = std::cos(long_rad);
+void compute_place_functions_of_modip(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], float modip_rad, float lat_rad,
+                                      float long_rad, int32_t max_order, float (&g)[GEO_FUNCTION_CAPACITY]) {
+    const float s = cr_sinf(modip_rad);
+    const float cos_lat = cr_cosf(lat_rad);
+    float sin_long = 0.0f;
+    float cos_long = 0.0f;
+    cr_sincosf(long_rad, sin_long, cos_long);
 
     // Order 0: powers of S (g[k-1] = G(k)).
     g[0] = 1.0f;
@@ -141,21 +160,30 @@ void compute_place_sums(const float (*rows)[Stride], const int32_t (&order_limit
     if (harmonics < 0) harmonics = 0;
     sums.harmonic_count = harmonics;
 
-    SumVector acc = {};
+    Lanes4 acc0 = {}, acc1 = {}, acc2 = {}, acc3 = {};
     for (int32_t j = 0; j < function_count; ++j) {
-        SumVector row;
-        if constexpr (Stride == SUM_LANES) {
-            std::memcpy(&row, rows[j], sizeof row);
-        } else {
-            row = SumVector{};
-            std::memcpy(&row, rows[j], sizeof(float) * Stride);
+        const float* terms = rows[j];
+        float padded[SUM_LANES] = {};
+        if constexpr (Stride != SUM_LANES) {
+            std::memcpy(padded, rows[j], sizeof(float) * Stride);
+            terms = padded;
         }
-        acc = acc + row * geo_function[j];
+        const float g = geo_function[j];
+        const Lanes4 gg = {g, g, g, g};
+        acc0 = acc0 + load_lanes(terms) * gg;
+        acc1 = acc1 + load_lanes(terms + 4) * gg;
+        acc2 = acc2 + load_lanes(terms + 8) * gg;
+        acc3 = acc3 + load_lanes(terms + 12) * gg;
     }
-    sums.mean_sum = acc[0];
+    float lanes[SUM_LANES];
+    std::memcpy(lanes, &acc0, sizeof acc0);
+    std::memcpy(lanes + 4, &acc1, sizeof acc1);
+    std::memcpy(lanes + 8, &acc2, sizeof acc2);
+    std::memcpy(lanes + 12, &acc3, sizeof acc3);
+    sums.mean_sum = lanes[0];
     for (int32_t i = 1; i <= harmonics; ++i) {
-        sums.sin_sum[i - 1] = acc[2 * i - 1];
-        sums.cos_sum[i - 1] = acc[2 * i];
+        sums.sin_sum[i - 1] = lanes[2 * i - 1];
+        sums.cos_sum[i - 1] = lanes[2 * i];
     }
 }
 
@@ -175,8 +203,7 @@ void compute_series_angles(float ut, int32_t harmonics, SeriesAngles& angles) {
     const float t = (15.0f * ut - 180.0f) * model_constants.DEG_TO_RAD;
     for (int32_t i = 1; i <= harmonics; ++i) {
         const float angle = static_cast<float>(i) * t;
-        angles.cos_angle[i - 1] = std::cos(angle);
-        angles.sin_angle[i - 1] = std::sin(angle);
+        cr_sincosf(angle, angles.sin_angle[i - 1], angles.cos_angle[i - 1]);
     }
 }
 
@@ -216,9 +243,10 @@ void prepare_month_map(const int32_t& characteristic, const int32_t& month, cons
     load_month_coefficients(month, entry.record);
     MonthCoefficients& map = month_coefficients;
     LoadFailure failure;
-    if (!check_map_header(map.header, map.fourier_term_count, map.geo_function_count,
-                          coefficient_file_path(month).c_str(), entry.record, failure)) {
-        end_run_on_failure(failure.operation, failure.file, failure.condition);
+    // The file is named only when the check fails, so that a sound map
+    // costs no string.
+    if (!check_map_header(map.header, map.fourier_term_count, map.geo_function_count, "", entry.record, failure)) {
+        end_run_on_failure(failure.operation, coefficient_file_path(month), failure.condition);
     }
 
     const float r = sunspot_number;

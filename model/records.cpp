@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "crmath.h"
+
 RunState run_state{};
 SolarState solar_state{};
 MonthCoefficients month_coefficients{};
@@ -52,7 +54,7 @@ int32_t nearest_integer(float x) { return nearest_integer_clamped(static_cast<do
 
 int32_t nearest_integer_wide(double x) { return nearest_integer_clamped(x); }
 
-float real_power(float x, float y) { return std::pow(x, y); }
+float real_power(float x, float y) { return cr_powf(x, y); }
 
 float sign_transfer(float a, float b) {
     float magnitude = std::fabs(a);

@@ -15,6 +15,7 @@
 
 #include <cmath>
 
+#include "crmath.h"
 #include "records.h"
 
 namespace {
@@ -69,8 +70,8 @@ void compute_solar_geometry_of_month(int32_t month, float latitude, float longit
     const float hour_angle_rad = ((long_deg / DEGREES_PER_HOUR + ut - NOON_HOURS) * DEGREES_PER_HOUR + eot_deg) *
                                  k.DEG_TO_RAD;
 
-    const float cos_zenith = std::cos(hour_angle_rad) * std::cos(latitude) * std::cos(decl_rad) +
-                             std::sin(latitude) * std::sin(decl_rad);
+    const float cos_zenith = cr_cosf(hour_angle_rad) * cr_cosf(latitude) * cr_cosf(decl_rad) +
+                             cr_sinf(latitude) * cr_sinf(decl_rad);
 
     float zenith_rad;
     if (cos_zenith >= 1.0f) {
@@ -78,7 +79,7 @@ void compute_solar_geometry_of_month(int32_t month, float latitude, float longit
     } else if (cos_zenith <= -1.0f) {
         zenith_rad = ZENITH_ANGLE_LIMIT;
     } else {
-        zenith_rad = std::acos(cos_zenith);
+        zenith_rad = cr_acosf(cos_zenith);
         if (zenith_rad > ZENITH_ANGLE_LIMIT) zenith_rad = ZENITH_ANGLE_LIMIT;
     }
     zenith_angle = zenith_rad;

@@ -53,58 +53,53 @@ void on_signal(int signal_number) {
     errno = saved_errno;
 }
 
-// Raw mode for the lifetime of the object.
-class RawMode {
-public:
-    RawMode() {
-        if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) return;
-        raw_settings = saved_settings;
-        raw_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        raw_settings.c_cc[VMIN] = 1;
-        raw_settings.c_cc[VTIME] = 0;
-        for (int i = 0; i < HANDLED_COUNT; ++i) {
-            installed[i] = false;
-            if (sigaction(HANDLED_SIGNALS[i], nullptr, &previous_actions[i]) != 0) continue;
-            // A signal the caller ignores (nohup) stays ignored.
-            if (previous_actions[i].sa_handler == SIG_IGN) continue;
-            install_handler(i);
-            installed[i] = true;
-        }
-        raw_active = 1;
-        // TCSANOW keeps what was typed ahead.
-        if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings) != 0) {
-            raw_active = 0;
-            restore_handlers();
-            return;
-        }
-        active_ = true;
+void restore_handlers() {
+    for (int i = 0; i < HANDLED_COUNT; ++i) {
+        if (installed[i]) sigaction(HANDLED_SIGNALS[i], &previous_actions[i], nullptr);
+        installed[i] = false;
     }
-    ~RawMode() {
-        if (!active_) return;
-        while (tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings) != 0 && errno == EINTR) {
-        }
-        raw_active = 0;
-        restore_handlers();
-    }
-    RawMode(const RawMode&) = delete;
-    RawMode& operator=(const RawMode&) = delete;
-
-private:
-    static void restore_handlers() {
-        for (int i = 0; i < HANDLED_COUNT; ++i) {
-            if (installed[i]) sigaction(HANDLED_SIGNALS[i], &previous_actions[i], nullptr);
-            installed[i] = false;
-        }
-    }
-    bool active_ = false;
-};
+}
 
 }  // namespace
 
 bool stdin_is_terminal() { return isatty(STDIN_FILENO) == 1; }
 
+TerminalKeyMode::TerminalKeyMode() {
+    // An outer instance holds the terminal already and will restore it.
+    if (raw_active) return;
+    if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) return;
+    raw_settings = saved_settings;
+    raw_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw_settings.c_cc[VMIN] = 1;
+    raw_settings.c_cc[VTIME] = 0;
+    for (int i = 0; i < HANDLED_COUNT; ++i) {
+        installed[i] = false;
+        if (sigaction(HANDLED_SIGNALS[i], nullptr, &previous_actions[i]) != 0) continue;
+        // A signal the caller ignores (nohup) stays ignored.
+        if (previous_actions[i].sa_handler == SIG_IGN) continue;
+        install_handler(i);
+        installed[i] = true;
+    }
+    raw_active = 1;
+    // TCSANOW keeps what was typed ahead.
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings) != 0) {
+        raw_active = 0;
+        restore_handlers();
+        return;
+    }
+    active_ = true;
+}
+
+TerminalKeyMode::~TerminalKeyMode() {
+    if (!active_) return;
+    while (tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings) != 0 && errno == EINTR) {
+    }
+    raw_active = 0;
+    restore_handlers();
+}
+
 int read_terminal_key() {
-    RawMode raw;
+    TerminalKeyMode raw;
     unsigned char key = 0;
     for (;;) {
         ssize_t got = ::read(STDIN_FILENO, &key, 1);

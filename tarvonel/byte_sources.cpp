@@ -56,6 +56,12 @@ int ConsoleInput::read_key() {
     return read_terminal_key();
 }
 
+void ConsoleInput::begin_question() {
+    if (stdin_is_terminal()) question_mode_.emplace();
+}
+
+void ConsoleInput::end_question() { question_mode_.reset(); }
+
 FileSource::~FileSource() {
     if (fd_ >= 0) ::close(fd_);
 }

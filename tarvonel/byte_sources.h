@@ -4,10 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "tarvonel/error_report.h"
 #include "tarvonel/line_reader.h"
+#include "terminal.h"
 
 // Standard input through one buffer, shared by the dialogue lines, the file
 // "CON" and the one-key answers, so that nothing typed or piped is lost
@@ -30,10 +32,14 @@ public:
     // A terminal: one key without Enter (platform/terminal.h), bytes already
     // in the buffer are left for the lines. Otherwise: the next byte.
     int read_key() override;
+    // On a terminal, one-key mode for the whole question.
+    void begin_question() override;
+    void end_question() override;
 
 private:
     bool fill();
 
+    std::optional<TerminalKeyMode> question_mode_;
     std::function<void()> before_wait_;
     std::array<char, 4096> buffer_{};
     std::size_t begin_ = 0;

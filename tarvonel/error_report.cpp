@@ -33,7 +33,24 @@ std::string error_report_text(ReportStatus status, Unit unit, Statement statemen
     return text;
 }
 
+namespace {
+
+// The question's hold on the keyboard, released on every way out.
+class QuestionScope {
+public:
+    explicit QuestionScope(KeySource& keys) : keys_(keys) { keys_.begin_question(); }
+    ~QuestionScope() { keys_.end_question(); }
+    QuestionScope(const QuestionScope&) = delete;
+    QuestionScope& operator=(const QuestionScope&) = delete;
+
+private:
+    KeySource& keys_;
+};
+
+}  // namespace
+
 Answer ask_to_continue(OutputChannel& console, KeySource& keys) {
+    QuestionScope question(keys);
     if (!console.write("Continue ? (Y/N) ")) return Answer::console_failed;
     for (;;) {
         if (!console.flush()) return Answer::console_failed;

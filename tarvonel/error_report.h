@@ -60,6 +60,11 @@ class KeySource {
 public:
     virtual ~KeySource() = default;
     virtual int read_key() = 0;
+    // Called before the question's prompt is written and after its answer:
+    // a keyboard keeps its one-key mode for the whole question, so that no
+    // key is echoed by the terminal between two reads.
+    virtual void begin_question() {}
+    virtual void end_question() {}
 };
 
 enum class Answer { go_on, stop, console_failed };
@@ -68,5 +73,6 @@ enum class Answer { go_on, stop, console_failed };
 // printable key other than those is echoed and erased again (backspace,
 // blank, backspace); a control key is not echoed at all (there would be
 // nothing sensible to erase). No key left (end of input) is an N. The
-// console is flushed before every wait.
+// console is flushed before every wait. The keys' one-key mode is held from
+// before the prompt until the answer, on every way out.
 Answer ask_to_continue(OutputChannel& console, KeySource& keys);

@@ -9,7 +9,6 @@
 #include "fuzz_support.h"
 #include "point_query.h"
 #include "run_failure.h"
-#include "synthetic_coefficients.h"
 
 namespace {
 constexpr std::size_t MAX_INPUT_BYTES = 16 * 1024;
@@ -19,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > MAX_INPUT_BYTES) return 0;
     static const bool ready = [] {
         set_program_name("ionpoint");
-        fuzz::write_synthetic_coefficient_files();
-        set_point_coefficient_folder(fuzz::work_dir());
+        set_point_coefficient_folder(fuzz::synthetic_coefficient_dir());
         // The program's own hook: a coefficient failure becomes an ERROR line.
         install_point_failure_hook();
         return true;

@@ -18,7 +18,6 @@
 #include "records.h"
 #include "world_input.h"
 #include "coefficient_file.h"
-#include "synthetic_coefficients.h"
 #include "world_driver.h"
 
 namespace {
@@ -68,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > MAX_INPUT_BYTES) return 0;
     static const bool ready = [] {
         fuzz::install_hooks("korva");
-        fuzz::write_synthetic_coefficient_files();
-        set_coefficient_directory(fuzz::work_dir());
+        set_coefficient_directory(fuzz::synthetic_coefficient_dir());
         return true;
     }();
     (void)ready;

@@ -16,7 +16,6 @@
 #include "hour_month.h"
 #include "map_request.h"
 #include "records.h"
-#include "synthetic_coefficients.h"
 
 namespace {
 
@@ -41,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static DiscardChannel* discard = nullptr;
     static RecordDevice* report = [] {
         fuzz::install_hooks("peldor");
-        fuzz::write_synthetic_coefficient_files();
-        set_coefficient_directory(fuzz::work_dir());
+        set_coefficient_directory(fuzz::synthetic_coefficient_dir());
         auto channel = std::make_unique<DiscardChannel>();
         discard = channel.get();
         return new RecordDevice(DeviceKind::DiskFile, std::move(channel), "REPORT.TXT");

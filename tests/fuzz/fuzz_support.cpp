@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "coefficient_file.h"
 #include "dialogue.h"
 #include "run_failure.h"
 
@@ -17,9 +18,7 @@ std::string& program_storage() {
     return name;
 }
 
-void throw_failure(const std::string& message) { throw RunEnded{IO_FAILURE_STATUS, message}; }
-
-void throw_run_end(int code) { throw RunEnded{code, {}}; }
+void throw_run_end(int code) { throw RunEnded(code, {}); }
 
 void remove_work_dir() {
     std::error_code ignored;
@@ -31,7 +30,8 @@ void remove_work_dir() {
 void install_hooks(std::string_view program) {
     program_storage() = std::string(program);
     set_program_name(program);
-    set_failure_hook(throw_failure);
+    // Kept for the life of the process: every input of the run is caught.
+    static const test_support::FailureCapture capture;
     set_run_end_hook(throw_run_end);
 }
 
@@ -48,6 +48,22 @@ const std::string& work_dir() {
         return pattern;
     }());
     return *dir;
+}
+
+const std::string& synthetic_coefficient_dir() {
+    static const std::string dir = [] {
+        const std::string folder = FUZZ_COEFF_DIR;
+        for (int month = 1; month <= 12; ++month) {
+            const std::string path = folder + "/" + std::string(coefficient_file_name(month));
+            if (!std::filesystem::is_regular_file(path)) {
+                std::fprintf(stderr, "fuzz harness: %s is missing (the test fixture coeff_set.fuzz packs it)\n",
+                             path.c_str());
+                std::abort();
+            }
+        }
+        return folder;
+    }();
+    return dir;
 }
 
 std::string write_work_file(std::string_view name, const std::uint8_t* data, std::size_t size) {
@@ -77,12 +93,13 @@ void require_failure_names(const RunEnded& ended, std::string_view file) {
         return;
     }
     const std::string& program = program_storage();
-    require(ended.message.compare(0, program.size() + 2, program + ": ") == 0,
-            "the failure message does not start with the program name", ended.message);
-    require(ended.message.find(file) != std::string::npos, "the failure message does not name the file",
-            "want '" + std::string(file) + "' in: " + ended.message);
-    require(ended.message.find('\n') == std::string::npos && ended.message.find('\r') == std::string::npos,
-            "the failure message is not one line", ended.message);
+    const std::string message = ended.what();
+    require(message.compare(0, program.size() + 2, program + ": ") == 0,
+            "the failure message does not start with the program name", message);
+    require(message.find(file) != std::string::npos, "the failure message does not name the file",
+            "want '" + std::string(file) + "' in: " + message);
+    require(message.find('\n') == std::string::npos && message.find('\r') == std::string::npos,
+            "the failure message is not one line", message);
 }
 
 }  // namespace fuzz

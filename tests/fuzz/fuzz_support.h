@@ -12,18 +12,18 @@
 #include <string>
 #include <string_view>
 
+#include "failure_capture.h"
+
 namespace fuzz {
 
 // Thrown by the hooks in place of ending the process: a failure on the one
 // failure path (code 255, with its message) or the end of a run with a
-// return code (a rejected request).
-struct RunEnded {
-    int code;
-    std::string message;
-};
+// return code (a rejected request, no message).
+using test_support::RunEnded;
 
-// Sets the program name shown in failure messages and installs both hooks.
-// Call once, before the first input.
+// Sets the program name shown in failure messages and catches run-ending
+// failures and run ends for the rest of the process. Call once, before the
+// first input.
 void install_hooks(std::string_view program);
 
 // A folder of this process's own (removed at normal exit).
@@ -33,6 +33,13 @@ const std::string& work_dir();
 // path. A failure here is the harness's, not the reader's: it aborts.
 std::string write_work_file(std::string_view name, const std::uint8_t* data, std::size_t size);
 std::string write_work_file(std::string_view name, std::string_view bytes);
+
+// The folder of the synthetic coefficient files DISKBJAN.KVD .. DISKBDEC.KVD
+// (made-up maps, nine records each, that hold no published data: the texts
+// of tests/fuzz/coefficients packed by the test fixture coeff_set.fuzz), so
+// that the values the readers take reach the maps. Aborts when a file is
+// missing.
+const std::string& synthetic_coefficient_dir();
 
 // Aborts (the fuzzer then keeps the input) with a description when a
 // condition that must hold does not.

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(from_file == from_memory, "the file and the same bytes in memory give other lines");
     } catch (const fuzz::RunEnded& ended) {
         fuzz::require_failure_names(ended, path);
-        fuzz::require(false, "reading a plain file failed", ended.message);
+        fuzz::require(false, "reading a plain file failed", ended.what());
     }
     return 0;
 }

@@ -11,16 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "failure_capture.h"
 #include "fields.h"
 #include "input_file.h"
 #include "map_request.h"
 #include "month_spec.h"
 #include "records.h"
-#include "run_failure.h"
 #include "solar.h"
 #include "world_driver.h"
 #include "world_input.h"
@@ -28,10 +27,7 @@
 
 namespace {
 
-struct RunEnded : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-void throw_on_failure(const std::string& message) { throw RunEnded(message); }
+using test_support::failure_of;
 
 TEST(KorvaLocalTime, TruncatesSubtractsOnceNeverCorrectsBelowZero) {
     struct Case {
@@ -137,23 +133,19 @@ TEST(KorvaReport, MapValuePrintForms) {
 class KorvaReaders : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_program_name("korva");
-        set_failure_hook(throw_on_failure);
         dir_ = std::filesystem::temp_directory_path() /
                ("korva_readers_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
-    void TearDown() override {
-        set_failure_hook(nullptr);
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
     void open(const std::string& text) {
         const std::string path = (dir_ / "KORVA.DAT").string();
         std::ofstream(path, std::ios::binary) << text;
         std::string error;
         ASSERT_TRUE(input_.open(path, error)) << error;
     }
+    test_support::FailureCapture capture_{"korva"};
     std::filesystem::path dir_;
     InputDataFile input_;
 };
@@ -276,14 +268,9 @@ TEST_F(KorvaReaders, FailuresNameRecordAndColumns) {
     for (const Case& c : cases) {
         open(c.text);
         WorldGrid grid{};
-        try {
-            (void)read_world_grid(input_, grid);
-            ADD_FAILURE() << "the run should have ended: " << c.text;
-        } catch (const RunEnded& failure) {
-            const std::string message = failure.what();
-            EXPECT_NE(message.find(c.want_in_message), std::string::npos) << message;
-            EXPECT_NE(message.find("KORVA.DAT"), std::string::npos) << message;
-        }
+        const std::string message = failure_of([&] { (void)read_world_grid(input_, grid); });
+        EXPECT_NE(message.find(c.want_in_message), std::string::npos) << "input " << c.text << ": " << message;
+        EXPECT_NE(message.find("KORVA.DAT"), std::string::npos) << message;
     }
 }
 
@@ -293,12 +280,8 @@ TEST_F(KorvaReaders, MonthRecordIsReadWholeBeforeItsMonthIsTested) {
     for (const char* text : {"    0 1994      x0.0\n", "   13 1994       0.0      7y.5\n"}) {
         open(text);
         MonthSpec spec{};
-        try {
-            (void)read_month_spec(input_, spec);
-            ADD_FAILURE() << "the run should have ended on the bad field: " << text;
-        } catch (const RunEnded& failure) {
-            EXPECT_NE(std::string(failure.what()).find("is not a number"), std::string::npos) << failure.what();
-        }
+        const std::string message = failure_of([&] { (void)read_month_spec(input_, spec); });
+        EXPECT_NE(message.find("is not a number"), std::string::npos) << "input " << text << ": " << message;
     }
 }
 

@@ -9,15 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "coefficient_file.h"
+#include "failure_capture.h"
 #include "records.h"
-#include "run_failure.h"
 
 namespace kvd_test {
 
@@ -147,14 +146,10 @@ private:
     Bytes bytes_;
 };
 
-// What a run-ending failure turns into under the tests' failure hook.
-struct RunEnded : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-inline void throw_on_failure(const std::string& message) { throw RunEnded(message); }
+using test_support::failure_of;
 
-// A fresh directory per test, made the coefficient directory; the failure
-// hook throws so that a failing load can be checked and the test goes on.
+// A fresh directory per test, made the coefficient directory; a run-ending
+// failure throws so that a failing load can be checked and the test goes on.
 class CoefficientDirectory : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -166,10 +161,8 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         set_coefficient_directory(dir_.string());
-        set_failure_hook(throw_on_failure);
     }
     void TearDown() override {
-        set_failure_hook(nullptr);
         set_coefficient_directory("");
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -182,17 +175,7 @@ protected:
     }
     std::string path(int month) const { return (dir_ / std::string(coefficient_file_name(month))).string(); }
 
-    // The message of the failure that `action` ends with ("" when it does not fail).
-    template <class Action>
-    static std::string failure_of(Action action) {
-        try {
-            action();
-        } catch (const RunEnded& ended) {
-            return ended.what();
-        }
-        return "";
-    }
-
+    test_support::FailureCapture capture_;
     std::filesystem::path dir_;
 };
 

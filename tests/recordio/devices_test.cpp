@@ -142,7 +142,7 @@ TEST_F(DeviceFailureTest, WriteFailureEndsTheRunNamingTheDevice) {
         Sink sink;
         sink.refuse_writes = true;
         RecordDevice device(c.kind, std::make_unique<MemoryChannel>(sink), c.name);
-        EXPECT_EQ(FAILURE_OF(device.write_record(" A")), c.want);
+        EXPECT_EQ(failure_of([&] { (void)device.write_record(" A"); }), c.want);
         sink.refuse_writes = false;
     }
 }
@@ -161,7 +161,7 @@ TEST_F(DeviceFailureTest, PrinterDeviceReceivesTheBytesAndKeepsThemOnFailure) {
     device.write_record(" LAST");
     device.finish();
     EXPECT_EQ(read_file(printer), "EARLIER JOBRUN HEADER\r\n\r\n\r\n\f\b \r PAGE\r\nLAST");
-    EXPECT_EQ(FAILURE_OF(device.write_record(" AFTER THE END")), "korva: writing the printer PRN: the device is closed");
+    EXPECT_EQ(failure_of([&] { (void)device.write_record(" AFTER THE END"); }), "korva: writing the printer PRN: the device is closed");
 }
 
 TEST_F(DeviceFailureTest, ReportFileIsReplacedWhole) {
@@ -176,10 +176,10 @@ TEST_F(DeviceFailureTest, ReportFileIsReplacedWhole) {
 
 TEST_F(DeviceFailureTest, DevicesThatCannotBeOpenedEndTheRun) {
     std::string missing_dir = (dir_ / "no" / "such").string();
-    EXPECT_EQ(FAILURE_OF(open_report_device(missing_dir)),
+    EXPECT_EQ(failure_of([&] { (void)open_report_device(missing_dir); }),
               "korva: opening report file " + missing_dir + ": No such file or directory");
     setenv("PRINTER_DEVICE", missing_dir.c_str(), 1);
-    std::string message = FAILURE_OF(open_report_device("lst"));
+    std::string message = failure_of([&] { (void)open_report_device("lst"); });
     unsetenv("PRINTER_DEVICE");
     EXPECT_EQ(message, "korva: opening the printer PRN: printer device " + missing_dir + ": No such file or directory");
 }

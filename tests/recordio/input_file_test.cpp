@@ -20,7 +20,7 @@ protected:
     std::vector<std::string> all_records() {
         std::vector<std::string> records;
         for (;;) {
-            std::string message = FAILURE_OF(input_.next_record("next record"));
+            std::string message = failure_of([&] { (void)input_.next_record("next record"); });
             if (!message.empty()) break;
             records.emplace_back(input_.record());
         }
@@ -80,7 +80,7 @@ TEST_F(InputFileTest, CrLfAcrossAReadChunkIsOneLineEnd) {
 TEST_F(InputFileTest, EndOfFileNamesTheFileTheRecordAndWhatItWas) {
     open_with("    5    4\n");
     input_.next_record("grid counts record");
-    std::string message = FAILURE_OF(input_.next_record("latitude record"));
+    std::string message = failure_of([&] { (void)input_.next_record("latitude record"); });
     EXPECT_EQ(message, "korva: reading input data file " + path_ +
                            ": end of file where record 2 (latitude record) was needed");
 }
@@ -110,10 +110,10 @@ TEST_F(InputFileTest, BadFieldNamesRecordColumnsAndText) {
         const char* want;
     };
     const BadCase cases[] = {
-        {FAILURE_OF(input_.real_field(11, 10, 1, "latitude")), "record 3, columns 11-20 (latitude): 'x1.0' is not a number"},
-        {FAILURE_OF(input_.integer_field(1, 10)), "record 3, columns 1-10: '1.0' is not a number"},
-        {FAILURE_OF(input_.integer_field(21, 3, "code")), "record 3, columns 21-23 (code): '\\x01' is not a number"},
-        {FAILURE_OF(input_.integer_field(17, 1)), "record 3, column 17: 'x' is not a number"},
+        {failure_of([&] { (void)input_.real_field(11, 10, 1, "latitude"); }), "record 3, columns 11-20 (latitude): 'x1.0' is not a number"},
+        {failure_of([&] { (void)input_.integer_field(1, 10); }), "record 3, columns 1-10: '1.0' is not a number"},
+        {failure_of([&] { (void)input_.integer_field(21, 3, "code"); }), "record 3, columns 21-23 (code): '\\x01' is not a number"},
+        {failure_of([&] { (void)input_.integer_field(17, 1); }), "record 3, column 17: 'x' is not a number"},
     };
     for (const BadCase& c : cases) {
         EXPECT_EQ(c.message, "korva: reading input data file " + path_ + ": " + c.want);
@@ -138,9 +138,9 @@ TEST_F(InputFileTest, ReadsMapRequestsAndTheirContinuation) {
     read_map_request(input_, request);
     EXPECT_EQ(request.characteristic, 17);
     EXPECT_EQ(request.continuation, 99);
-    EXPECT_EQ(FAILURE_OF(read_map_request(input_, request)),
+    EXPECT_EQ(failure_of([&] { (void)read_map_request(input_, request); }),
               "korva: reading input data file " + path_ + ": record 3, columns 1-5 (characteristic): 'x' is not a number");
-    EXPECT_EQ(FAILURE_OF(read_map_request(input_, request)),
+    EXPECT_EQ(failure_of([&] { (void)read_map_request(input_, request); }),
               "korva: reading input data file " + path_ + ": end of file where record 4 (characteristic record) was needed");
 }
 

@@ -1,7 +1,9 @@
 # add_program_cases(TARGET CASES_ROOT PREFIX): one ctest test per folder of
 # CASES_ROOT that holds expect/status, run by run_case.sh. A case folder with
-# a `coeff` file needs the coefficient files that the coeff_files fixture
-# builds from the public data sets (skipped when they cannot be built).
+# a `coeff` file needs coefficient files: those that the coeff_files fixture
+# builds from the public data sets (skipped when they cannot be built), or,
+# when the folder also holds a `synthetic` file whose first line names a set
+# S, the synthetic set PREFIX-S (see add_coefficient_file).
 set(IONO_COEFF_DIR "${CMAKE_BINARY_DIR}/coeff" CACHE PATH "Coefficient files built at test time")
 function(add_program_cases target cases_root prefix)
   file(GLOB case_dirs LIST_DIRECTORIES true "${cases_root}/*")
@@ -12,11 +14,34 @@ function(add_program_cases target cases_root prefix)
       add_test(NAME ${test_name}
                COMMAND bash "${PROJECT_SOURCE_DIR}/tests/support/run_case.sh"
                        "$<TARGET_FILE:${target}>" "${dir}" "${CMAKE_CURRENT_BINARY_DIR}/work")
-      set_tests_properties(${test_name} PROPERTIES SKIP_RETURN_CODE 77
-                           ENVIRONMENT "IONO_COEFF_DIR=${IONO_COEFF_DIR}")
+      set(coeff_dir "${IONO_COEFF_DIR}")
+      set(fixture coeff_files)
+      if(EXISTS "${dir}/synthetic")
+        file(STRINGS "${dir}/synthetic" synthetic_set LIMIT_COUNT 1)
+        set(coeff_dir "${IONO_SYNTHETIC_DIR}/${prefix}-${synthetic_set}")
+        set(fixture coeff_set.${prefix}-${synthetic_set})
+      endif()
+      set_tests_properties(${test_name} PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT "IONO_COEFF_DIR=${coeff_dir}")
       if(EXISTS "${dir}/coeff")
-        set_tests_properties(${test_name} PROPERTIES FIXTURES_REQUIRED coeff_files)
+        set_tests_properties(${test_name} PROPERTIES FIXTURES_REQUIRED ${fixture})
       endif()
     endif()
   endforeach()
 endfunction()
+
+# Synthetic coefficient sets: made-up maps kept as small files in kvdtool's
+# text form beside the tests that use them (so that a change to a map reads
+# as a diff), packed at test time into IONO_SYNTHETIC_DIR/SET, never into the
+# source tree.
+set(IONO_SYNTHETIC_DIR "${CMAKE_BINARY_DIR}/synthetic")
+# add_coefficient_file(SET TEXT FILE_NAME): packs TEXT as SET's FILE_NAME
+# (DISKBJAN.KVD ...), by the test coeff_set.SET.FILE_NAME under the fixture
+# coeff_set.SET.
+function(add_coefficient_file set text file_name)
+  set(dir "${IONO_SYNTHETIC_DIR}/${set}")
+  file(MAKE_DIRECTORY "${dir}")
+  add_test(NAME coeff_set.${set}.${file_name} COMMAND kvdtool pack "${text}" --out "${dir}/${file_name}")
+  set_tests_properties(coeff_set.${set}.${file_name} PROPERTIES FIXTURES_SETUP coeff_set.${set})
+endfunction()
+# The month part of the coefficient file names, DISKBJAN.KVD .. DISKBDEC.KVD.
+set(IONO_MONTHS JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC)

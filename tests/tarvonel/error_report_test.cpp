@@ -11,6 +11,8 @@ namespace {
 class StringChannel : public OutputChannel {
 public:
     bool write(std::string_view bytes) override {
+        if (writes_left == 0) return false;
+        if (writes_left > 0) --writes_left;
         bytes_.append(bytes);
         return true;
     }
@@ -21,20 +23,40 @@ public:
     bool close() override { return true; }
     std::string bytes_;
     int flushes = 0;
+    int writes_left = -1;  // writes that succeed before the console fails; -1 never fails
 };
 
 class ScriptedKeys : public KeySource {
 public:
     explicit ScriptedKeys(std::string keys) : keys_(std::move(keys)) {}
     int read_key() override {
+        if (!held_) ++reads_outside_question;
         if (position_ >= keys_.size()) return -1;
         return static_cast<unsigned char>(keys_[position_++]);
     }
+    void begin_question() override {
+        held_ = true;
+        ++questions_begun;
+        if (console_ != nullptr) bytes_before_hold = console_->size();
+    }
+    void end_question() override {
+        held_ = false;
+        ++questions_ended;
+    }
     std::size_t used() const { return position_; }
+    void watch(const std::string& console) { console_ = &console; }
+
+    // The one-key mode must cover the prompt and every key read.
+    int questions_begun = 0;
+    int questions_ended = 0;
+    int reads_outside_question = 0;
+    std::size_t bytes_before_hold = 0;
 
 private:
     std::string keys_;
     std::size_t position_ = 0;
+    bool held_ = false;
+    const std::string* console_ = nullptr;
 };
 
 TEST(ErrorReport, TextAsShownOnTheConsole) {
@@ -97,11 +119,31 @@ TEST(ErrorReport, ContinueQuestion) {
     for (const QuestionCase& c : QUESTION_CASES) {
         StringChannel console;
         ScriptedKeys keys(c.keys);
+        keys.watch(console.bytes_);
         EXPECT_EQ(ask_to_continue(console, keys), c.want) << c.what;
+        // One-key mode from before the prompt until the answer, never
+        // dropped between two keys.
+        EXPECT_EQ(keys.questions_begun, 1) << c.what;
+        EXPECT_EQ(keys.questions_ended, 1) << c.what;
+        EXPECT_EQ(keys.bytes_before_hold, 0u) << c.what;
+        EXPECT_EQ(keys.reads_outside_question, 0) << c.what;
         EXPECT_EQ(console.bytes_, "Continue ? (Y/N) " + c.shown) << c.what;
         EXPECT_EQ(keys.used(), c.keys_used) << c.what;
         // The question and every echo are out before each wait.
         EXPECT_GE(console.flushes, static_cast<int>(c.keys_used)) << c.what;
+    }
+}
+
+TEST(ErrorReport, ContinueQuestionReleasesTheKeyboardWhenTheConsoleFails) {
+    // 0: the prompt cannot be written; 1: the echo of the first key fails;
+    // 2: the erasing after a rejected key fails.
+    for (int writes_left : {0, 1, 2}) {
+        StringChannel console;
+        console.writes_left = writes_left;
+        ScriptedKeys keys("qY");
+        EXPECT_EQ(ask_to_continue(console, keys), Answer::console_failed) << writes_left;
+        EXPECT_EQ(keys.questions_begun, 1) << writes_left;
+        EXPECT_EQ(keys.questions_ended, 1) << writes_left;
     }
 }
 

@@ -6,24 +6,21 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "build.h"
 #include "coefficient_file.h"
+#include "failure_capture.h"
 #include "maps.h"
 #include "public_sets.h"
 #include "records.h"
-#include "run_failure.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tools_test::contains;
-
-void throw_failure(const std::string& message) { throw std::runtime_error(message); }
 
 // A world grid, degrees.
 struct Place {
@@ -89,15 +86,13 @@ protected:
     }
     void SetUp() override {
         if (temp_ == nullptr) GTEST_SKIP() << "no public data sets or no built coefficient files in " << its_dir();
-        set_program_name("tools-real-data");
-        set_failure_hook(throw_failure);
     }
-    void TearDown() override { set_failure_hook(nullptr); }
 
     static fs::path its_dir() { return IONO_COEFF_DIR; }
     static fs::path its_with_itu_fof2_dir() { return temp_->path() / "its-itu"; }
     static fs::path itu_only_dir() { return temp_->path() / "itu"; }
 
+    test_support::FailureCapture capture_{"tools-real-data"};
     static tools_test::TempDir* temp_;
 };
 tools_test::TempDir* RealData::temp_ = nullptr;
@@ -220,15 +215,6 @@ TEST_F(RealData, FoEsDecilesLieEitherSideOfTheMedianOnAverage) {
     }
 }
 
-std::string failure_of(int32_t c, int32_t month) {
-    try {
-        prepare_month_map(c, month, 50.0f);
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "(no failure)";
-}
-
 TEST_F(RealData, ItuOnlyFilesServeFoF2AndM3000AndFailClearlyForTheRest) {
     set_coefficient_directory(itu_only_dir().string());
     struct Case {
@@ -244,7 +230,7 @@ TEST_F(RealData, ItuOnlyFilesServeFoF2AndM3000AndFailClearlyForTheRest) {
         {6, "record 9: end of file before record 9: the file holds 5 records"},
     };
     for (const Case& c : cases) {
-        const std::string message = failure_of(c.characteristic, 8);
+        const std::string message = test_support::failure_of([&] { prepare_month_map(c.characteristic, 8, 50.0f); });
         EXPECT_TRUE(contains(message, "DISKBAUG.KVD")) << message;
         EXPECT_TRUE(contains(message, c.condition)) << "characteristic " << c.characteristic << ": want '"
                                                      << c.condition << "' in '" << message << "'";

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "coefficient_file.h"
 #include "records.h"
 #include "text_form.h"
 
@@ -31,30 +32,21 @@ std::string float_text(float value) {
     return text;
 }
 
+// The model's own header check (every fault it would reject the map for),
+// then what kvdtool asks of a well-made file beyond it: the last function is
+// N2 and the harmonics fill the record's Fourier terms.
 void check_header(int number, const MapRecord& map, std::vector<std::string>& findings) {
     const auto& h = map.header;
-    if (h[0] < 0) findings.push_back(problem("header entry 1 is " + std::to_string(h[0]) + ", below 0"));
-    for (int m = 1; m <= 8; ++m) {
-        // Wide: the entries are whatever the file holds, and the difference
-        // of two 32-bit values may not fit 32 bits.
-        const std::int64_t before = h[static_cast<std::size_t>(m - 1)];
-        const std::int64_t here = h[static_cast<std::size_t>(m)];
-        if (here < before) {
-            findings.push_back(problem("header decreases from entry " + std::to_string(m) + " to " +
-                                       std::to_string(m + 1) + " (" + std::to_string(before) + ", " +
-                                       std::to_string(here) + ")"));
-        } else if ((here - before) % 2 != 0) {
-            findings.push_back(problem("longitude order " + std::to_string(m) + " adds an odd number of functions (" +
-                                       std::to_string(here - before) + ", entries " + std::to_string(m) + " and " +
-                                       std::to_string(m + 1) + "); each order adds cosine/sine pairs"));
-        }
-    }
-    if (static_cast<long long>(h[8]) + 1 != map.geo_functions) {
+    int32_t header[HEADER_ENTRIES];
+    for (int k = 0; k < HEADER_ENTRIES; ++k) header[k] = h[static_cast<std::size_t>(k)];
+    for_each_header_fault(header, map.fourier_terms, map.geo_functions,
+                          [&](const std::string& fault) { findings.push_back(problem(fault)); });
+    if (h[8] >= 0 && h[8] < map.geo_functions - 1) {
         findings.push_back(problem("header entry 9 + 1 is " + std::to_string(static_cast<long long>(h[8]) + 1) +
                                    ", the record has " + std::to_string(map.geo_functions) + " geographic functions"));
     }
     const int harmonics = (map.fourier_terms - 1) / 2;
-    if (h[9] != harmonics) {
+    if (h[9] >= 0 && h[9] < harmonics) {
         findings.push_back(problem("header entry 10 is " + std::to_string(h[9]) + " UT harmonics, " +
                                    std::to_string(map.fourier_terms) + " Fourier terms make " +
                                    std::to_string(harmonics)));

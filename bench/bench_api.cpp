@@ -1,0 +1,253 @@
+// Speed of the ionoplan library and of the model core under it:
+//   - foF2 at one place and time, the field step included, one thread
+//     (MonthlyMap::evaluate) and the same without the field step (the
+//     modified dip given: geographic functions, sums, series);
+//   - each further UT value of a place already computed, series plus
+//     deciles (PlaceSeries::at, characteristic 2);
+//   - a 1-degree world grid (181 x 360) x 24 hours x 12 months of foF2
+//     (18.8 million values) through CoefficientSet::evaluate_grid on 1, 2,
+//     4, 8 threads and on every core, with the peak memory of the process.
+// Synthetic coefficient files of the real record shapes and realistic
+// headers are written to a temporary folder, one per month. Every
+// allocation made while evaluating is counted (counter "allocations"; the
+// benchmark is marked as an error if it is not 0).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "allocation_counter.h"
+#include "coefficient_file.h"
+#include "ionoplan/ionoplan.h"
+#include "map_core.h"
+#include "records.h"
+
+namespace {
+
+// Headers of realistic layout (entries 1..9: last function of longitude
+// order 0..8 counted from 0; entry 10: harmonics).
+constexpr int32_t HEADERS[9][10] = {
+    {10, 34, 46, 52, 54, 54, 54, 54, 54, 2}, {10, 36, 50, 56, 58, 60, 60, 60, 60, 3},
+    {10, 36, 50, 52, 54, 54, 54, 54, 54, 2}, {11, 35, 53, 63, 67, 69, 71, 73, 75, 6},
+    {6, 22, 34, 40, 44, 46, 48, 48, 48, 4},  {5, 11, 21, 21, 21, 21, 21, 21, 21, 4},
+    {12, 16, 20, 24, 28, 28, 28, 28, 28, 6}, {12, 20, 28, 32, 36, 36, 36, 36, 36, 4},
+    {10, 34, 46, 52, 54, 54, 54, 54, 54, 4},
+};
+
+void put_u32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void frame(std::vector<uint8_t>& file, const std::vector<uint8_t>& data) {
+    size_t position = 0;
+    while (data.size() - position > 128) {
+        file.push_back(CONTINUED_BLOCK);
+        file.insert(file.end(), data.begin() + static_cast<long>(position), data.begin() + static_cast<long>(position + 128));
+        file.push_back(CONTINUED_BLOCK);
+        position += 128;
+    }
+    const auto left = static_cast<uint8_t>(data.size() - position);
+    file.push_back(left);
+    file.insert(file.end(), data.begin() + static_cast<long>(position), data.end());
+    file.push_back(left);
+}
+
+struct SyntheticFolder {
+    std::filesystem::path dir;
+    SyntheticFolder() {
+        dir = std::filesystem::temp_directory_path() / ("bench-api-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        for (int month = 1; month <= 12; ++month) {
+            std::vector<uint8_t> file{FILE_MARK};
+            for (int record = 1; record <= 9; ++record) {
+                const MapRecordShape shape = MAP_RECORD_SHAPE[record - 1];
+                std::vector<uint8_t> data;
+                for (int entry = 0; entry < 20; ++entry) {
+                    put_u32(data, entry < 10 ? static_cast<uint32_t>(HEADERS[record - 1][entry]) : 0u);
+                }
+                for (int l = 1; l <= 2; ++l)
+                    for (int j = 1; j <= shape.geo_function_count; ++j)
+                        for (int i = 1; i <= shape.fourier_term_count; ++i) {
+                            const float value = (j == 1 && i == 1)
+                                                    ? 5.0f * static_cast<float>(l)
+                                                    : 0.01f * static_cast<float>((i * 7 + j * 3 + l + month) % 17 - 8);
+                            uint32_t bits;
+                            std::memcpy(&bits, &value, sizeof bits);
+                            put_u32(data, bits);
+                        }
+                frame(file, data);
+            }
+            file.push_back(END_OF_FILE_MARK);
+            std::ofstream out(dir / std::string(coefficient_file_name(month)), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        }
+    }
+    ~SyntheticFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+SyntheticFolder& folder() {
+    static SyntheticFolder instance;
+    return instance;
+}
+
+void report_allocations(benchmark::State& state, uint64_t before) {
+    const uint64_t made = allocation_count.load() - before;
+    state.counters["allocations"] = static_cast<double>(made);
+    if (made != 0) state.SkipWithError("allocations during evaluation");
+}
+
+const ionoplan::SolarIndex INDEX = ionoplan::index_from_r12(80.0f);
+
+// foF2 at one place and time, field included: places walk a 5-degree world
+// grid and the hours of the day.
+void BM_Fof2Point(benchmark::State& state) {
+    const ionoplan::CoefficientSet set(folder().dir, 1);
+    const ionoplan::MonthlyMap map = set.map(1, 1, INDEX);
+    int lat_step = 0, lon_step = 0, hour = 0;
+    const uint64_t before = allocation_count.load();
+    for (auto _ : state) {
+        const ionoplan::Value value = map.evaluate(static_cast<float>(hour), static_cast<float>(-90 + 5 * lat_step),
+                                                   static_cast<float>(-180 + 5 * lon_step));
+        benchmark::DoNotOptimize(value.median);
+        if (++lon_step == 72) {
+            lon_step = 0;
+            if (++lat_step == 37) lat_step = 0;
+        }
+        if (++hour == 24) hour = 0;
+    }
+    report_allocations(state, before);
+}
+BENCHMARK(BM_Fof2Point);
+
+// The same without the field step: the modified dip of each place is given
+// (computed before the timing), then geographic functions, sums and series.
+void BM_Fof2PointWithoutField(benchmark::State& state) {
+    PreparedMap& map = *new PreparedMap;
+    {
+        LoadedMap& loaded = *new LoadedMap;
+        LoadFailure failure;
+        const std::string path = (folder().dir / "DISKBJAN.KVD").string();
+        read_map_record_file(path.c_str(), 4, loaded.coefficients, loaded.header, loaded.fourier_term_count,
+                             loaded.geo_function_count, failure);
+        prepare_map(loaded.coefficients, loaded.header, loaded.fourier_term_count, loaded.geo_function_count,
+                    *find_characteristic(1), 80.0f, map);
+        delete &loaded;
+    }
+    const float deg = model_constants.DEG_TO_RAD;
+    float modip[37][72];
+    for (int a = 0; a < 37; ++a)
+        for (int b = 0; b < 72; ++b)
+            modip[a][b] = place_modip(static_cast<float>(-90 + 5 * a) * deg, static_cast<float>(-180 + 5 * b) * deg);
+    int lat_step = 0, lon_step = 0, hour = 0;
+    const uint64_t before = allocation_count.load();
+    for (auto _ : state) {
+        const float lat_rad = static_cast<float>(-90 + 5 * lat_step) * deg;
+        const float lon_rad = static_cast<float>(-180 + 5 * lon_step) * deg;
+        float g[GEO_FUNCTION_CAPACITY];
+        compute_place_functions_of_modip(map.order_limit, modip[lat_step][lon_step], lat_rad, lon_rad, map.max_order, g);
+        PlaceSums sums;
+        compute_place_sums<SUM_LANES>(map.terms, map.order_limit, g, sums);
+        SeriesAngles angles;
+        compute_series_angles(static_cast<float>(hour), sums.harmonic_count, angles);
+        float value = evaluate_series(sums, angles);
+        benchmark::DoNotOptimize(value);
+        if (++lon_step == 72) {
+            lon_step = 0;
+            if (++lat_step == 37) lat_step = 0;
+        }
+        if (++hour == 24) hour = 0;
+    }
+    report_allocations(state, before);
+    delete &map;
+}
+BENCHMARK(BM_Fof2PointWithoutField);
+
+// Each further UT value of a place already computed: series and deciles
+// (characteristic 2), the times of a day in quarter hours.
+void BM_FurtherUtOfAPlace(benchmark::State& state) {
+    const ionoplan::CoefficientSet set(folder().dir, 1);
+    const ionoplan::MonthlyMap map = set.map(2, 1, INDEX);
+    const ionoplan::PlaceSeries place = map.place(51.5f, -0.1f);
+    int quarter = 0;
+    const uint64_t before = allocation_count.load();
+    for (auto _ : state) {
+        const ionoplan::Value value = place.at(0.25f * static_cast<float>(quarter));
+        benchmark::DoNotOptimize(value.lower);
+        if (++quarter == 96) quarter = 0;
+    }
+    report_allocations(state, before);
+}
+BENCHMARK(BM_FurtherUtOfAPlace);
+
+// On a grid: one block of 256 places (one latitude), characteristic 2 with
+// its deciles, state.range(0) times. The cost of each further UT value of a
+// place already computed is (time at 97 times - time at 1 time) / (96 x 256);
+// the counter ns_per_value is the whole time per value.
+void BM_GridTimesOfOnePlaceBlock(benchmark::State& state) {
+    const ionoplan::CoefficientSet set(folder().dir, 1);
+    const ionoplan::MonthlyMap map = set.map(2, 1, INDEX);
+    std::vector<float> ut, lon;
+    for (int k = 0; k < state.range(0); ++k) ut.push_back(0.25f * static_cast<float>(k));
+    for (int k = 0; k < 256; ++k) lon.push_back(-180.0f + 1.4f * static_cast<float>(k));
+    const std::vector<float> lat = {51.5f};
+    const ionoplan::GridAxes axes{ut, lat, lon};
+    std::vector<float> median(axes.size()), lower(axes.size()), upper(axes.size());
+    const uint64_t before = allocation_count.load();
+    for (auto _ : state) {
+        map.evaluate_grid(axes, {median, lower, upper});
+        benchmark::ClobberMemory();
+    }
+    report_allocations(state, before);
+    state.counters["ns_per_value"] = benchmark::Counter(static_cast<double>(axes.size()) * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GridTimesOfOnePlaceBlock)->ArgName("times")->Arg(1)->Arg(97);
+
+long peak_memory_kb() {
+    struct rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The 1-degree world grid, 24 hours, 12 months of foF2 (18.8 million
+// values), on state.range(0) threads (0: every core). The maps of the
+// twelve months are prepared before the timing; the time is that of the
+// twelve grid calls.
+void BM_WorldGridYear(benchmark::State& state) {
+    const unsigned threads = static_cast<unsigned>(state.range(0));
+    const ionoplan::CoefficientSet set(folder().dir, threads);
+    std::vector<float> ut, lat, lon;
+    for (int h = 0; h < 24; ++h) ut.push_back(static_cast<float>(h));
+    for (int d = -90; d <= 90; ++d) lat.push_back(static_cast<float>(d));
+    for (int d = -180; d < 180; ++d) lon.push_back(static_cast<float>(d));
+    const ionoplan::GridAxes axes{ut, lat, lon};
+    std::vector<float> values(axes.size());
+    std::vector<ionoplan::MonthlyMap> maps;
+    for (int month = 1; month <= 12; ++month) maps.push_back(set.map(1, month, INDEX));
+    const uint64_t before = allocation_count.load();
+    for (auto _ : state) {
+        for (const ionoplan::MonthlyMap& map : maps) {
+            map.evaluate_grid(axes, {values, {}, {}});
+            benchmark::ClobberMemory();
+        }
+    }
+    report_allocations(state, before);
+    state.counters["threads"] = static_cast<double>(set.thread_count());
+    state.counters["values"] = benchmark::Counter(static_cast<double>(12 * axes.size()) * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+    state.counters["peak_rss_MB"] = static_cast<double>(peak_memory_kb()) / 1024.0;
+}
+BENCHMARK(BM_WorldGridYear)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+BENCHMARK_MAIN();

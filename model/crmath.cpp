@@ -1,0 +1,886 @@
+// Correctly rounded single-precision elementary functions for the model.
+//
+// Each function returns the float nearest the exact value of the function at
+// its float argument, ties to even (the ties never occur except for pow),
+// with IEEE results for NaN, infinities, overflow and underflow. The C
+// library's sinf, cosf, tanf, asinf, acosf, atanf, expf and powf are not
+// correctly rounded and differ between libraries and compilers; the map sums
+// cancel heavily, so one ulp there can move a printed digit.
+//
+// Ranges. Correctly rounded:
+//   cr_sinf, cr_cosf, cr_sincosf, cr_tanf  every finite float (longitudes,
+//       hour angles and i*T of the time series reach them unreduced; tan
+//       gets latitudes within +-1.57 and declinations within +-0.42).
+//   cr_asinf, cr_acosf  all of [-1, 1] (the model clamps the sines and
+//       cosines it passes into [-1, 1]); outside, NaN.
+//   cr_atanf  every float (the model passes Z/H, any ratio, and
+//       dip/sqrt(s), |.| < 1571).
+//   cr_expf  every float (the model passes 25.2 - 0.28 chi_d in
+//       [-3.4, 0] and -1.4 H in [-34, 0.1]); results overflow to +inf from
+//       88.7228, are subnormal below -87.34 and 0 below -103.97.
+//   cr_powf  x in (0, 1] and any y (the model's bases are cosines of angles
+//       in [0, pi/2] and 0.072; its exponents 1.2, 1.31, the seasonal
+//       exponent in [-0.31, 0.11] and the foF1 exponent, linear in R12). The
+//       same code serves x > 1 and negative x with integer y; the special
+//       cases (0, inf, NaN, negative x with non-integer y -> NaN) follow C99
+//       Annex F.
+//
+// Method. Each function is evaluated in double precision (argument reduction
+// and Taylor series, constant tables computed with MPFR by
+// tests/crmath/crmath_gen_tables.cpp) with a relative error below 2^-50;
+// the bound is the sum of the roundings and series remainders stated at each
+// kernel. The double result rounded once to float is the correctly rounded
+// float unless the exact value may lie on the other side of a rounding
+// boundary (a midpoint of two floats, or the overflow threshold): the code
+// tests whether the double result lies within 2^-44 relative (64 times the
+// bound) of a boundary, and only then evaluates again in double-double
+// arithmetic (relative error below 2^-100 for the one-argument functions,
+// 2^-88 for pow) and rounds that. For pow an exact x^y that is itself a
+// midpoint (x^y with y = n/2^k, x an exact 2^k-th power, e.g.
+// 66049^1.5 = 16974593) is detected exactly and rounded to even.
+//
+// sin and cos reduce |x| < 2^20 by Cody-Waite with pi/2 in four parts
+// (33 + 33 + 53 + 53 bits; the first two products are exact) and larger |x|
+// by Payne-Hanek: the 24-bit significand times a 192-bit window of 2/pi
+// taken from a 512-bit table, exact in integer arithmetic, so that every
+// finite float is reduced with a relative error below 2^-100.
+//
+// How the rounding is known to be correct.
+//   One-argument functions: exhaustive runs of tests/crmath/crmath_exhaustive
+//   compare every float of the ranges above with MPFR (figures below).
+//   pow: the double path's error bound (2^-50, threshold 2^-44) and the
+//   fallback's (2^-88) with the exact-case test; a non-exact x^y within
+//   2^-88 of a midpoint is not excluded by a proof. Exhaustive over every
+//   x in (0, 1] for the model's constant exponents 1.2 and 1.31, and 10^7
+//   random (x, y) against MPFR (figures below).
+//
+// Requirements on the floating-point environment: IEEE binary64 arithmetic
+// as written (SSE2, not x87, on 32-bit x86; no FMA contraction, which
+// -ffp-contract=off forbids; no fast-math), round-to-nearest mode, gradual
+// underflow (no flush-to-zero or denormals-are-zero). Pure functions: no
+// state, no allocation, no library calls but sqrt on doubles (exact).
+
+#include "crmath.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// ---------------------------------------------------------------- bits
+inline uint32_t float_bits(float x) {
+    uint32_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+inline float float_from_bits(uint32_t u) {
+    float x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+inline uint64_t double_bits(double x) {
+    uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+inline double double_from_bits(uint64_t u) {
+    double x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+// 2^k for -1022 <= k <= 1023.
+inline double power_of_two(int k) { return double_from_bits(static_cast<uint64_t>(1023 + k) << 52); }
+// Nearest integer of |v| < 2^51 (ties to even), in the default rounding mode.
+inline double nearest_int(double v) { return (v + 0x1.8p52) - 0x1.8p52; }
+
+constexpr float QUIET_NAN = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+// ---------------------------------------------------------------- double-double
+// A value hi + lo with |lo| <= ulp(hi)/2. Dekker's and Knuth's error-free
+// transformations; they need IEEE double arithmetic as written (no FMA
+// contraction, no extended precision), which the build guarantees.
+struct DD {
+    double hi;
+    double lo;
+};
+inline DD two_sum(double a, double b) {
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+inline DD fast_two_sum(double a, double b) {  // |a| >= |b| or a == 0
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+inline void split(double a, double& h, double& l) {
+    const double c = 134217729.0 * a;  // 2^27 + 1
+    h = c - (c - a);
+    l = a - h;
+}
+inline DD two_prod(double a, double b) {
+    const double p = a * b;
+    double ah, al, bh, bl;
+    split(a, ah, al);
+    split(b, bh, bl);
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+inline DD dd_add(DD a, DD b) {
+    DD s = two_sum(a.hi, b.hi);
+    const DD t = two_sum(a.lo, b.lo);
+    s.lo += t.hi;
+    s = fast_two_sum(s.hi, s.lo);
+    s.lo += t.lo;
+    return fast_two_sum(s.hi, s.lo);
+}
+inline DD dd_neg(DD a) { return {-a.hi, -a.lo}; }
+inline DD dd_sub(DD a, DD b) { return dd_add(a, dd_neg(b)); }
+inline DD dd_add_d(DD a, double b) { return dd_add(a, DD{b, 0.0}); }
+inline DD dd_mul(DD a, DD b) {
+    DD p = two_prod(a.hi, b.hi);
+    p.lo += a.hi * b.lo + a.lo * b.hi;
+    return fast_two_sum(p.hi, p.lo);
+}
+inline DD dd_mul_d(DD a, double b) {
+    DD p = two_prod(a.hi, b);
+    p.lo += a.lo * b;
+    return fast_two_sum(p.hi, p.lo);
+}
+inline DD dd_div(DD a, DD b) {
+    const double q1 = a.hi / b.hi;
+    DD r = dd_sub(a, dd_mul_d(b, q1));
+    const double q2 = r.hi / b.hi;
+    r = dd_sub(r, dd_mul_d(b, q2));
+    const double q3 = r.hi / b.hi;
+    return dd_add_d(fast_two_sum(q1, q2), q3);
+}
+inline DD dd_div_d(DD a, double d) {
+    const double q1 = a.hi / d;
+    const DD p = two_prod(q1, d);
+    const double rem = ((a.hi - p.hi) - p.lo) + a.lo;
+    return fast_two_sum(q1, rem / d);
+}
+inline DD dd_sqrt(DD a) {  // a > 0
+    const double s = std::sqrt(a.hi);
+    const DD r = dd_sub(a, two_prod(s, s));
+    return fast_two_sum(s, r.hi / (2.0 * s));
+}
+
+// ---------------------------------------------------------------- rounding to float
+// The double value of the float with bits b (b at or above the infinity
+// pattern counts as 2^128, the value where the rounding to +inf begins).
+inline double float_grid_value(uint32_t b) {
+    return b >= 0x7f800000u ? 0x1p128 : static_cast<double>(float_from_bits(b));
+}
+// The float rounding boundary (midpoint of two neighbouring floats, or the
+// overflow threshold) nearest to the positive double v; NaN when v is a float.
+inline double nearest_boundary(double v) {
+    const float f = static_cast<float>(v);
+    const uint32_t b = float_bits(f);
+    const double df = float_grid_value(b);
+    if (df == v) return std::numeric_limits<double>::quiet_NaN();
+    const uint32_t nb = v > df ? b + 1 : b - 1;
+    return 0.5 * (df + float_grid_value(nb));  // exact: both have at most 24 bits
+}
+// True when the exact value, known to lie within err of the positive double v,
+// might round to a different float than v does.
+inline bool ambiguous(double v, double err) {
+    const double m = nearest_boundary(v);
+    return std::fabs(v - m) <= err;  // false for m = NaN
+}
+// The float nearest hi + lo (ties to even), |lo| <= ulp(hi)/2.
+float round_dd(DD v) {
+    const bool negative = v.hi < 0.0;
+    if (negative) v = dd_neg(v);
+    float f = static_cast<float>(v.hi);
+    const double m = nearest_boundary(v.hi);
+    if (v.hi == m && v.lo != 0.0) {
+        // hi sits on a boundary: lo decides; the hardware tie rule does not apply.
+        const uint32_t b = float_bits(f);
+        const bool f_above = static_cast<double>(f) > m;
+        if (v.lo > 0.0 && !f_above) f = float_from_bits(b + 1);
+        if (v.lo < 0.0 && f_above) f = float_from_bits(b - 1);
+    }
+    return negative ? -f : f;
+}
+
+// Relative error bound that the double paths below are checked against. Each
+// double path has a relative error below 2^-50 (a few roundings of 2^-53 and
+// series truncations below 2^-57, see each function); 2^-44 leaves a factor
+// of 64.
+// (Test builds may define CRMATH_ALWAYS_FALLBACK to send every argument to the
+// fallback, so that the fallback itself can be checked.)
+#ifdef CRMATH_ALWAYS_FALLBACK
+constexpr double FAST_ERROR = std::numeric_limits<double>::infinity();
+#else
+constexpr double FAST_ERROR = 0x1p-44;
+#endif
+
+inline float finish(double y, float (*slow)(float), float x) {
+    if (!ambiguous(std::fabs(y), std::fabs(y) * FAST_ERROR)) return static_cast<float>(y);
+    return slow(x);
+}
+
+// ---------------------------------------------------------------- constants (MPFR, tests/crmath/crmath_gen_tables.cpp)
+// Fraction bits of 2/pi, 64 at a time, after 64 zero bits (the bits b_i,
+// i <= 0, of the Payne-Hanek window).
+constexpr uint64_t TWO_OVER_PI_BITS[9] = {
+    0x0000000000000000ull, 0xa2f9836e4e441529ull, 0xfc2757d1f534ddc0ull,
+    0xdb6295993c439041ull, 0xfe5163abdebbc561ull, 0xb7246e3a424dd2e0ull,
+    0x06492eea09d1921cull, 0xfe1deb1cb129a73eull, 0xe88235f52ebb4484ull,
+};
+constexpr double TWO_OVER_PI = 0x1.45f306dc9c883p-1;
+// pi/2 = PIO2_1 + PIO2_2 + PIO2_3 + PIO2_4 (33, 33, 53, 53 bits).
+constexpr double PIO2_1 = 0x1.921fb544p+0;
+constexpr double PIO2_2 = 0x1.0b4611a6p-34;
+constexpr double PIO2_3 = 0x1.3198a2e037073p-69;
+constexpr double PIO2_4 = 0x1.129024e088a68p-123;
+constexpr DD PIO2 = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
+constexpr DD PI = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
+// ln2/32 = LN2_32_1 + LN2_32_2 + LN2_32_3 (29, 53, 53 bits).
+constexpr double LN2_32_1 = 0x1.62e42ffp-6;
+constexpr double LN2_32_2 = -0x1.718432a1b0e26p-40;
+constexpr double LN2_32_3 = -0x1.9ff0342542fc3p-95;
+constexpr double INV_LN2_32 = 0x1.71547652b82fep+5;
+constexpr DD LN2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+// 2^(j/32), j = 0..31.
+constexpr DD EXP2_TABLE[32] = {
+    {0x1p+0, 0x0p+0},
+    {0x1.059b0d3158574p+0, 0x1.d73e2a475b465p-55},
+    {0x1.0b5586cf9890fp+0, 0x1.8a62e4adc610bp-54},
+    {0x1.11301d0125b51p+0, -0x1.6c51039449b3ap-54},
+    {0x1.172b83c7d517bp+0, -0x1.19041b9d78a76p-55},
+    {0x1.1d4873168b9aap+0, 0x1.e016e00a2643cp-54},
+    {0x1.2387a6e756238p+0, 0x1.9b07eb6c70573p-54},
+    {0x1.29e9df51fdee1p+0, 0x1.612e8afad1255p-55},
+    {0x1.306fe0a31b715p+0, 0x1.6f46ad23182e4p-55},
+    {0x1.371a7373aa9cbp+0, -0x1.63aeabf42eae2p-54},
+    {0x1.3dea64c123422p+0, 0x1.ada0911f09ebcp-55},
+    {0x1.44e086061892dp+0, 0x1.89b7a04ef80dp-59},
+    {0x1.4bfdad5362a27p+0, 0x1.d4397afec42e2p-56},
+    {0x1.5342b569d4f82p+0, -0x1.07abe1db13cadp-55},
+    {0x1.5ab07dd485429p+0, 0x1.6324c054647adp-54},
+    {0x1.6247eb03a5585p+0, -0x1.383c17e40b497p-54},
+    {0x1.6a09e667f3bcdp+0, -0x1.bdd3413b26456p-54},
+    {0x1.71f75e8ec5f74p+0, -0x1.16e4786887a99p-55},
+    {0x1.7a11473eb0187p+0, -0x1.41577ee04992fp-55},
+    {0x1.82589994cce13p+0, -0x1.d4c1dd41532d8p-54},
+    {0x1.8ace5422aa0dbp+0, 0x1.6e9f156864b27p-54},
+    {0x1.93737b0cdc5e5p+0, -0x1.75fc781b57ebcp-57},
+    {0x1.9c49182a3f09p+0, 0x1.c7c46b071f2bep-56},
+    {0x1.a5503b23e255dp+0, -0x1.d2f6edb8d41e1p-54},
+    {0x1.ae89f995ad3adp+0, 0x1.7a1cd345dcc81p-54},
+    {0x1.b7f76f2fb5e47p+0, -0x1.5584f7e54ac3bp-56},
+    {0x1.c199bdd85529cp+0, 0x1.11065895048ddp-55},
+    {0x1.cb720dcef9069p+0, 0x1.503cbd1e949dbp-56},
+    {0x1.d5818dcfba487p+0, 0x1.2ed02d75b3707p-55},
+    {0x1.dfc97337b9b5fp+0, -0x1.1a5cd4f184b5cp-54},
+    {0x1.ea4afa2a490dap+0, -0x1.e9c23179c2893p-54},
+    {0x1.f50765b6e454p+0, 0x1.9d3e12dd8a18bp-54},
+};
+// atan(i/8), i = 0..8.
+constexpr DD ATAN_TABLE[9] = {
+    {0x0p+0, 0x0p+0},
+    {0x1.fd5ba9aac2f6ep-4, -0x1.cd37686760c17p-59},
+    {0x1.f5b75f92c80ddp-3, 0x1.8ab6e3cf7afbdp-57},
+    {0x1.6f61941e4def1p-2, -0x1.c63aae6f6e918p-56},
+    {0x1.dac670561bb4fp-2, 0x1.a2b7f222f65e2p-56},
+    {0x1.1e00babdefeb4p-1, -0x1.928df287a668fp-58},
+    {0x1.4978fa3269ee1p-1, 0x1.2419a87f2a458p-56},
+    {0x1.700a7c5784634p-1, -0x1.8c34d25aadef6p-56},
+    {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55},
+};
+// ln x: x = 2^e m, m in [1 + i/64, 1 + (i+1)/64): inv ~ 1/(1 + (i+1/2)/64) of
+// 20 bits (m * inv is exact) and -ln(inv) as a double-double. Entries 0 and
+// 63 are 1 and 1/2, so that ln x keeps its relative accuracy next to x = 1.
+struct LogEntry {
+    double inv;
+    double neg_log_hi;
+    double neg_log_lo;
+};
+constexpr LogEntry LOG_TABLE[64] = {
+    {0x1p+0, 0x0p+0, 0x0p+0},  // exactly 1: ln x keeps its relative accuracy next to 1
+    {0x1.f4466p-1, 0x1.7b90e87d5c4a3p-6, -0x1.5c02ed7767837p-60},
+    {0x1.ecc08p-1, 0x1.39e82b9fec3ap-5, -0x1.5c243e29b1a65p-59},
+    {0x1.e573ap-1, 0x1.b42eab1199da3p-5, -0x1.e5888c4dc1676p-60},
+    {0x1.de5d6p-1, 0x1.1653e8ea397f3p-4, -0x1.709ddbaca6cd7p-60},
+    {0x1.d77b6p-1, 0x1.51b0a1f061c61p-4, 0x1.a4bde8f74265bp-58},
+    {0x1.d0cb6p-1, 0x1.8c341f631a2a3p-4, -0x1.4cd620018bdf8p-61},
+    {0x1.ca4b4p-1, 0x1.c5e4bcf5bed8bp-4, 0x1.4f6c94a902b1fp-60},
+    {0x1.c3f9p-1, 0x1.fec8831dc133bp-4, -0x1.5b12b97e7a378p-58},
+    {0x1.bdd2cp-1, 0x1.1b728b52f6c24p-3, 0x1.47c9c89dc86d9p-58},
+    {0x1.b7d6cp-1, 0x1.371fd401e90b8p-3, 0x1.de7be62b0b2bp-58},
+    {0x1.b2036p-1, 0x1.526e713a1b5a1p-3, -0x1.74670a4f0b95cp-57},
+    {0x1.ac57p-1, 0x1.6d6106719d25dp-3, -0x1.caad7be421ecep-57},
+    {0x1.a6d02p-1, 0x1.87f9eb520cbeap-3, -0x1.bf997cf9c7fa2p-57},
+    {0x1.a16d4p-1, 0x1.a23bbffe2b567p-3, 0x1.9371105cfef01p-59},
+    {0x1.9c2d2p-1, 0x1.bc283042d98a7p-3, 0x1.4e1d2fa680548p-58},
+    {0x1.970e4p-1, 0x1.d5c264b4fd355p-3, 0x1.70ae1da98b451p-57},
+    {0x1.920fcp-1, 0x1.ef0aa2bdc665ap-3, 0x1.47656c00ec33dp-57},
+    {0x1.8d302p-1, 0x1.040246cb4d2edp-2, 0x1.6b68f5189fa7bp-56},
+    {0x1.886e6p-1, 0x1.1058bd1ae4ae2p-2, -0x1.9d819228227f2p-56},
+    {0x1.83c98p-1, 0x1.1c89761699dc3p-2, -0x1.11d3b7f6fad9ep-60},
+    {0x1.7f406p-1, 0x1.2895a0bde86a4p-2, -0x1.0a5b682d74d38p-57},
+    {0x1.7ad22p-1, 0x1.347ddb2987d59p-2, 0x1.5915a1bfb7318p-56},
+    {0x1.767dcp-1, 0x1.40432f686b3c6p-2, -0x1.0a9ac1ff59ae5p-56},
+    {0x1.72428p-1, 0x1.4be60f5777c69p-2, -0x1.252c4b03d3e12p-57},
+    {0x1.6e1f8p-1, 0x1.5767577455fb4p-2, 0x1.520f507f49fa1p-56},
+    {0x1.6a13cp-1, 0x1.62c8542b9d247p-2, 0x1.7d8a9bce2731ep-57},
+    {0x1.661ecp-1, 0x1.6e08fda2ba4b6p-2, -0x1.cf8dfa46cf076p-56},
+    {0x1.623fap-1, 0x1.792a6b7dd4b3fp-2, -0x1.ee9a769357a4bp-61},
+    {0x1.5e75cp-1, 0x1.842d10a1e8c69p-2, 0x1.24e0e0424af65p-56},
+    {0x1.5ac06p-1, 0x1.8f11ccf3668bp-2, -0x1.01d53a5ac1c12p-61},
+    {0x1.571eep-1, 0x1.99d933917eaf3p-2, 0x1.2da7778d38ac1p-56},
+    {0x1.5390ap-1, 0x1.a483e68e5c457p-2, -0x1.50e3449e5daecp-56},
+    {0x1.5015p-1, 0x1.af1297247788bp-2, 0x1.133999f6b417dp-58},
+    {0x1.4cab8p-1, 0x1.b985a36931643p-2, 0x1.669a4fea8caafp-56},
+    {0x1.4953ap-1, 0x1.c3dd74fcdad8ap-2, -0x1.898ec53b5036ep-59},
+    {0x1.460ccp-1, 0x1.ce1ae5b85f4ddp-2, 0x1.ededc08017c81p-56},
+    {0x1.42d66p-1, 0x1.d83e79d8a2fafp-2, -0x1.7d70bde8952fdp-57},
+    {0x1.3fb02p-1, 0x1.e2485b27c77bbp-2, -0x1.8e32fbb69e9a4p-56},
+    {0x1.3c996p-1, 0x1.ec398aa468f6dp-2, -0x1.a2ad40da6af89p-56},
+    {0x1.3991cp-1, 0x1.f61248a70294ep-2, 0x1.85197cf2e19c5p-56},
+    {0x1.3698ep-1, 0x1.ffd2de057f4a5p-2, -0x1.5341a7f846614p-57},
+    {0x1.33ae4p-1, 0x1.04be035a9283bp-1, 0x1.9804e0ad16eacp-55},
+    {0x1.30d1ap-1, 0x1.0986da357404fp-1, -0x1.d0f5c870d6p-59},
+    {0x1.2e026p-1, 0x1.0e44919d1cd42p-1, 0x1.b74a5e74d521bp-56},
+    {0x1.2b404p-1, 0x1.12f72bd93f515p-1, 0x1.4c8875155d0c3p-55},
+    {0x1.288bp-1, 0x1.179eadbd899b1p-1, -0x1.00e79b96d340ap-55},
+    {0x1.25e22p-1, 0x1.1c3b8e3713e7dp-1, -0x1.b0ba06cf7975bp-60},
+    {0x1.23456p-1, 0x1.20cdda592ae2cp-1, -0x1.651d2aad1b146p-56},
+    {0x1.20b48p-1, 0x1.2555a1e99032fp-1, 0x1.dcedb6f6f7e11p-56},
+    {0x1.1e2fp-1, 0x1.29d369ec2b81bp-1, -0x1.bed4f43f30035p-56},
+    {0x1.1bb4ap-1, 0x1.2e474aae4033bp-1, -0x1.fea7897af739p-55},
+    {0x1.19454p-1, 0x1.32b12511220bap-1, 0x1.8fabaf0be1203p-56},
+    {0x1.16e06p-1, 0x1.37118b1474b96p-1, 0x1.7c56e62f435f2p-59},
+    {0x1.1486p-1, 0x1.3b6828a000863p-1, -0x1.438dda3c7d089p-55},
+    {0x1.12358p-1, 0x1.3fb5d34d17aa6p-1, 0x1.6ed48551aa91ap-55},
+    {0x1.0fefp-1, 0x1.43fa002f9ce77p-1, 0x1.e9ca19182e831p-55},
+    {0x1.0db2p-1, 0x1.4835511ea8f1fp-1, 0x1.cffe4d9c4d2a1p-55},
+    {0x1.0b7e6p-1, 0x1.4c67b73ccfab2p-1, -0x1.c434d868fb481p-58},
+    {0x1.0954p-1, 0x1.509124c01716bp-1, 0x1.2e0ce9764d5abp-55},
+    {0x1.07326p-1, 0x1.54b247b99949ep-1, -0x1.6eabada117beep-57},
+    {0x1.05198p-1, 0x1.58cada5cd798dp-1, 0x1.84978841ed9eep-56},
+    {0x1.03092p-1, 0x1.5cdb1486c18bbp-1, -0x1.9869dbfb80056p-56},
+    {0x1p-1, 0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56},  // exactly 1/2: ln2, cancels e*ln2 next to 1
+};
+
+// ---------------------------------------------------------------- argument reduction
+// |x| = k pi/2 + r, |r| <= pi/4 (a little more in the Cody-Waite range);
+// quadrant = k mod 4. The double-double r has a relative error below 2^-100.
+struct Reduced {
+    int quadrant;
+    DD r;
+};
+
+// Cody-Waite for |x| < 2^20: k has at most 20 bits, so k*PIO2_1 and
+// k*PIO2_2 are exact, |x| - k*PIO2_1 is exact (both are multiples of 2^-32
+// and the difference is below 1), and the rest is summed error-free.
+inline Reduced reduce_medium(double ax, bool precise) {
+    const double k = nearest_int(ax * TWO_OVER_PI);
+    const int quadrant = static_cast<int>(static_cast<int64_t>(k) & 3);
+    const double r1 = ax - k * PIO2_1;
+    if (!precise) {
+        // Relative error of r: one rounding in r1 - k*PIO2_2, one of
+        // k*PIO2_3 (below 2^-101 absolute), pi/2 truncated at 2^-121
+        // relative; |r| > 2^-31 for every float below 2^20.
+        return {quadrant, {(r1 - k * PIO2_2) - k * PIO2_3, 0.0}};
+    }
+    DD r = two_sum(r1, -(k * PIO2_2));
+    r = dd_sub(r, two_prod(k, PIO2_3));
+    r = dd_add_d(r, -(k * PIO2_4));
+    return {quadrant, r};
+}
+
+// Payne-Hanek for |x| >= 2^20: |x| = m 2^e (m < 2^24 an integer) times a
+// 192-bit window of 2/pi that starts at the bit worth 2 after the
+// multiplication (earlier bits add multiples of 4). The product is exact;
+// the bits of 2/pi left out change the fraction by less than 2^-166.
+Reduced reduce_large(uint32_t abs_bits) {
+    const uint64_t m = (abs_bits & 0x7fffffu) | 0x800000u;
+    const int e = static_cast<int>(abs_bits >> 23) - 150;  // |x| = m 2^e, e >= -3
+    const int offset = e - 1 + 63;                         // bit b_(e-1) in the padded table
+    const int word = offset >> 6;
+    const int shift = offset & 63;
+    uint64_t w[3];
+    for (int t = 0; t < 3; ++t) {
+        w[t] = shift == 0 ? TWO_OVER_PI_BITS[word + t]
+                          : (TWO_OVER_PI_BITS[word + t] << shift) | (TWO_OVER_PI_BITS[word + t + 1] >> (64 - shift));
+    }
+    // Exact product m * W in 32-bit digits (no 128-bit type needed).
+    uint64_t digit[6];
+    uint64_t acc = 0;
+    for (int i = 5; i >= 0; --i) {
+        const uint64_t d = (w[i >> 1] >> ((i & 1) ? 0 : 32)) & 0xffffffffu;
+        acc += m * d;
+        digit[i] = acc & 0xffffffffu;
+        acc >>= 32;
+    }
+    // Product / 2^190 = 4j + quadrant + fraction.
+    const uint64_t top = (digit[0] << 32) | digit[1];
+    int quadrant = static_cast<int>(top >> 62);
+    constexpr uint64_t MASK62 = (1ull << 62) - 1;
+    uint64_t a = top & MASK62;
+    uint64_t b = (digit[2] << 32) | digit[3];
+    uint64_t c = (digit[4] << 32) | digit[5];
+    const bool negative = (a >> 61) != 0;  // fraction >= 1/2: take k + 1
+    if (negative) {
+        quadrant = (quadrant + 1) & 3;
+        c = ~c + 1;
+        bool carry = c == 0;
+        b = ~b + (carry ? 1 : 0);
+        carry = carry && b == 0;
+        a = (~a + (carry ? 1 : 0)) & MASK62;
+    }
+    // |fraction| = a 2^-62 + b 2^-126 + c 2^-190, summed from 32-bit pieces.
+    DD f = two_sum(static_cast<double>(a >> 32) * 0x1p-30, static_cast<double>(a & 0xffffffffu) * 0x1p-62);
+    f = dd_add_d(f, static_cast<double>(b >> 32) * 0x1p-94);
+    f = dd_add_d(f, static_cast<double>(b & 0xffffffffu) * 0x1p-126);
+    f = dd_add_d(f, static_cast<double>(c >> 32) * 0x1p-158);
+    f = dd_add_d(f, static_cast<double>(c & 0xffffffffu) * 0x1p-190);
+    DD r = dd_mul(f, PIO2);
+    if (negative) r = dd_neg(r);
+    return {quadrant, r};
+}
+
+inline Reduced reduce(uint32_t abs_bits, bool precise) {
+    if (abs_bits < 0x49800000u) return reduce_medium(static_cast<double>(float_from_bits(abs_bits)), precise);
+    return reduce_large(abs_bits);
+}
+
+// ---------------------------------------------------------------- double kernels
+// Taylor series, |r| <= 0.786: the first term left out is below 2^-66
+// relative (sin: r^19/19!, cos: r^20/20!); Horner's rounding adds about 2^-53.
+inline double sin_kernel(double r) {
+    const double r2 = r * r;
+    const double p =
+        -1.0 / 6.0 +
+        r2 * (1.0 / 120.0 +
+              r2 * (-1.0 / 5040.0 +
+                    r2 * (1.0 / 362880.0 +
+                          r2 * (-1.0 / 39916800.0 +
+                                r2 * (1.0 / 6227020800.0 +
+                                      r2 * (-1.0 / 1307674368000.0 + r2 * (1.0 / 355687428096000.0)))))));
+    return r + r * (r2 * p);
+}
+inline double cos_kernel(double r) {
+    const double r2 = r * r;
+    const double p =
+        -0.5 +
+        r2 * (1.0 / 24.0 +
+              r2 * (-1.0 / 720.0 +
+                    r2 * (1.0 / 40320.0 +
+                          r2 * (-1.0 / 3628800.0 +
+                                r2 * (1.0 / 479001600.0 +
+                                      r2 * (-1.0 / 87178291200.0 +
+                                            r2 * (1.0 / 20922789888000.0 +
+                                                  r2 * (-1.0 / 6402373705728000.0))))))));
+    return 1.0 + r2 * p;
+}
+// atan for 0 <= z (any double, +inf included): atan z = atan(c) + atan(v)
+// with c = i/8 nearest z, v = (z - c)/(1 + c z), |v| <= 1/16; for z > 1,
+// pi/2 - atan(1/z) the same way. The series to v^13 leaves out below 2^-60
+// relative; about four roundings of 2^-53 otherwise.
+inline double atan_series(double v) {
+    const double v2 = v * v;
+    const double p =
+        -1.0 / 3.0 +
+        v2 * (1.0 / 5.0 + v2 * (-1.0 / 7.0 + v2 * (1.0 / 9.0 + v2 * (-1.0 / 11.0 + v2 * (1.0 / 13.0)))));
+    return v + v * (v2 * p);
+}
+inline double atan_positive(double z) {
+    if (z <= 1.0) {
+        const int i = static_cast<int>(z * 8.0 + 0.5);
+        const double c = i * 0.125;
+        const double v = (z - c) / (1.0 + c * z);
+        return ATAN_TABLE[i].hi + (ATAN_TABLE[i].lo + atan_series(v));
+    }
+    if (z > 0x1p60) return PIO2.hi + (PIO2.lo - 1.0 / z);
+    const int i = static_cast<int>(8.0 / z + 0.5);
+    const double c = i * 0.125;
+    const double v = (1.0 - c * z) / (z + c);
+    return (PIO2.hi - ATAN_TABLE[i].hi) + ((PIO2.lo - ATAN_TABLE[i].lo) - atan_series(v));
+}
+
+// exp(th + tl), |th| < 110: th + tl = (32k + j) ln2/32 + r, |r| <= 0.0109,
+// exp = 2^k 2^(j/32) exp(r). r: th - n*LN2_32_1 is exact (Sterbenz, n*LN2_32_1
+// exact for |n| < 2^24), then two roundings below 2^-59 absolute; the series
+// to r^6 leaves out below 2^-58 relative; the table is good to 2^-106.
+inline double exp_core(double th, double tl) {
+    const double n = nearest_int(th * INV_LN2_32);
+    const double r = ((th - n * LN2_32_1) - n * LN2_32_2) + tl;
+    const int64_t ni = static_cast<int64_t>(n);
+    const int j = static_cast<int>(ni & 31);
+    const int k = static_cast<int>(ni >> 5);
+    const double q =
+        r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0 + r * (1.0 / 720.0))))));
+    const DD t = EXP2_TABLE[j];
+    return (t.hi + (t.lo + t.hi * q)) * power_of_two(k);
+}
+
+// ---------------------------------------------------------------- double-double kernels (the fallback)
+// Taylor series in double-double, |r| <= 0.786: the terms left out are below
+// 2^-112; each step rounds by about 2^-104.
+void dd_sincos_kernel(DD r, DD& s, DD& c) {
+    const DD r2 = dd_mul(r, r);
+    DD ps = {1.0, 0.0};
+    DD pc = {1.0, 0.0};
+    for (int n = 15; n >= 1; --n) {
+        ps = dd_sub(DD{1.0, 0.0}, dd_div_d(dd_mul(r2, ps), static_cast<double>((2 * n) * (2 * n + 1))));
+        pc = dd_sub(DD{1.0, 0.0}, dd_div_d(dd_mul(r2, pc), static_cast<double>((2 * n - 1) * (2 * n))));
+    }
+    s = dd_mul(r, ps);
+    c = pc;
+}
+// atan of z >= 0 (finite) by two Newton steps on tan y = z from the double
+// atan (each squares the relative error, 2^-50 -> 2^-100 -> rounding).
+DD dd_atan_positive(DD z) {
+    const bool invert = z.hi > 1.0;
+    if (invert) z = dd_div(DD{1.0, 0.0}, z);
+    DD y = {atan_positive(z.hi), 0.0};
+    for (int step = 0; step < 2; ++step) {
+        DD s, c;
+        dd_sincos_kernel(y, s, c);
+        y = dd_add(y, dd_mul(dd_sub(dd_mul(z, c), s), c));
+    }
+    return invert ? dd_sub(PIO2, y) : y;
+}
+// exp(t), |t.hi| < 110, relative error below 2^-100 (series to r^13: 2^-117).
+DD dd_exp(DD t) {
+    const double n = nearest_int(t.hi * INV_LN2_32);
+    DD r = two_sum(t.hi - n * LN2_32_1, t.lo);
+    r = dd_sub(r, two_prod(n, LN2_32_2));
+    r = dd_add_d(r, -(n * LN2_32_3));
+    DD p = {1.0, 0.0};
+    for (int i = 13; i >= 1; --i) p = dd_add_d(dd_div_d(dd_mul(r, p), static_cast<double>(i)), 1.0);
+    const int64_t ni = static_cast<int64_t>(n);
+    p = dd_mul(p, EXP2_TABLE[ni & 31]);
+    const double scale = power_of_two(static_cast<int>(ni >> 5));
+    return {p.hi * scale, p.lo * scale};
+}
+// ln x for a positive finite double x: x = 2^e m, m in [0.707, 1.414],
+// ln m = 2 atanh(s), s = (m - 1)/(m + 1), |s| <= 0.172; series to s^45
+// (left out below 2^-112); relative error below 2^-100.
+DD dd_log(double x) {
+    uint64_t bits = double_bits(x);
+    int e = static_cast<int>(bits >> 52) - 1023;
+    double m = double_from_bits((bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
+    if (m > 1.4142135623730951) {
+        m *= 0.5;
+        ++e;
+    }
+    const double u = m - 1.0;  // exact
+    const DD s = dd_div(DD{u, 0.0}, DD{2.0 + u, 0.0});
+    const DD s2 = dd_mul(s, s);
+    DD p = dd_div_d(DD{1.0, 0.0}, 45.0);
+    for (int n = 21; n >= 0; --n) p = dd_add(dd_div_d(DD{1.0, 0.0}, 2.0 * n + 1.0), dd_mul(s2, p));
+    const DD ln_m = dd_mul_d(dd_mul(s, p), 2.0);
+    return dd_add(dd_mul_d(LN2, static_cast<double>(e)), ln_m);
+}
+
+// ---------------------------------------------------------------- fallbacks
+// Used when the double result is within FAST_ERROR of a rounding boundary.
+
+float sin_slow(float x) {
+    const uint32_t ab = float_bits(x) & 0x7fffffffu;
+    const Reduced red = reduce(ab, true);
+    DD s, c;
+    dd_sincos_kernel(red.r, s, c);
+    DD v = (red.quadrant & 1) ? c : s;
+    if (red.quadrant & 2) v = dd_neg(v);
+    if (x < 0.0f) v = dd_neg(v);
+    return round_dd(v);
+}
+float cos_slow(float x) {
+    const uint32_t ab = float_bits(x) & 0x7fffffffu;
+    const Reduced red = reduce(ab, true);
+    DD s, c;
+    dd_sincos_kernel(red.r, s, c);
+    DD v = (red.quadrant & 1) ? s : c;
+    if (((red.quadrant + 1) >> 1) & 1) v = dd_neg(v);
+    return round_dd(v);
+}
+float tan_slow(float x) {
+    const uint32_t ab = float_bits(x) & 0x7fffffffu;
+    const Reduced red = reduce(ab, true);
+    DD s, c;
+    dd_sincos_kernel(red.r, s, c);
+    DD v = (red.quadrant & 1) ? dd_neg(dd_div(c, s)) : dd_div(s, c);
+    if (x < 0.0f) v = dd_neg(v);
+    return round_dd(v);
+}
+float atan_slow(float x) {
+    DD v = dd_atan_positive(DD{std::fabs(static_cast<double>(x)), 0.0});
+    if (x < 0.0f) v = dd_neg(v);
+    return round_dd(v);
+}
+// asin x = atan(x / sqrt(1 - x^2)); 1 - x^2 exact in double-double.
+float asin_slow(float x) {
+    const double ax = std::fabs(static_cast<double>(x));
+    const DD one_minus = dd_sub(DD{1.0, 0.0}, two_prod(ax, ax));
+    const DD root = dd_sqrt(one_minus);
+    DD v = root.hi >= ax ? dd_atan_positive(dd_div(DD{ax, 0.0}, root))
+                         : dd_sub(PIO2, dd_atan_positive(dd_div(root, DD{ax, 0.0})));
+    if (x < 0.0f) v = dd_neg(v);
+    return round_dd(v);
+}
+// acos x = 2 atan(sqrt((1 - x)/(1 + x))); 1 - x and 1 + x are exact.
+float acos_slow(float x) {
+    const double xd = x;
+    const double num = 1.0 - xd;
+    const double den = 1.0 + xd;
+    DD v;
+    if (num <= den) {
+        v = dd_mul_d(dd_atan_positive(dd_sqrt(dd_div(DD{num, 0.0}, DD{den, 0.0}))), 2.0);
+    } else {
+        v = dd_sub(PI, dd_mul_d(dd_atan_positive(dd_sqrt(dd_div(DD{den, 0.0}, DD{num, 0.0}))), 2.0));
+    }
+    return round_dd(v);
+}
+float exp_slow(float x) { return round_dd(dd_exp(DD{static_cast<double>(x), 0.0})); }
+
+// ---------------------------------------------------------------- pow helpers
+// 0 not an integer, 1 odd integer, 2 even integer (y finite, not 0).
+int integer_class(float y) {
+    const float ay = std::fabs(y);
+    if (ay >= 0x1p24f) return 2;
+    if (ay < 1.0f) return 0;
+    const int64_t n = static_cast<int64_t>(ay);
+    if (static_cast<float>(n) != ay) return 0;
+    return (n & 1) ? 1 : 2;
+}
+
+// ln x as a double-double for a positive finite float x, relative error below
+// 2^-59: x = 2^e m, m = (1 + i/64 + ...) , u = m inv_i - 1 exact, |u| < 1/64,
+// ln(1 + u) = u + u^2 p(u) with the series to u^12 (left out below 2^-66 u).
+DD log_fast(float x) {
+    uint32_t bits = float_bits(x);
+    int e = 0;
+    if (bits < 0x00800000u) {  // subnormal: scale by 2^23
+        bits = float_bits(x * 0x1p23f);
+        e = -23;
+    }
+    e += static_cast<int>(bits >> 23) - 127;
+    const uint32_t mant = bits & 0x7fffffu;
+    const double m = float_from_bits(mant | 0x3f800000u);
+    const LogEntry& entry = LOG_TABLE[mant >> 17];
+    const double u = m * entry.inv - 1.0;  // exact
+    const double tail =
+        u * u *
+        (-0.5 +
+         u * (1.0 / 3.0 +
+              u * (-0.25 +
+                   u * (0.2 +
+                        u * (-1.0 / 6.0 +
+                             u * (1.0 / 7.0 +
+                                  u * (-0.125 +
+                                       u * (1.0 / 9.0 + u * (-0.1 + u * (1.0 / 11.0 + u * (-1.0 / 12.0)))))))))));
+    DD s = dd_add(two_prod(static_cast<double>(e), LN2.hi), DD{entry.neg_log_hi, entry.neg_log_lo});
+    s = dd_add_d(s, u);
+    s.lo += tail + static_cast<double>(e) * LN2.lo;
+    return fast_two_sum(s.hi, s.lo);
+}
+
+// x^(n/2^k) == target exactly? (x > 0, target > 0, both doubles of floats or
+// float midpoints.) A power x^y with y = n/2^k (n odd) is a dyadic rational
+// only when x is an exact 2^k-th power; then b = x^(1/2^k) and b^n is formed
+// exactly or shown not to have at most 25 significant bits.
+bool pow_equals(double x, float y, double target) {
+    uint32_t yb = float_bits(y) & 0x7fffffffu;
+    int ye = static_cast<int>(yb >> 23);
+    int64_t n = (yb & 0x7fffff) | (ye != 0 ? 0x800000 : 0);
+    ye = (ye != 0 ? ye : 1) - 150;  // |y| = n 2^ye
+    while ((n & 1) == 0 && ye < 0) {
+        n >>= 1;
+        ++ye;
+    }
+    const bool negative = y < 0.0f;
+    double b = x;
+    if (ye < 0) {
+        for (int i = 0; i < -ye; ++i) {
+            const double s = std::sqrt(b);
+            const DD sq = two_prod(s, s);
+            if (sq.hi != b || sq.lo != 0.0) return false;
+            b = s;
+        }
+    }
+    // b^N (N = n 2^max(ye,0)) == target, or b^-N == target.
+    const uint64_t bb = double_bits(b);
+    const bool b_power_of_two = (bb & 0x000fffffffffffffull) == 0;
+    if (b_power_of_two) {
+        const double eb = static_cast<double>(static_cast<int>(bb >> 52) - 1023);
+        const double big_n = static_cast<double>(n) * static_cast<double>(int64_t{1} << (ye > 0 ? (ye > 40 ? 40 : ye) : 0));
+        const double exponent = (negative ? -eb : eb) * big_n;
+        if (exponent < -1074.0 || exponent > 1023.0) return false;
+        const uint64_t tb = double_bits(target);
+        if ((tb & 0x000fffffffffffffull) != 0) return false;
+        return static_cast<double>(static_cast<int>(tb >> 52) - 1023) == exponent;
+    }
+    // b has an odd factor >= 3: b^N needs more than 25 bits once N > 15, and
+    // a negative power is not dyadic.
+    if (negative || ye > 4 || n > 15) return false;
+    const int64_t big_n = n << (ye > 0 ? ye : 0);
+    if (big_n > 15) return false;
+    double acc = b;
+    for (int64_t i = 1; i < big_n; ++i) {
+        const DD p = two_prod(acc, b);
+        if (p.lo != 0.0) return false;
+        acc = p.hi;
+    }
+    return acc == target;
+}
+
+float pow_slow(float ax, float y, bool negative_result) {
+    const DD t = dd_mul_d(dd_log(static_cast<double>(ax)), static_cast<double>(y));
+    DD v = dd_exp(t);
+    // Relative error of v below 2^-88 (t absolute error below 2^-95 for
+    // |t| < 110). Within that of a boundary only an exact case remains.
+    const double boundary = nearest_boundary(v.hi);
+    if (std::fabs(v.hi - boundary) <= std::fabs(v.hi) * 0x1p-80 &&
+        pow_equals(static_cast<double>(ax), y, boundary)) {
+        const float f = static_cast<float>(boundary);  // the tie, to even
+        return negative_result ? -f : f;
+    }
+    if (negative_result) v = dd_neg(v);
+    return round_dd(v);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the functions
+
+float cr_sinf(float x) {
+    const uint32_t ab = float_bits(x) & 0x7fffffffu;
+    if (ab >= 0x7f800000u) return x - x;  // NaN for NaN and +-inf
+    if (ab < 0x39800000u) return x;       // |x| < 2^-12: |sin x - x| < 2^-26.5 |x|
+    const Reduced red = reduce(ab, false);
+    double y = (red.quadrant & 1) ? cos_kernel(red.r.hi) : sin_kernel(red.r.hi);
+    if (red.quadrant & 2) y = -y;
+    if (x < 0.0f) y = -y;
+    return finish(y, sin_slow, x);
+}
+
+float cr_cosf(float x) {
+    const uint32_t ab = float_bits(x) & 0x7fffffffu;
+    if (ab >= 0x7f800000u) return x - x;
+    if (ab < 0x39800000u) return 1.0f;  // |x| < 2^-12: 1 - x^2/2 > 1 - 2^-25
+    const Reduced red = reduce(ab, false);
+    double y = (red.quadrant & 1) ? sin_kernel(red.r.hi) : cos_kernel(red.r.hi);
+    if (((red.quadrant + 1) >> 1) & 1) y = -y;
+    return finish(y, cos_slow, x);
+}
+
+void cr_sincosf(float x, float& s, float& c) {
+    const uint32_t ab = float_bits(x) & 0x7fffffffu;
+    if (ab >= 0x7f800000u) {
+        s = x - x;
+        c = s;
+        return;
+    }
+    if (ab < 0x39800000u) {
+        s = x;
+        c = 1.0f;
+        return;
+    }
+    const Reduced red = reduce(ab, false);
+    const double ks = sin_kernel(red.r.hi);
+    const double kc = cos_kernel(red.r.hi);
+    double ys = (red.quadrant & 1) ? kc : ks;
+    double yc = (red.quadrant & 1) ? ks : kc;
+    if (red.quadrant & 2) ys = -ys;
+    if (x < 0.0f) ys = -ys;
+    if (((red.quadrant + 1) >> 1) & 1) yc = -yc;
+    s = finish(ys, sin_slow, x);
+    c = finish(yc, cos_slow, x);
+}
+
+float cr_tanf(float x) {
+    const uint32_t ab = float_bits(x) & 0x7fffffffu;
+    if (ab >= 0x7f800000u) return x - x;
+    if (ab < 0x39800000u) return x;  // |x| < 2^-12: tan x - x < 2^-25.5 |x|
+    const Reduced red = reduce(ab, false);
+    const double ks = sin_kernel(red.r.hi);
+    const double kc = cos_kernel(red.r.hi);
+    double y = (red.quadrant & 1) ? -(kc / ks) : ks / kc;
+    if (x < 0.0f) y = -y;
+    return finish(y, tan_slow, x);
+}
+
+float cr_atanf(float x) {
+    const uint32_t ab = float_bits(x) & 0x7fffffffu;
+    if (ab > 0x7f800000u) return x + x;  // NaN
+    if (ab < 0x39800000u) return x;      // |x| < 2^-12: x - atan x < 2^-25.5 |x|
+    const double y = atan_positive(std::fabs(static_cast<double>(x)));
+    return finish(x < 0.0f ? -y : y, atan_slow, x);
+}
+
+float cr_asinf(float x) {
+    const uint32_t ab = float_bits(x) & 0x7fffffffu;
+    if (ab > 0x7f800000u) return x + x;
+    if (ab > 0x3f800000u) return QUIET_NAN;  // |x| > 1
+    if (ab < 0x39800000u) return x;          // |x| < 2^-12: asin x - x < 2^-26.5 |x|
+    const double ax = std::fabs(static_cast<double>(x));
+    const double y = atan_positive(ax / std::sqrt(1.0 - ax * ax));  // 1 - x^2 exact here
+    return finish(x < 0.0f ? -y : y, asin_slow, x);
+}
+
+float cr_acosf(float x) {
+    const uint32_t ab = float_bits(x) & 0x7fffffffu;
+    if (ab > 0x7f800000u) return x + x;
+    if (ab > 0x3f800000u) return QUIET_NAN;
+    const double xd = x;
+    const double y = 2.0 * atan_positive(std::sqrt((1.0 - xd) / (1.0 + xd)));  // 1 -+ x exact
+    return finish(y, acos_slow, x);
+}
+
+float cr_expf(float x) {
+    if (x != x) return x + x;
+    if (x > 89.0f) return INF;    // exp(x) above FLT_MAX + ulp/2 from 88.7228 on
+    if (x < -104.0f) return 0.0f;  // exp(x) below 2^-150 from -103.973 on
+    return finish(exp_core(static_cast<double>(x), 0.0), exp_slow, x);
+}
+
+float cr_powf(float x, float y) {
+    const uint32_t ux = float_bits(x);
+    const uint32_t uy = float_bits(y);
+    if ((uy & 0x7fffffffu) == 0) return 1.0f;  // x^0 = 1, even for NaN
+    if (ux == 0x3f800000u) return 1.0f;        // 1^y = 1, even for NaN
+    if (x != x || y != y) return x + y;
+    const bool x_negative = (ux >> 31) != 0;
+    const float ax = std::fabs(x);
+    const bool y_infinite = (uy & 0x7fffffffu) == 0x7f800000u;
+    if (y_infinite) {
+        if (ax == 1.0f) return 1.0f;  // (-1)^+-inf
+        return ((ax < 1.0f) == (y < 0.0f)) ? INF : 0.0f;
+    }
+    const int y_class = integer_class(y);
+    const bool odd = y_class == 1;
+    if (ax == 0.0f) {
+        if (y < 0.0f) return odd ? (x_negative ? -INF : INF) : INF;
+        return odd ? x : 0.0f;
+    }
+    if (ax == INF) {
+        const bool negative = x_negative && odd;
+        if (y < 0.0f) return negative ? -0.0f : 0.0f;
+        return negative ? -INF : INF;
+    }
+    if (x_negative && y_class == 0) return QUIET_NAN;
+    const bool negative_result = x_negative && odd;
+
+    // |x|^y = exp(y ln|x|). t = y ln|x| as a double-double: relative error
+    // below 2^-58, so below 2^-51 absolute for |t| < 110; exp_core adds 2^-51.
+    const DD lx = log_fast(ax);
+    const double yd = y;
+    DD t = two_prod(yd, lx.hi);
+    t.lo += yd * lx.lo;
+    if (t.hi > 89.5) return negative_result ? -INF : INF;
+    if (t.hi < -104.5) return negative_result ? -0.0f : 0.0f;
+    const double v = exp_core(t.hi, t.lo);
+    if (!ambiguous(v, v * FAST_ERROR)) {
+        const float f = static_cast<float>(v);
+        return negative_result ? -f : f;
+    }
+    return pow_slow(ax, y, negative_result);
+}

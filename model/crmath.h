@@ -1,0 +1,19 @@
+// Correctly rounded single-precision elementary functions: each returns the
+// float nearest the exact value at its float argument (ties to even), the
+// same on every machine and compiler. The model calls these in place of the
+// C library's sinf, cosf, tanf, asinf, acosf, atanf, expf, powf, whose
+// results differ between libraries. Ranges, method and the checks that show
+// the rounding correct: see crmath.cpp. Pure functions: no state, no
+// allocation, safe to call from any thread.
+#pragma once
+
+float cr_sinf(float x);
+float cr_cosf(float x);
+// Both at once (one argument reduction); s and c as cr_sinf and cr_cosf.
+void cr_sincosf(float x, float& s, float& c);
+float cr_tanf(float x);
+float cr_asinf(float x);
+float cr_acosf(float x);
+float cr_atanf(float x);
+float cr_expf(float x);
+float cr_powf(float x, float y);

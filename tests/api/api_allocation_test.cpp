@@ -1,0 +1,41 @@
+// Evaluation allocates nothing once the month is loaded, the map prepared and
+// the worker threads started: every operator new of this program is counted
+// around the calls.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "allocation_counter.h"
+#include "ionoplan/ionoplan.h"
+#include "kvd_fixture.h"
+
+namespace {
+
+class Allocation : public kvd_test::CoefficientDirectory {};
+
+TEST_F(Allocation, EvaluationAllocatesNothing) {
+    write(1, kvd_test::pattern_file().bytes());
+    const ionoplan::CoefficientSet set(dir_, 3);
+    const ionoplan::SolarIndex index = ionoplan::index_from_r12(90.0f);
+    const std::vector<float> ut = {0.0f, 12.0f};
+    const std::vector<float> lat = {-30.0f, 0.0f, 45.0f};
+    const std::vector<float> lon = {-10.0f, 100.0f};
+    const ionoplan::GridAxes axes{ut, lat, lon};
+    std::vector<float> median(axes.size()), lower(axes.size()), upper(axes.size());
+    for (int characteristic : {2, 3, 5, 15, 17}) {
+        const ionoplan::MonthlyMap map = set.map(characteristic, 1, index);
+        (void)set.evaluate(characteristic, 1, 6.0f, 10.0f, 20.0f, index);  // prepared and kept by the set
+        const uint64_t before = allocation_count.load();
+        float sum = 0.0f;
+        for (int k = 0; k < 10; ++k) {
+            sum += map.evaluate(static_cast<float>(k), 10.0f, 20.0f).median;
+            const ionoplan::PlaceSeries place = map.place(-5.0f, 33.0f);
+            sum += place.at(static_cast<float>(k)).median;
+            sum += set.evaluate(characteristic, 1, 6.0f, 10.0f, 20.0f, index).median;
+            map.evaluate_grid(axes, {median, lower, upper});
+        }
+        EXPECT_EQ(allocation_count.load() - before, 0u) << "characteristic " << characteristic << " (" << sum << ")";
+    }
+}
+
+}  // namespace

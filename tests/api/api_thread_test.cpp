@@ -1,0 +1,129 @@
+// The library from many threads at once: one set shared by every thread
+// (its months first used by all of them together), a set of each thread's
+// own, points, places and grids side by side. Every value must equal the
+// value computed alone. Built also under ThreadSanitizer (make tsan).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "ionoplan/ionoplan.h"
+#include "kvd_fixture.h"
+
+namespace {
+
+constexpr int THREADS = 4;
+const int CHARACTERISTICS[] = {1, 2, 3, 5, 7, 15, 17};
+
+struct Request {
+    int characteristic;
+    int month;
+    float r12;
+};
+
+std::vector<Request> requests() {
+    std::vector<Request> list;
+    for (int characteristic : CHARACTERISTICS) {
+        for (int month : {1, 7}) list.push_back({characteristic, month, month == 1 ? 40.0f : 170.0f});
+    }
+    return list;
+}
+
+const std::vector<float> UT = {0.0f, 6.5f, 13.0f};
+const std::vector<float> LAT = {-80.0f, -20.0f, 0.0f, 33.0f, 71.0f};
+const std::vector<float> LON = {-120.0f, -5.0f, 60.0f, 200.0f};
+
+// Median, lower and upper of a grid, one after the other.
+std::vector<float> grid_of(const ionoplan::CoefficientSet& set, const Request& r) {
+    const ionoplan::GridAxes axes{UT, LAT, LON};
+    std::vector<float> all(3 * axes.size());
+    const std::span<float> whole(all);
+    const bool deciles = ionoplan::characteristic(r.characteristic).with_deciles;
+    set.evaluate_grid(r.characteristic, r.month, ionoplan::index_from_r12(r.r12), axes,
+                      {whole.subspan(0, axes.size()), deciles ? whole.subspan(axes.size(), axes.size()) : std::span<float>{},
+                       deciles ? whole.subspan(2 * axes.size(), axes.size()) : std::span<float>{}});
+    return all;
+}
+
+// The same values point by point.
+std::vector<float> points_of(const ionoplan::CoefficientSet& set, const Request& r) {
+    const std::size_t size = UT.size() * LAT.size() * LON.size();
+    std::vector<float> all(3 * size);
+    const ionoplan::MonthlyMap map = set.map(r.characteristic, r.month, ionoplan::index_from_r12(r.r12));
+    std::size_t at = 0;
+    for (float ut : UT) {
+        for (float lat : LAT) {
+            for (float lon : LON) {
+                const ionoplan::Value v = (at % 2 == 0) ? map.evaluate(ut, lat, lon) : map.place(lat, lon).at(ut);
+                all[at] = v.median;
+                if (v.has_deciles) {
+                    all[size + at] = v.lower;
+                    all[2 * size + at] = v.upper;
+                }
+                ++at;
+            }
+        }
+    }
+    return all;
+}
+
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+class Threads : public kvd_test::CoefficientDirectory {};
+
+TEST_F(Threads, ValuesFromManyThreadsEqualTheValuesAlone) {
+    for (int month : {1, 7}) write(month, kvd_test::pattern_file().bytes());
+    const std::vector<Request> list = requests();
+    std::vector<std::vector<float>> alone;
+    {
+        const ionoplan::CoefficientSet reference(dir_, 1);
+        for (const Request& r : list) alone.push_back(grid_of(reference, r));
+    }
+
+    const ionoplan::CoefficientSet shared(dir_, 3);  // months read by the threads together
+    std::vector<int> mismatches(THREADS, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            const ionoplan::CoefficientSet own(dir_, 2);
+            for (int round = 0; round < 3; ++round) {
+                for (std::size_t k = 0; k < list.size(); ++k) {
+                    const Request& r = list[(k + static_cast<std::size_t>(t)) % list.size()];
+                    const std::vector<float>& want = alone[(k + static_cast<std::size_t>(t)) % list.size()];
+                    if (!same_bits(grid_of(shared, r), want)) ++mismatches[t];
+                    if (!same_bits(points_of(shared, r), want)) ++mismatches[t];
+                    if (!same_bits(grid_of(own, r), want)) ++mismatches[t];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < THREADS; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
+// Errors thrown in several threads at once leave the set usable.
+TEST_F(Threads, FailuresFromManyThreadsLeaveTheSetUsable) {
+    write(1, kvd_test::pattern_file().bytes());
+    const ionoplan::CoefficientSet set(dir_, 2);
+    std::vector<int> failures(THREADS, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                try {
+                    set.evaluate(1, 2, 0.0f, 0.0f, 0.0f, ionoplan::index_from_r12(10.0f));  // no file for February
+                } catch (const ionoplan::Error&) {
+                    ++failures[t];
+                }
+                (void)set.evaluate(1, 1, 0.0f, 0.0f, 0.0f, ionoplan::index_from_r12(static_cast<float>(round)));
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < THREADS; ++t) EXPECT_EQ(failures[t], 20);
+}
+
+}  // namespace

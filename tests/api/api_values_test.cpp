@@ -1,0 +1,321 @@
+// The library's values equal, bit for bit, those of the report programs:
+// a grid through evaluate_grid, the same points one by one (through the set,
+// a prepared map and a place), the maps of korva's hour loop and the tables
+// of peldor. Real coefficient files built from the public sets for the
+// characteristics they hold; a synthetic file for 4, 5 and 6, which they do
+// not.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "coefficient_file.h"
+#include "failure_capture.h"
+#include "hour_month.h"
+#include "ionoplan/ionoplan.h"
+#include "kvd_fixture.h"
+#include "records.h"
+#include "world_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t bits(float value) {
+    uint32_t b;
+    std::memcpy(&b, &value, sizeof b);
+    return b;
+}
+
+// Bit-for-bit equality, with the place and what was compared in the message.
+#define EXPECT_SAME_FLOAT(want, got, where)                                                                   \
+    EXPECT_EQ(bits(want), bits(got)) << (where) << ": want " << (want) << " got " << (got)
+
+const std::vector<float> LATITUDES = {-90.0f, -62.5f, -30.0f, -0.1f, 0.0f, 15.0f, 45.3f, 75.0f, 89.9f, 90.0f};
+const std::vector<float> LONGITUDES = {-180.0f, -75.0f, -10.0f, 0.0f, 10.5f, 90.0f, 179.9f, 270.0f, 350.0f};
+const std::vector<int32_t> HOURS = {0, 5, 12, 23, 24};
+
+struct SolarCase {
+    float r12;
+    float flux;
+};
+// Both zero (R12 0), an R12 below the foF2 limit, one above it, a flux.
+const SolarCase SOLAR_CASES[] = {{0.0f, 0.0f}, {85.0f, 0.0f}, {180.0f, 0.0f}, {0.0f, 150.0f}};
+
+// korva's values of one request, [hour][lat][lon], computed by its driver.
+struct KorvaValues {
+    std::vector<float> median, lower, upper;
+};
+
+KorvaValues korva_values(int32_t characteristic, int32_t month, const SolarCase& solar) {
+    static WorldGrid grid;
+    grid.latitude_count = static_cast<int16_t>(LATITUDES.size());
+    grid.longitude_count = static_cast<int16_t>(LONGITUDES.size());
+    for (std::size_t j = 0; j < LATITUDES.size(); ++j) grid.latitudes[j] = LATITUDES[j];
+    for (std::size_t i = 0; i < LONGITUDES.size(); ++i) {
+        grid.longitudes[i] = LONGITUDES[i];
+        grid.east_longitudes[i] = east_longitude_of(LONGITUDES[i]);
+    }
+    MonthSpec spec{month, {' ', ' ', ' ', ' '}, solar.r12, solar.flux, 0, 0.0f};
+    settle_solar_index(spec);
+    RequestFlags flags;
+    EXPECT_TRUE(prepare_characteristic(MapRequest{characteristic, 0}, spec, flags));
+    static WorldMaps maps;
+    KorvaValues values;
+    for (int32_t hour : HOURS) {
+        run_state.ut = static_cast<float>(hour);
+        compute_hour_maps(grid, hour, flags, maps);
+        for (std::size_t j = 0; j < LATITUDES.size(); ++j) {
+            for (std::size_t i = 0; i < LONGITUDES.size(); ++i) {
+                values.median.push_back(maps.median[i][j]);
+                values.lower.push_back(maps.lower[i][j]);
+                values.upper.push_back(maps.upper[i][j]);
+            }
+        }
+    }
+    return values;
+}
+
+// The grid, the points and korva's maps of one request, compared.
+void expect_grid_points_and_korva_agree(const ionoplan::CoefficientSet& set, int32_t characteristic, int32_t month,
+                                        const SolarCase& solar) {
+    const std::string request = "characteristic " + std::to_string(characteristic) + ", month " +
+                                std::to_string(month) + ", R12 " + std::to_string(solar.r12) + ", FLUX " +
+                                std::to_string(solar.flux);
+    SCOPED_TRACE(request);
+    const ionoplan::SolarIndex index = ionoplan::settle_solar_index(solar.r12, solar.flux);
+    const ionoplan::MonthlyMap map = set.map(characteristic, month, index);
+    const bool deciles = map.characteristic().with_deciles;
+
+    std::vector<float> ut;
+    for (int32_t hour : HOURS) ut.push_back(static_cast<float>(hour));
+    const ionoplan::GridAxes axes{ut, LATITUDES, LONGITUDES};
+    std::vector<float> median(axes.size()), lower(deciles ? axes.size() : 0), upper(deciles ? axes.size() : 0);
+    map.evaluate_grid(axes, {median, lower, upper});
+
+    const KorvaValues korva = korva_values(characteristic, month, solar);
+    ASSERT_EQ(korva.median.size(), axes.size());
+    std::size_t at = 0;
+    for (std::size_t t = 0; t < ut.size(); ++t) {
+        for (std::size_t i = 0; i < LATITUDES.size(); ++i) {
+            for (std::size_t k = 0; k < LONGITUDES.size(); ++k, ++at) {
+                const std::string where = "UT " + std::to_string(ut[t]) + " lat " + std::to_string(LATITUDES[i]) +
+                                          " lon " + std::to_string(LONGITUDES[k]);
+                const ionoplan::Value point = set.evaluate(characteristic, month, ut[t], LATITUDES[i], LONGITUDES[k], index);
+                const ionoplan::Value placed = map.place(LATITUDES[i], LONGITUDES[k]).at(ut[t]);
+                EXPECT_SAME_FLOAT(korva.median[at], median[at], where + ", grid against korva");
+                EXPECT_SAME_FLOAT(median[at], point.median, where + ", point against grid");
+                EXPECT_SAME_FLOAT(median[at], placed.median, where + ", place against grid");
+                EXPECT_EQ(point.has_deciles, deciles);
+                if (deciles) {
+                    EXPECT_SAME_FLOAT(korva.lower[at], lower[at], where + ", lower decile, grid against korva");
+                    EXPECT_SAME_FLOAT(korva.upper[at], upper[at], where + ", upper decile, grid against korva");
+                    EXPECT_SAME_FLOAT(lower[at], point.lower, where + ", lower decile, point against grid");
+                    EXPECT_SAME_FLOAT(upper[at], point.upper, where + ", upper decile, point against grid");
+                    EXPECT_SAME_FLOAT(upper[at], placed.upper, where + ", upper decile, place against grid");
+                }
+            }
+        }
+    }
+}
+
+// peldor's tables of one request at one place against the points.
+void expect_peldor_agrees(const ionoplan::CoefficientSet& set, int32_t characteristic, int32_t index_code,
+                          const float (&values)[12]) {
+    SCOPED_TRACE("peldor, characteristic " + std::to_string(characteristic) + ", index code " +
+                 std::to_string(index_code));
+    static TablePlace place;
+    std::memset(place.title_text, ' ', sizeof place.title_text);
+    place.latitude = 40.0f;
+    place.longitude = -105.3f;
+    place.lat_rad = place.latitude * model_constants.DEG_TO_RAD;
+    place.long_rad = place.longitude * model_constants.DEG_TO_RAD;
+    place.hour_count = 24;
+    for (int h = 0; h < 24; ++h) place.hours[h] = static_cast<float>(h) + (h % 3 == 1 ? 0.5f : 0.0f);
+    static MonthlyIndex index;
+    index.index_code = index_code;
+    for (int m = 0; m < 12; ++m) index.index_values[m] = values[m];
+    const ionoplan::Characteristic& info = ionoplan::characteristic(characteristic);
+    MapRequest request{info.with_deciles ? 1 : characteristic, 0};
+    static HourMonthTables tables;
+    tables.with_deciles = info.with_deciles;
+    compute_hour_month_tables(place, index, request, tables);
+    for (int m = 0; m < 12; ++m) {
+        const ionoplan::SolarIndex solar = index_code == 0 ? ionoplan::index_from_r12(values[m])
+                                                           : ionoplan::index_from_flux(values[m]);
+        for (int h = 0; h < 24; ++h) {
+            const std::string where = "month " + std::to_string(m + 1) + " UT " + std::to_string(place.hours[h]);
+            const ionoplan::Value point =
+                set.evaluate(characteristic, m + 1, place.hours[h], place.latitude, place.longitude, solar);
+            EXPECT_SAME_FLOAT(tables.median[m][h], point.median, where);
+            if (info.with_deciles) {
+                EXPECT_SAME_FLOAT(tables.lower[m][h], point.lower, where + ", lower decile");
+                EXPECT_SAME_FLOAT(tables.upper[m][h], point.upper, where + ", upper decile");
+            }
+        }
+    }
+}
+
+const float R12_OF_MONTHS[12] = {30.0f, 29.0f, 28.0f, 26.0f, 124.0f, 160.0f, 210.0f, 20.0f, 19.0f, 18.0f, 0.0f, 17.0f};
+const float FLUX_OF_MONTHS[12] = {70.0f, 90.0f, 120.0f, 150.0f, 200.0f, 250.0f, 66.0f, 63.75f, 100.0f, 140.0f, 180.0f, 75.0f};
+
+class RealFiles : public ::testing::Test {
+protected:
+    void SetUp() override { set_coefficient_directory(IONO_COEFF_DIR); }
+    void TearDown() override { set_coefficient_directory(""); }
+    test_support::FailureCapture capture_;
+    ionoplan::CoefficientSet set{IONO_COEFF_DIR, 3};
+};
+
+TEST_F(RealFiles, GridPointsAndKorvaAgreeBitForBit) {
+    for (int32_t characteristic : {1, 2, 3, 7, 9, 11, 15, 17}) {
+        for (int32_t month : {1, 6, 11}) {
+            for (const SolarCase& solar : SOLAR_CASES) expect_grid_points_and_korva_agree(set, characteristic, month, solar);
+        }
+    }
+}
+
+TEST_F(RealFiles, PointsAndPeldorAgreeBitForBit) {
+    for (int32_t characteristic : {1, 2, 3, 7, 9, 11, 15, 17}) {
+        expect_peldor_agrees(set, characteristic, 0, R12_OF_MONTHS);
+        expect_peldor_agrees(set, characteristic, 1, FLUX_OF_MONTHS);
+    }
+}
+
+// Characteristics 4, 5 and 6 from the synthetic maps of every record.
+class SyntheticFiles : public kvd_test::CoefficientDirectory {};
+
+TEST_F(SyntheticFiles, HeightMapsAgreeBitForBit) {
+    for (int32_t month : {2, 9}) write(month, kvd_test::pattern_file().bytes());
+    const ionoplan::CoefficientSet set(dir_, 2);
+    for (int32_t characteristic : {4, 5, 6}) {
+        for (int32_t month : {2, 9}) {
+            for (const SolarCase& solar : {SolarCase{0.0f, 0.0f}, SolarCase{120.0f, 0.0f}, SolarCase{0.0f, 210.0f}}) {
+                expect_grid_points_and_korva_agree(set, characteristic, month, solar);
+            }
+        }
+    }
+}
+
+// A grid whose longitudes fill more than one block of places, and times of
+// any kind: the grid still equals its points.
+TEST_F(SyntheticFiles, LongRowsAndOddTimesEqualThePoints) {
+    write(3, kvd_test::pattern_file().bytes());
+    const ionoplan::CoefficientSet set(dir_, 4);
+    std::vector<float> lon;
+    for (int k = 0; k < 600; ++k) lon.push_back(-300.0f + 1.1f * static_cast<float>(k));
+    const std::vector<float> lat = {-45.0f, 12.5f};
+    const std::vector<float> ut = {-3.0f, 0.25f, 30.0f};
+    for (int32_t characteristic : {2, 5, 15}) {
+        const ionoplan::SolarIndex index = ionoplan::index_from_r12(75.0f);
+        const ionoplan::MonthlyMap map = set.map(characteristic, 3, index);
+        const ionoplan::GridAxes axes{ut, lat, lon};
+        std::vector<float> median(axes.size()), lower(axes.size()), upper(axes.size());
+        map.evaluate_grid(axes, {median, lower, upper});
+        std::size_t at = 0;
+        for (float t : ut) {
+            for (float la : lat) {
+                for (float lo : lon) {
+                    const ionoplan::Value point = map.evaluate(t, la, lo);
+                    EXPECT_SAME_FLOAT(point.median, median[at], "characteristic " + std::to_string(characteristic));
+                    if (point.has_deciles) {
+                        EXPECT_SAME_FLOAT(point.lower, lower[at], "lower decile");
+                    }
+                    ++at;
+                }
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- errors
+
+std::string error_of(const std::function<void()>& action, ionoplan::Error* caught = nullptr) {
+    try {
+        action();
+    } catch (const ionoplan::Error& error) {
+        if (caught != nullptr) *caught = error;
+        return error.what();
+    }
+    return "";
+}
+
+TEST_F(SyntheticFiles, ErrorsNameTheFileAndTheCondition) {
+    // Month 4: record 4 with a header entry below 0; month 5 absent.
+    kvd_test::MapData fof2 = kvd_test::pattern_map(4);
+    fof2.header[2] = -2;
+    kvd_test::FileBuilder damaged;
+    for (int record = 1; record <= 9; ++record) {
+        damaged.record(record == 4 ? fof2.bytes() : kvd_test::pattern_map(record).bytes());
+    }
+    damaged.end_mark();
+    write(4, damaged.bytes());
+    write(6, kvd_test::pattern_file().bytes());
+    const ionoplan::CoefficientSet set(dir_, 1);
+    const ionoplan::SolarIndex index = ionoplan::index_from_r12(50.0f);
+
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        std::string file;
+        std::string condition;
+    };
+    std::vector<float> small(4);
+    const std::vector<float> one = {0.0f};
+    const std::vector<float> two = {0.0f, 1.0f};
+    const Case cases[] = {
+        {"missing month file", [&] { set.evaluate(1, 5, 12.0f, 10.0f, 10.0f, index); }, path(5),
+         "cannot open the file: No such file or directory"},
+        {"missing month file, loaded on its own", [&] { set.load_month(5); }, path(5), "cannot open the file"},
+        {"corrupt header", [&] { set.map(2, 4, index); }, path(4), "record 4: header entry 3 is -2, below 0"},
+        {"characteristic not given", [&] { set.map(8, 6, index); }, dir_.string(),
+         "characteristic 8 is not given (1 2 3 4 5 6 7 9 11 15 17)"},
+        {"month above 12", [&] { set.evaluate(1, 13, 12.0f, 10.0f, 10.0f, index); }, dir_.string(),
+         "month 13 is outside 1..12"},
+        {"month 0, closed form", [&] { set.map(15, 0, index); }, dir_.string(), "month 0 is outside 1..12"},
+        {"latitude above 90", [&] { set.evaluate(1, 6, 12.0f, 90.5f, 10.0f, index); }, path(6),
+         "latitude 90.5 is outside -90..90 degrees"},
+        {"latitude below -90 on a grid", [&] {
+             const std::vector<float> lat = {0.0f, -91.0f};
+             std::vector<float> out(4);
+             set.evaluate_grid(1, 6, index, {one, lat, two}, {out, {}, {}});
+         }, path(6), "latitude -91 is outside -90..90 degrees"},
+        {"grid buffer of the wrong size", [&] { set.evaluate_grid(2, 6, index, {two, two, two}, {small, {}, {}}); },
+         path(6), "the median buffer holds 4 values, the grid has 8"},
+        {"flux without an R12", [] { ionoplan::settle_solar_index(0.0f, -90.0f); }, "",
+         "FLUX -90 gives no R12"},
+    };
+    for (const Case& c : cases) {
+        ionoplan::Error caught("", "", "");
+        const std::string message = error_of(c.action, &caught);
+        EXPECT_EQ(caught.file(), c.file) << c.what << ": " << message;
+        EXPECT_NE(caught.condition().find(c.condition), std::string::npos)
+            << c.what << ":\n  want '" << c.condition << "'\n  got  '" << message << "'";
+        EXPECT_NE(message.find(c.file), std::string::npos) << c.what << ": the message names the file";
+    }
+    // The other records of a month with a corrupt one stay usable.
+    EXPECT_TRUE(std::isfinite(set.evaluate(3, 4, 12.0f, 10.0f, 10.0f, index).median));
+    // A failure stays: the next use of the month throws it again.
+    EXPECT_EQ(error_of([&] { set.map(1, 4, index); }), error_of([&] { set.map(1, 4, index); }));
+}
+
+TEST(CharacteristicTable, CarriesEveryRule) {
+    std::string numbers;
+    for (const ionoplan::Characteristic& c : ionoplan::characteristics()) numbers += std::to_string(c.number) + " ";
+    EXPECT_EQ(numbers, "1 2 3 4 5 6 7 9 11 15 17 ");
+    EXPECT_TRUE(ionoplan::characteristic(2).with_deciles);
+    EXPECT_TRUE(ionoplan::characteristic(3).rounded_to_twentieth);
+    EXPECT_EQ(ionoplan::characteristic(15).method, ionoplan::Method::Foe);
+    EXPECT_EQ(ionoplan::characteristic(17).method, ionoplan::Method::Fof1);
+    EXPECT_EQ(ionoplan::characteristic(5).print_form, ionoplan::PrintForm::I6_NEAREST);
+    EXPECT_EQ(ionoplan::effective_sunspot_number(ionoplan::characteristic(1), 200.0f), 150.0f);
+    EXPECT_EQ(ionoplan::effective_sunspot_number(ionoplan::characteristic(3), 200.0f), 200.0f);
+    EXPECT_EQ(ionoplan::find_characteristic(16), nullptr);
+}
+
+}  // namespace
