@@ -25,8 +25,13 @@ test: build
 
 check: test sanitize tsan fuzz
 
+# The benchmarks on the real coefficient files need them built first; the
+# Python grid is timed against the same call from C++ (bench/python_grid.py).
+PYTHON ?= /usr/bin/python3
 bench: build
+	$(BUILD)/tools/kvdtool/kvdtool build --from-its ../shared/data/its-monthly --out $(BUILD)/coeff >/dev/null
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	if ls $(BUILD)/python/ionoplan*.so >/dev/null 2>&1; then $(PYTHON) bench/python_grid.py $(BUILD); fi
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz
