@@ -178,7 +178,9 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
         // integer in a real field would print nothing the reader could use.
         if (i < longitudes) {
             std::string& wrapped = fresh_record();
-            const bool integer_map = !decile_page && flags.characteristic >= 4 && flags.characteristic <= 6;
+            const CharacteristicEntry* entry = find_characteristic(flags.characteristic);
+            const bool integer_map =
+                !decile_page && entry != nullptr && entry->print_form == PrintForm::I6_NEAREST;
             if (integer_map) {
                 append_map_value(wrapped, values[i][j], flags.characteristic, decile_page);
             } else {
@@ -191,15 +193,14 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
 
 }  // namespace
 
+// The print form of the characteristic table; decile pages are foF2 (F6.1).
 void append_map_value(std::string& record, float value, int32_t characteristic, bool decile_page) {
-    if (decile_page) {
-        append_fixed(record, value, 6, 1);
-    } else if (characteristic == 3) {
-        append_fixed(record, value, 6, 2);
-    } else if (characteristic >= 4 && characteristic <= 6) {
-        append_nearest_integer(record, value, 6);
-    } else {
-        append_fixed(record, value, 6, 1);
+    const CharacteristicEntry* entry = find_characteristic(characteristic);
+    const PrintForm form = decile_page || entry == nullptr ? PrintForm::F6_1 : entry->print_form;
+    switch (form) {
+        case PrintForm::F6_1: append_fixed(record, value, 6, 1); break;
+        case PrintForm::F6_2: append_fixed(record, value, 6, 2); break;
+        case PrintForm::I6_NEAREST: append_nearest_integer(record, value, 6); break;
     }
 }
 

@@ -7,11 +7,12 @@
 //           record number, MAP_RECORD_SHAPE)
 //   offset  byte position in the file, counted from 0 at the file mark
 //
-// The file is read sequentially through one fixed buffer over a plain file
-// descriptor; nothing is allocated and the data of skipped records is not
-// stored. Every framing byte is checked where it is met, and every failure ends
-// the run naming the file, the record wanted and the condition (with the byte
-// offset where the fault lies).
+// The file is read sequentially through a fixed buffer over a plain file
+// descriptor (or from the whole file's bytes in memory); nothing is allocated
+// and the data of skipped records is not stored. Every framing byte is
+// checked where it is met. The core loaders return every failure, naming the
+// file, the record wanted and the condition (with the byte offset where the
+// fault lies), to their caller; load_month_coefficients ends the run with it.
 #include "coefficient_file.h"
 
 #include <cerrno>
@@ -60,43 +61,42 @@ std::string hex_byte(unsigned value) {
     return text;
 }
 
-// Thrown by the reader at the first fault and caught by the loaders of this
-// file, which hand the failure to their caller as a LoadFailure; it never
-// leaves this file.
-struct ReadAbort {};
-
 // Sequential reader of one coefficient file, from a descriptor through its
 // own buffer or from bytes already in memory: the framing state of the
 // record being read and the failure report. One instance per load, on the
-// caller's stack, so that any number of loads may run at once.
+// caller's stack, so that any number of loads may run at once. The first
+// fault is recorded in the LoadFailure and every call after it returns
+// false.
 class RecordReader {
 public:
     explicit RecordReader(LoadFailure& failure) : failure_(failure) {}
 
     // Opens the file; a file that is missing or cannot be opened fails.
-    void open(const char* path, int32_t wanted_record) {
+    bool open(const char* path, int32_t wanted_record) {
         start(path, wanted_record);
         int fd;
         do {
             fd = ::open(path, O_RDONLY | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);
-        if (fd < 0) fail(std::string("cannot open the file: ") + std::strerror(errno));
+        if (fd < 0) return fail(std::string("cannot open the file: ") + std::strerror(errno));
         fd_ = fd;
         struct stat status{};
         if (::fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
-            fail("cannot open the file: it is a directory");
+            return fail("cannot open the file: it is a directory");
         }
         // The first read: fills the buffer and checks the file mark, so that
         // every offset reported from here on is the byte's place in the file.
         refill();
+        return !failed_;
     }
 
     // Reads from the whole file's bytes, already in memory.
-    void open_bytes(const unsigned char* bytes, std::size_t size, const char* path, int32_t wanted_record) {
+    bool open_bytes(const unsigned char* bytes, std::size_t size, const char* path, int32_t wanted_record) {
         start(path, wanted_record);
         memory_ = bytes;
         memory_size_ = size;
         refill();
+        return !failed_;
     }
 
     void close() {
@@ -108,45 +108,51 @@ public:
 
     // Starts record `number`: reads its first length byte. The end-of-file
     // mark or the physical end here means the file holds number-1 records.
-    void begin_record(int32_t number) {
+    bool begin_record(int32_t number) {
         current_ = number;
         record_bytes_ = 0;
         std::int64_t offset = next_offset();
         int length_byte = next_byte();
-        if (length_byte < 0) {
-            fail_before_record(offset, "physical end of the file");
-        }
-        if (length_byte == END_OF_FILE_MARK) {
-            fail_before_record(offset, "end-of-file mark");
-        }
-        start_block(static_cast<unsigned>(length_byte), offset);
+        if (failed_) return false;
+        if (length_byte < 0) return fail_before_record(offset, "physical end of the file");
+        if (length_byte == END_OF_FILE_MARK) return fail_before_record(offset, "end-of-file mark");
+        return start_block(static_cast<unsigned>(length_byte), offset);
     }
 
     // Reads `count` data bytes of the current record into `out` (nullptr:
     // passed over), across block boundaries. A record that ends first is too
     // short for the read.
-    void read_data(unsigned char* out, std::size_t count, std::size_t needed_total) {
+    bool read_data(unsigned char* out, std::size_t count, std::size_t needed_total) {
         while (count > 0) {
             if (block_remaining_ == 0) {
-                if (!record_continues()) fail_too_short(needed_total);
+                const bool continues = record_continues();
+                if (failed_) return false;
+                if (!continues) return fail_too_short(needed_total);
                 continue;
             }
             std::size_t moved = take(out, count < block_remaining_ ? count : block_remaining_);
+            if (failed_) return false;
             if (out != nullptr) out += moved;
             count -= moved;
         }
+        return true;
     }
 
     // Passes over the rest of the current record, up to and including the
     // trailing byte of its last block.
-    void finish_record() {
+    bool finish_record() {
         do {
-            while (block_remaining_ > 0) take(nullptr, block_remaining_);
+            while (block_remaining_ > 0) {
+                take(nullptr, block_remaining_);
+                if (failed_) return false;
+            }
         } while (record_continues());
+        return !failed_;
     }
 
 private:
     void start(const char* path, int32_t wanted_record) {
+        failed_ = false;
         path_ = path;
         wanted_ = wanted_record;
         current_ = 0;
@@ -162,47 +168,51 @@ private:
     }
 
     // Sets up the block whose length byte `length_byte` was read at `offset`.
-    void start_block(unsigned length_byte, std::int64_t offset) {
+    bool start_block(unsigned length_byte, std::int64_t offset) {
         if (length_byte == CONTINUED_BLOCK) {
             block_remaining_ = FULL_BLOCK_BYTES;
         } else if (length_byte <= static_cast<unsigned>(FULL_BLOCK_BYTES)) {
             block_remaining_ = length_byte;
         } else {
-            fail_framing(offset, "length byte " + hex_byte(length_byte) + " is not valid");
+            return fail_framing(offset, "length byte " + hex_byte(length_byte) + " is not valid");
         }
         block_length_ = length_byte;
         trailer_pending_ = true;
+        return true;
     }
 
     // Called when the data of the current block is used up: reads and checks
     // the trailing byte (once) and, after a 0x81 block, starts the next block.
-    // Returns false when the record has ended.
+    // Returns false when the record has ended, or on a fault (failed_ set).
     bool record_continues() {
+        if (failed_) return false;
         if (trailer_pending_) {
             std::int64_t offset = next_offset();
             int trailer = next_byte();
-            if (trailer < 0) fail_inside_record(offset, "physical end of the file");
+            if (failed_) return false;
+            if (trailer < 0) return fail_inside_record(offset, "physical end of the file");
             if (static_cast<unsigned>(trailer) != block_length_) {
-                fail_framing(offset, "trailing byte " + hex_byte(static_cast<unsigned>(trailer)) +
-                                         " differs from length byte " + hex_byte(block_length_));
+                return fail_framing(offset, "trailing byte " + hex_byte(static_cast<unsigned>(trailer)) +
+                                                " differs from length byte " + hex_byte(block_length_));
             }
             trailer_pending_ = false;
         }
         if (block_length_ != CONTINUED_BLOCK) return false;
         std::int64_t offset = next_offset();
         int length_byte = next_byte();
-        if (length_byte < 0) fail_inside_record(offset, "physical end of the file");
-        if (length_byte == END_OF_FILE_MARK) fail_inside_record(offset, "end-of-file mark");
-        start_block(static_cast<unsigned>(length_byte), offset);
-        return true;
+        if (failed_) return false;
+        if (length_byte < 0) return fail_inside_record(offset, "physical end of the file");
+        if (length_byte == END_OF_FILE_MARK) return fail_inside_record(offset, "end-of-file mark");
+        return start_block(static_cast<unsigned>(length_byte), offset);
     }
 
     // Moves up to `wanted` (> 0) data bytes of the current block out of the
     // buffer (into `out` unless it is nullptr), refilling it when empty;
-    // returns how many were moved.
+    // returns how many were moved (0 on a fault, failed_ set).
     std::size_t take(unsigned char* out, std::size_t wanted) {
         if (buffer_position_ == buffer_length_ && !refill()) {
-            fail_inside_record(next_offset(), "physical end of the file");
+            if (!failed_) fail_inside_record(next_offset(), "physical end of the file");
+            return 0;
         }
         std::size_t available = buffer_length_ - buffer_position_;
         std::size_t moved = wanted < available ? wanted : available;
@@ -219,7 +229,10 @@ private:
 
     // The next byte of the file (0..255), or -1 at its physical end. The
     // first byte of the file is the file mark, checked at the first read.
+    // The next byte of the file (0..255), or -1 at its physical end or on a
+    // fault (failed_ set).
     int next_byte() {
+        if (failed_) return -1;
         if (buffer_position_ == buffer_length_) {
             if (!refill()) return -1;
         }
@@ -243,16 +256,17 @@ private:
                 got = ::read(fd_, buffer_, sizeof buffer_);
             } while (got < 0 && errno == EINTR);
             if (got < 0) {
-                fail("read error at byte offset " + std::to_string(buffer_offset_) + ": " + std::strerror(errno));
+                return fail("read error at byte offset " + std::to_string(buffer_offset_) + ": " +
+                            std::strerror(errno));
             }
             buffer_length_ = static_cast<std::size_t>(got);
         }
         if (!mark_checked_) {
             mark_checked_ = true;
-            if (buffer_length_ == 0) fail("not a coefficient file: the file is empty");
+            if (buffer_length_ == 0) return fail("not a coefficient file: the file is empty");
             if (window_[0] != FILE_MARK) {
-                fail("not a coefficient file: first byte " + hex_byte(window_[0]) + ", not " +
-                     hex_byte(FILE_MARK));
+                return fail("not a coefficient file: first byte " + hex_byte(window_[0]) + ", not " +
+                            hex_byte(FILE_MARK));
             }
             buffer_position_ = 1;
         }
@@ -265,36 +279,41 @@ private:
         return " while passing over record " + std::to_string(current_);
     }
 
-    [[noreturn]] void fail(const std::string& condition) {
+    // Records the first fault; returns false for the caller to pass on.
+    bool fail(const std::string& condition) {
         close();
-        failure_.operation = LOAD_OPERATION;
-        failure_.file = path_;
-        failure_.condition = "record " + std::to_string(wanted_) + ": " + condition;
-        throw ReadAbort{};
+        if (!failed_) {
+            failed_ = true;
+            failure_.operation = LOAD_OPERATION;
+            failure_.file = path_;
+            failure_.condition = "record " + std::to_string(wanted_) + ": " + condition;
+        }
+        return false;
     }
 
-    [[noreturn]] void fail_framing(std::int64_t offset, const std::string& what) {
-        fail("framing error at byte offset " + std::to_string(offset) + passing_over() + ": " + what);
+    bool fail_framing(std::int64_t offset, const std::string& what) {
+        return fail("framing error at byte offset " + std::to_string(offset) + passing_over() + ": " + what);
     }
 
-    [[noreturn]] void fail_before_record(std::int64_t offset, const char* what) {
+    bool fail_before_record(std::int64_t offset, const char* what) {
         int32_t held = current_ - 1;
-        fail("end of file before record " + std::to_string(wanted_) + ": the file holds " +
+        return fail("end of file before record " + std::to_string(wanted_) + ": the file holds " +
              std::to_string(held) + (held == 1 ? " record" : " records") + " (" + what + " at byte offset " +
              std::to_string(offset) + ")");
     }
 
-    [[noreturn]] void fail_inside_record(std::int64_t offset, const char* what) {
-        fail("end of file inside record " + std::to_string(current_) + " (" + what + " at byte offset " +
+    bool fail_inside_record(std::int64_t offset, const char* what) {
+        return fail("end of file inside record " + std::to_string(current_) + " (" + what + " at byte offset " +
              std::to_string(offset) + ")");
     }
 
-    [[noreturn]] void fail_too_short(std::size_t needed_total) {
-        fail("record " + std::to_string(current_) + " too short: it holds " + std::to_string(record_bytes_) +
+    bool fail_too_short(std::size_t needed_total) {
+        return fail("record " + std::to_string(current_) + " too short: it holds " + std::to_string(record_bytes_) +
              " bytes, " + std::to_string(needed_total) + " needed" + (current_ == wanted_ ? "" : " to pass over it"));
     }
 
     LoadFailure& failure_;
+    bool failed_ = false;
     const char* path_ = "";
     int32_t wanted_ = 0;
     int32_t current_ = 0;
@@ -364,14 +383,15 @@ namespace {
 // Reads record `record` through a reader already opened: passes over records
 // 1..record-1 (first 4 bytes read, the rest framed but not stored), reads the
 // header and the two levels into the arrays, passes over the rest of the
-// record. Throws ReadAbort at the first fault (the reader has recorded it).
-void read_record(RecordReader& reader, int32_t record, float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_TERMS],
+// record. False at the first fault (the reader has recorded it).
+bool read_record(RecordReader& reader, int32_t record, float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_TERMS],
                  int32_t (&header)[HEADER_ENTRIES], int32_t& fourier_term_count, int32_t& geo_function_count) {
     constexpr std::size_t SKIP_BYTES = 4;
     for (int32_t skipped = 1; skipped < record; ++skipped) {
-        reader.begin_record(skipped);
-        reader.read_data(nullptr, SKIP_BYTES, SKIP_BYTES);
-        reader.finish_record();
+        if (!reader.begin_record(skipped) || !reader.read_data(nullptr, SKIP_BYTES, SKIP_BYTES) ||
+            !reader.finish_record()) {
+            return false;
+        }
     }
 
     const MapRecordShape& shape = MAP_RECORD_SHAPE[record - 1];
@@ -379,23 +399,24 @@ void read_record(RecordReader& reader, int32_t record, float (&coefficients)[2][
     geo_function_count = shape.geo_function_count;
     const std::size_t needed = static_cast<std::size_t>(map_record_bytes(shape));
 
-    reader.begin_record(record);
+    if (!reader.begin_record(record)) return false;
     unsigned char bytes[MAP_HEADER_BYTES];
-    reader.read_data(bytes, MAP_HEADER_BYTES, needed);
+    if (!reader.read_data(bytes, MAP_HEADER_BYTES, needed)) return false;
     for (int entry = 0; entry < HEADER_ENTRIES; ++entry) header[entry] = read_int32_le(bytes + 4 * entry);
 
     // One function's N1 values at a time: level l, function j, terms 1..N1.
     const std::size_t term_bytes = 4 * static_cast<std::size_t>(shape.fourier_term_count);
     for (int level = 0; level < 2; ++level) {
         for (int j = 0; j < shape.geo_function_count; ++j) {
-            reader.read_data(bytes, term_bytes, needed);
+            if (!reader.read_data(bytes, term_bytes, needed)) return false;
             for (int i = 0; i < shape.fourier_term_count; ++i) {
                 coefficients[level][j][i] = read_float_le(bytes + 4 * i);
             }
         }
     }
-    reader.finish_record();
+    if (!reader.finish_record()) return false;
     reader.close();
+    return true;
 }
 
 bool record_in_range(int32_t record, const char* path, LoadFailure& failure) {
@@ -413,26 +434,16 @@ bool read_map_record_file(const char* path, int32_t record,
                           int32_t& geo_function_count, LoadFailure& failure) {
     if (!record_in_range(record, path, failure)) return false;
     RecordReader reader(failure);
-    try {
-        reader.open(path, record);
-        read_record(reader, record, coefficients, header, fourier_term_count, geo_function_count);
-    } catch (const ReadAbort&) {
-        return false;
-    }
-    return true;
+    return reader.open(path, record) &&
+           read_record(reader, record, coefficients, header, fourier_term_count, geo_function_count);
 }
 
 bool read_map_record_bytes(const unsigned char* bytes, std::size_t size, const char* path, int32_t record,
                            LoadedMap& map, LoadFailure& failure) {
     if (!record_in_range(record, path, failure)) return false;
     RecordReader reader(failure);
-    try {
-        reader.open_bytes(bytes, size, path, record);
-        read_record(reader, record, map.coefficients, map.header, map.fourier_term_count, map.geo_function_count);
-    } catch (const ReadAbort&) {
-        return false;
-    }
-    return true;
+    return reader.open_bytes(bytes, size, path, record) &&
+           read_record(reader, record, map.coefficients, map.header, map.fourier_term_count, map.geo_function_count);
 }
 
 // for_each_header_fault
