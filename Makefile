@@ -1,8 +1,8 @@
 # Thin wrapper around CMake.
 #   make example   builds the suite and prints the bundled korva example on the console
 #   make test      builds the suite and runs every test
-#   make check     make test, then the sanitizer builds and the bounded fuzzing run
-#                  (what CI runs)
+#   make check     make test, then the sanitizer builds, the bounded fuzzing run and
+#                  the comparison of the reports of five builds (what CI runs)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -23,7 +23,7 @@ example: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-check: test sanitize tsan fuzz
+check: test sanitize tsan fuzz reproducible
 
 # The benchmarks on the real coefficient files need them built first; the
 # Python grid is timed against the same call from C++ (bench/python_grid.py).
@@ -34,7 +34,7 @@ bench: build
 	if ls $(BUILD)/python/ionoplan*.so >/dev/null 2>&1; then $(PYTHON) bench/python_grid.py $(BUILD); fi
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-repro
 
 # Hardening.
 #   make sanitize  builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer
@@ -62,3 +62,29 @@ tsan:
 
 fuzz:
 	bash tests/fuzz/run_fuzzers.sh
+
+# Reproducibility.
+#   make reproducible  builds korva, peldor and ionpoint again with g++ -O0, clang++ optimised
+#                      and -O0, and the aarch64 cross compiler (its programs run under
+#                      qemu-user), then runs every program case, every example and a fixed set
+#                      of point queries with each of them and with the main build, and fails on
+#                      any byte that differs between the builds
+.PHONY: reproducible
+REPRO_BUILD ?= build-repro
+REPRO_OPTIONS = -DBUILD_TESTING=OFF -DIONO_BENCH=OFF -DIONO_PYTHON=OFF
+
+reproducible: build
+	cmake -S . -B $(REPRO_BUILD)/gcc-O0 $(REPRO_OPTIONS) -DCMAKE_CXX_COMPILER=g++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
+	cmake -S . -B $(REPRO_BUILD)/clang $(REPRO_OPTIONS) -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(REPRO_BUILD)/clang-O0 $(REPRO_OPTIONS) -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
+	cmake -S . -B $(REPRO_BUILD)/aarch64 $(REPRO_OPTIONS) --toolchain cmake/aarch64-linux-gnu.cmake --no-warn-unused-cli \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	for b in gcc-O0 clang clang-O0 aarch64; do \
+	  cmake --build $(REPRO_BUILD)/$$b -j $(JOBS) --target korva peldor ionpoint || exit 1; \
+	done
+	JOBS=$(JOBS) bash tests/reproducible/compare_builds.sh $(REPRO_BUILD)/compare gcc=$(BUILD) \
+	  gcc-O0=$(REPRO_BUILD)/gcc-O0 clang=$(REPRO_BUILD)/clang clang-O0=$(REPRO_BUILD)/clang-O0 \
+	  aarch64=$(REPRO_BUILD)/aarch64

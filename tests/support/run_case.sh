@@ -18,7 +18,10 @@
 #   expect/files/  files expected in the working directory after the run, byte for byte
 #
 # The run date is fixed with SOURCE_DATE_EPOCH (5 March 1994, 12:00 UTC) and
-# the printer is a file in the working directory.
+# the printer is a file in the working directory. What the run wrote stays in
+# WORK_ROOT/<case>: the files of the working directory, .console, .stderr,
+# .printer and the exit status in .status (the reproducibility comparison
+# reads them).
 set -u
 program=$1
 case_dir=$2
@@ -45,6 +48,7 @@ fi
 
 (cd "$work" && env "${env_args[@]}" "$program" <"$stdin_file" >"$work/.console" 2>"$work/.stderr")
 status=$?
+echo "$status" >"$work/.status"
 
 failures=0
 fail() { echo "FAIL [$name]: $*"; failures=$((failures + 1)); }

@@ -1,0 +1,137 @@
+// Cost of the correctly rounded functions of model/crmath against the C
+// library's float functions (sinf, cosf, ...), ns per call. Each iteration
+// evaluates one argument of a fixed table of 4096 arguments in the range the
+// model gives the function (sin/cos also on huge arguments, where the
+// Payne-Hanek reduction runs).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "crmath.h"
+
+namespace {
+
+constexpr size_t COUNT = 4096;
+
+std::vector<float> uniform(float lo, float hi, uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<float> d(lo, hi);
+    std::vector<float> v(COUNT);
+    for (float& x : v) x = d(rng);
+    return v;
+}
+
+const std::vector<float>& angles() {
+    static const std::vector<float> v = uniform(-6.3f, 6.3f, 1);
+    return v;
+}
+const std::vector<float>& huge_angles() {
+    static const std::vector<float> v = uniform(1e6f, 1e30f, 2);
+    return v;
+}
+const std::vector<float>& latitudes() {
+    static const std::vector<float> v = uniform(-1.57f, 1.57f, 3);
+    return v;
+}
+const std::vector<float>& unit() {
+    static const std::vector<float> v = uniform(-1.0f, 1.0f, 4);
+    return v;
+}
+const std::vector<float>& ratios() {
+    static const std::vector<float> v = uniform(-20.0f, 20.0f, 5);
+    return v;
+}
+const std::vector<float>& exponents() {
+    static const std::vector<float> v = uniform(-34.0f, 0.5f, 6);
+    return v;
+}
+const std::vector<float>& bases() {
+    static const std::vector<float> v = uniform(0.0f, 1.0f, 7);
+    return v;
+}
+const std::vector<float>& powers() {
+    static const std::vector<float> v = uniform(-0.31f, 1.31f, 8);
+    return v;
+}
+
+void one(benchmark::State& state, float (*f)(float), const std::vector<float>& (*args)()) {
+    const std::vector<float>& v = args();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f(v[i]));
+        i = (i + 1) & (COUNT - 1);
+    }
+}
+
+float libm_sin(float x) { return sinf(x); }
+float libm_cos(float x) { return cosf(x); }
+float libm_tan(float x) { return tanf(x); }
+float libm_asin(float x) { return asinf(x); }
+float libm_acos(float x) { return acosf(x); }
+float libm_atan(float x) { return atanf(x); }
+float libm_exp(float x) { return expf(x); }
+
+void BM_cr_sincosf(benchmark::State& state) {
+    const std::vector<float>& v = angles();
+    size_t i = 0;
+    for (auto _ : state) {
+        float s, c;
+        cr_sincosf(v[i], s, c);
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(c);
+        i = (i + 1) & (COUNT - 1);
+    }
+}
+void BM_libm_sincosf(benchmark::State& state) {
+    const std::vector<float>& v = angles();
+    size_t i = 0;
+    for (auto _ : state) {
+        float s, c;
+        sincosf(v[i], &s, &c);
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(c);
+        i = (i + 1) & (COUNT - 1);
+    }
+}
+template <bool CR>
+void pow_bench(benchmark::State& state) {
+    const std::vector<float>& x = bases();
+    const std::vector<float>& y = powers();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CR ? cr_powf(x[i], y[i]) : powf(x[i], y[i]));
+        i = (i + 1) & (COUNT - 1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    struct Entry {
+        const char* name;
+        float (*f)(float);
+        const std::vector<float>& (*args)();
+    };
+    const Entry entries[] = {
+        {"cr_sinf", cr_sinf, angles},       {"libm_sinf", libm_sin, angles},
+        {"cr_sinf_huge", cr_sinf, huge_angles}, {"libm_sinf_huge", libm_sin, huge_angles},
+        {"cr_cosf", cr_cosf, angles},       {"libm_cosf", libm_cos, angles},
+        {"cr_tanf", cr_tanf, latitudes},    {"libm_tanf", libm_tan, latitudes},
+        {"cr_asinf", cr_asinf, unit},       {"libm_asinf", libm_asin, unit},
+        {"cr_acosf", cr_acosf, unit},       {"libm_acosf", libm_acos, unit},
+        {"cr_atanf", cr_atanf, ratios},     {"libm_atanf", libm_atan, ratios},
+        {"cr_expf", cr_expf, exponents},    {"libm_expf", libm_exp, exponents},
+    };
+    for (const Entry& e : entries) benchmark::RegisterBenchmark(e.name, one, e.f, e.args);
+    benchmark::RegisterBenchmark("cr_sincosf", BM_cr_sincosf);
+    benchmark::RegisterBenchmark("libm_sincosf", BM_libm_sincosf);
+    benchmark::RegisterBenchmark("cr_powf", pow_bench<true>);
+    benchmark::RegisterBenchmark("libm_powf", pow_bench<false>);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

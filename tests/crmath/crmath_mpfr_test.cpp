@@ -1,0 +1,270 @@
+// model/crmath against MPFR: every result must be the correctly rounded float
+// (zero tolerance). Per function 10^6 random arguments with a fixed seed over
+// the function's stated range (sin, cos, tan, atan: random bit patterns, so
+// every exponent up to the largest floats) plus the edges: +-0, subnormals,
+// the floats nearest multiples of pi/2, the angles the model's series and
+// solar geometry form, asin/acos at and next to +-1, pow with integer and
+// half-integer exponents and the model's bases and exponents, exp overflow
+// and underflow, NaN and infinities.
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "crmath.h"
+#include "mpfr_reference.h"
+
+namespace {
+
+constexpr int RANDOM_COUNT = 1000000;
+constexpr float INF = std::numeric_limits<float>::infinity();
+constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
+
+float evaluate(CrFunction f, float x, float y = 0.0f) {
+    switch (f) {
+        case CrFunction::Sin: return cr_sinf(x);
+        case CrFunction::Cos: return cr_cosf(x);
+        case CrFunction::Tan: return cr_tanf(x);
+        case CrFunction::Asin: return cr_asinf(x);
+        case CrFunction::Acos: return cr_acosf(x);
+        case CrFunction::Atan: return cr_atanf(x);
+        case CrFunction::Exp: return cr_expf(x);
+        case CrFunction::Pow: return cr_powf(x, y);
+    }
+    return 0.0f;
+}
+
+// Checks every argument (pairs for pow) and reports the first mismatches.
+class Checker {
+public:
+    explicit Checker(CrFunction f) : f_(f) {}
+    void operator()(float x, float y = 0.0f) {
+        ++count_;
+        const float want = reference_(f_, x, y);
+        const float got = evaluate(f_, x, y);
+        bool ok = same_float(got, want);
+        if (f_ == CrFunction::Sin || f_ == CrFunction::Cos) {
+            float s, c;
+            cr_sincosf(x, s, c);
+            ok = ok && same_float(f_ == CrFunction::Sin ? s : c, want);
+        }
+        if (!ok && ++mismatches_ <= 10) {
+            std::ostringstream text;
+            text << std::hexfloat << cr_function_name(f_) << "(" << x;
+            if (f_ == CrFunction::Pow) text << ", " << y;
+            text << ") = " << got << ", correctly rounded " << want;
+            ADD_FAILURE() << text.str();
+        }
+    }
+    ~Checker() {
+        EXPECT_EQ(mismatches_, 0u) << "of " << count_ << " arguments";
+        EXPECT_GE(count_, static_cast<uint64_t>(RANDOM_COUNT)) << "fewer arguments than intended";
+    }
+
+private:
+    CrFunction f_;
+    MpfrReference reference_;
+    uint64_t count_ = 0;
+    uint64_t mismatches_ = 0;
+};
+
+// The specials every one-argument function sees.
+std::vector<float> common_edges() {
+    std::vector<float> v = {0.0f, -0.0f, INF, -INF, NAN_F, -NAN_F, std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::min(), std::numeric_limits<float>::max(), 1.0f, 0.5f, 2.0f,
+                            0x1p-12f, 0x1.fffffep-13f, 0x1p-126f, 0x1.fffffcp-127f};
+    const size_t n = v.size();
+    for (size_t i = 0; i < n; ++i) v.push_back(-v[i]);
+    for (uint32_t b = 1; b < 0x00800000u; b = b * 3 + 1) v.push_back(float_of(b));  // subnormals
+    return v;
+}
+
+// Floats nearest k pi/2 and their neighbours, for k small and large.
+std::vector<float> near_multiples_of_half_pi() {
+    std::vector<float> v;
+    mpfr_t pi, t;
+    mpfr_init2(pi, 300);
+    mpfr_init2(t, 300);
+    mpfr_const_pi(pi, MPFR_RNDN);
+    auto add_near = [&](double k) {
+        mpfr_mul_d(t, pi, k * 0.5, MPFR_RNDN);
+        const float f = mpfr_get_flt(t, MPFR_RNDN);
+        if (!std::isfinite(f)) return;
+        const uint32_t b = bits_of(f);
+        for (int d = -3; d <= 3; ++d) {
+            v.push_back(float_of(b + d));
+            v.push_back(-float_of(b + d));
+        }
+    };
+    for (int k = 1; k <= 20000; ++k) add_near(k);
+    for (double k = 20000; k < 1e38; k *= 1.37) add_near(std::floor(k));
+    mpfr_clear(pi);
+    mpfr_clear(t);
+    return v;
+}
+
+// The angles the model forms: multiples of 15 degrees (as DEG_TO_RAD
+// products and as nearest floats), i*T of the time series for every quarter
+// hour, and the hour angle of the solar geometry.
+std::vector<float> model_angles() {
+    constexpr float DEG_TO_RAD = 0.017453292f;
+    std::vector<float> v;
+    for (int d = -720; d <= 720; d += 15) {
+        v.push_back(static_cast<float>(d) * DEG_TO_RAD);
+        v.push_back(static_cast<float>(d * 3.14159265358979323846 / 180.0));
+    }
+    for (int q = 0; q <= 96; ++q) {
+        const float ut = static_cast<float>(q) * 0.25f;
+        const float t = (15.0f * ut - 180.0f) * DEG_TO_RAD;
+        for (int i = 1; i <= 10; ++i) v.push_back(static_cast<float>(i) * t);
+        for (int h = 0; h < 24; ++h) v.push_back(static_cast<float>(h) * 6.2831855f / 24.0f);
+        for (int lon = -180; lon <= 360; lon += 30) {
+            const float long_deg = static_cast<float>(lon);
+            v.push_back(((long_deg / 15.0f + ut - 12.0f) * 15.0f + 3.7f) * DEG_TO_RAD);
+        }
+    }
+    return v;
+}
+
+void check_one_argument(CrFunction f, const std::vector<float>& extra, float lo, float hi, bool random_bits) {
+    Checker check(f);
+    for (float x : common_edges()) check(x);
+    for (float x : extra) check(x);
+    std::mt19937_64 rng(20261222);
+    std::uniform_real_distribution<float> uniform(lo, hi);
+    for (int i = 0; i < RANDOM_COUNT; ++i) {
+        if (random_bits && (i & 1)) {
+            check(float_of(static_cast<uint32_t>(rng())));
+        } else {
+            check(uniform(rng));
+        }
+    }
+}
+
+TEST(CrMathMpfr, Sin) {
+    std::vector<float> extra = near_multiples_of_half_pi();
+    for (float x : model_angles()) extra.push_back(x);
+    check_one_argument(CrFunction::Sin, extra, -7.0f, 7.0f, true);
+}
+
+TEST(CrMathMpfr, Cos) {
+    std::vector<float> extra = near_multiples_of_half_pi();
+    for (float x : model_angles()) extra.push_back(x);
+    check_one_argument(CrFunction::Cos, extra, -7.0f, 7.0f, true);
+}
+
+TEST(CrMathMpfr, Tan) {
+    std::vector<float> extra = near_multiples_of_half_pi();
+    for (float x : model_angles()) extra.push_back(x);
+    for (float x = -1.57f; x <= 1.57f; x += 0.01f) extra.push_back(x);  // latitudes
+    check_one_argument(CrFunction::Tan, extra, -1.6f, 1.6f, true);
+}
+
+std::vector<float> near_unit() {
+    std::vector<float> v;
+    for (float end : {1.0f, -1.0f, 0.5f, -0.5f}) {
+        const uint32_t b = bits_of(end);
+        for (int d = -64; d <= 64; ++d) v.push_back(float_of(b + d));
+    }
+    for (int d = 0; d < 200000; ++d) {  // the last 2^17.6 floats below 1
+        v.push_back(float_of(0x3f800000u - d));
+        v.push_back(-float_of(0x3f800000u - d));
+    }
+    return v;
+}
+
+TEST(CrMathMpfr, Asin) { check_one_argument(CrFunction::Asin, near_unit(), -1.0f, 1.0f, false); }
+
+TEST(CrMathMpfr, Acos) { check_one_argument(CrFunction::Acos, near_unit(), -1.0f, 1.0f, false); }
+
+TEST(CrMathMpfr, Atan) {
+    std::vector<float> extra;
+    for (int i = 0; i <= 64; ++i) {  // the table points i/8 and their reciprocals
+        const float c = static_cast<float>(i) / 8.0f;
+        for (int d = -2; d <= 2; ++d) {
+            extra.push_back(float_of(bits_of(c) + d));
+            if (c != 0.0f) extra.push_back(float_of(bits_of(1.0f / c) + d));
+        }
+    }
+    check_one_argument(CrFunction::Atan, extra, -1600.0f, 1600.0f, true);
+}
+
+TEST(CrMathMpfr, Exp) {
+    std::vector<float> extra;
+    // Overflow (88.72284), the subnormal range from -87.33655, zero from -103.97208.
+    for (float edge : {88.72284f, -87.33655f, -103.97208f, -103.27893f, -104.0f, 89.0f, 88.0f}) {
+        const uint32_t b = bits_of(edge);
+        for (int d = -2000; d <= 2000; ++d) extra.push_back(float_of(b + d));
+    }
+    for (float x = -104.5f; x < -87.0f; x += 0.001f) extra.push_back(x);  // subnormal results
+    for (int d = 0; d < 20000; ++d) {  // next to 0: results next to 1
+        extra.push_back(float_of(0x33000000u + d * 64));
+        extra.push_back(-float_of(0x33000000u + d * 64));
+    }
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<float> model_range(-34.0f, 1.0f);
+    for (int i = 0; i < 200000; ++i) extra.push_back(model_range(rng));
+    check_one_argument(CrFunction::Exp, extra, -105.0f, 90.0f, true);
+}
+
+TEST(CrMathMpfr, Pow) {
+    Checker check(CrFunction::Pow);
+    const float specials[] = {0.0f, -0.0f, INF, -INF, NAN_F, 1.0f, -1.0f, 0.5f, -0.5f, 2.0f, -2.0f, 3.0f, -3.0f,
+                              0x1p-149f, -0x1p-149f, 0x1p-126f, 3.4e38f, -3.4e38f, 0.072f, 1.2f, 1.31f};
+    for (float x : specials) {
+        for (float y : specials) check(x, y);
+    }
+    // Integer and half-integer exponents with the model's bases and exact cases.
+    std::vector<float> bases = {0.072f, 0.5f, 0.25f, 0.1736482f, 0.9999999f, 0.99999994f, 1.0000001f,
+                                4.0f, 9.0f, 2.25f, 66049.0f, 257.0f, 3.0f, 0x1p-100f, 0x1p60f, 1e-30f};
+    std::mt19937_64 rng(1994);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int i = 0; i < 2000; ++i) bases.push_back(unit(rng));
+    for (float x : bases) {
+        for (int n = -40; n <= 40; ++n) {
+            check(x, static_cast<float>(n));
+            check(x, static_cast<float>(n) + 0.5f);
+            check(-x, static_cast<float>(n));
+            check(x, static_cast<float>(n) * 0.25f);
+        }
+    }
+    // Exact midpoints: t^2 raised to 1.5 and t^4 to 0.75, 1.25 (t^3, t^5 with 25 bits).
+    for (float t = 257.0f; t <= 322.0f; t += 1.0f) {
+        check(t * t, 1.5f);
+        check(t * t, -1.5f);
+    }
+    for (float t = 3.0f; t <= 31.0f; t += 2.0f) {
+        check(t * t * t * t, 0.75f);
+        check(t * t * t * t, 1.25f);
+        check(t * t * t * t, 0.25f);
+    }
+    // The model's exponents: 1.2 and 1.31 (time of day), the seasonal
+    // exponent, the foF1 exponent for R12 0..300, on cosines in (0, 1].
+    for (int i = 0; i < RANDOM_COUNT / 2; ++i) {
+        const float x = (i & 1) ? unit(rng) : float_of(static_cast<uint32_t>(rng() % 0x3f800001u));
+        float y;
+        switch (i % 5) {
+            case 0: y = 1.2f; break;
+            case 1: y = 1.31f; break;
+            case 2: y = std::uniform_real_distribution<float>(-0.31f, 0.11f)(rng); break;
+            case 3: y = std::uniform_real_distribution<float>(-0.03f, 0.2f)(rng); break;
+            default: y = std::uniform_real_distribution<float>(-1.0f, 2.0f)(rng); break;
+        }
+        check(x, y);
+    }
+    // Everything else: any positive x, any y (mostly results in range).
+    for (int i = 0; i < RANDOM_COUNT / 2; ++i) {
+        const float x = float_of(static_cast<uint32_t>(rng()) & 0x7fffffffu);
+        const float y = (i & 1) ? std::uniform_real_distribution<float>(-8.0f, 8.0f)(rng)
+                                : float_of(static_cast<uint32_t>(rng()));
+        check((i & 2) ? x : -x, y);
+    }
+}
+
+}  // namespace
