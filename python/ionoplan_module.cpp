@@ -495,9 +495,10 @@ constexpr const char* INDEX_ARGS_DOC = R"(    r12, flux: the solar index, settle
         For foF2 (1, 2) the map is evaluated at min(R12, 150).
 )";
 
-const std::string EVALUATE_DOC = std::string(R"(evaluate(characteristic, month, ut, lat, lon, r12=None, flux=None)
+constexpr const char* EVALUATE_CALL = "evaluate(characteristic, month, ut, lat, lon, r12=None, flux=None)\n\n";
+constexpr const char* GRID_CALL = "grid(characteristic, month, ut, lat, lon, r12=None, flux=None)\n\n";
 
-The characteristic at each point: ut, lat and lon broadcast against each
+const std::string EVALUATE_DOC = std::string(R"(The characteristic at each point: ut, lat and lon broadcast against each
 other as NumPy arrays do (numbers or arrays of any shape).
 
     characteristic: a number of the characteristic table (CHARACTERISTICS):
@@ -508,9 +509,10 @@ other as NumPy arrays do (numbers or arrays of any shape).
     lon: geographic longitude, degrees, east positive.
 )") + INDEX_ARGS_DOC + R"(
 Returns float32 values of the broadcast shape (a NumPy float32 scalar when
-every input is a scalar) in the unit of the characteristic; for
-characteristic 2 a Deciles(median, lower, upper) of such values (MHz). A point
-with a NaN input is NaN.
+every input is a scalar) in the unit of the characteristic: MHz for 1, 2, 7,
+9, 11, 15 and 17; km for 5 and 6; M(3000)F2 (3) a ratio rounded to 0.05; 4
+as its map gives it. For characteristic 2 a Deciles(median, lower, upper) of
+such values. A point with a NaN input is NaN.
 
 Raises ValueError for a characteristic not in the table, a month outside
 1..12, a latitude outside -90..90, an infinite input, a solar index that is
@@ -519,9 +521,7 @@ FileNotFoundError when the month's file is missing; CoefficientFileError
 (with .file and .condition) when it cannot be used.
 )";
 
-const std::string GRID_DOC = std::string(R"(grid(characteristic, month, ut, lat, lon, r12=None, flux=None)
-
-The characteristic on the outer product of three axes, in C order
+const std::string GRID_DOC = std::string(R"(The characteristic on the outer product of three axes, in C order
 [ut][lat][lon], spread over the set's worker threads.
 
     characteristic, month: as for evaluate.
@@ -539,6 +539,9 @@ lon[k], ...) bit for bit. Raises as evaluate does.
 }  // namespace
 
 PYBIND11_MODULE(ionoplan, m) {
+    // Every docstring opens with its own call line and says the units there.
+    py::options options;
+    options.disable_function_signatures();
     m.doc() = MODULE_DOC;
     m.attr("__version__") = IONOPLAN_VERSION;
 
@@ -638,8 +641,9 @@ finite or a given FLUX is below -85.06, for which R12 has no value.)");
         },
         py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"), py::arg("lon"),
         py::arg("r12") = py::none(), py::arg("flux") = py::none(),
-        (std::string("foE (15) or foF1 (17), which need no coefficient files, at each point; as "
-                     "CoefficientSet.evaluate, values in MHz. ValueError for any other characteristic.\n\n") +
+        (EVALUATE_CALL +
+         std::string("foE (15) or foF1 (17), which need no coefficient files, at each point, in MHz; as\n"
+                     "CoefficientSet.evaluate. ValueError for any other characteristic.\n\n") +
          EVALUATE_DOC)
             .c_str());
     m.def(
@@ -651,8 +655,9 @@ finite or a given FLUX is below -85.06, for which R12 has no value.)");
         },
         py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"), py::arg("lon"),
         py::arg("r12") = py::none(), py::arg("flux") = py::none(),
-        (std::string("foE (15) or foF1 (17), which need no coefficient files, on a grid; as CoefficientSet.grid, "
-                     "values in MHz. ValueError for any other characteristic.\n\n") +
+        (GRID_CALL +
+         std::string("foE (15) or foF1 (17), which need no coefficient files, on a grid, in MHz; as\n"
+                     "CoefficientSet.grid. ValueError for any other characteristic.\n\n") +
          GRID_DOC)
             .c_str());
 
@@ -706,9 +711,10 @@ runs with the GIL released.)")
             "failures of single records are raised when their characteristic is used.")
         .def("evaluate", &evaluate_points, py::arg("characteristic"), py::arg("month"), py::arg("ut"),
              py::arg("lat"), py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(),
-             EVALUATE_DOC.c_str())
+             (EVALUATE_CALL + EVALUATE_DOC).c_str())
         .def("grid", &evaluate_grid, py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"),
-             py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(), GRID_DOC.c_str())
+             py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(),
+             (GRID_CALL + GRID_DOC).c_str())
         .def("__repr__", [](const ionoplan::CoefficientSet& set) {
             return "ionoplan.CoefficientSet(" + py::repr(py::str(set.folder().string())).cast<std::string>() +
                    ", threads=" + std::to_string(set.thread_count()) + ")";

@@ -42,7 +42,7 @@ def test_broadcast_shapes(real_set, ut, lat, lon, shape):
         assert_same_bits(got, one_by_one(real_set, characteristic, 4, ut, lat, lon, r12=80), lambda k: k)
     deciles = real_set.evaluate(2, 4, ut, lat, lon, r12=80)
     assert isinstance(deciles, ionoplan.Deciles)
-    assert all(part.shape == shape and part.dtype == np.float32 for part in deciles)
+    assert all(component.shape == shape and component.dtype == np.float32 for component in deciles)
     assert_same_bits(np.stack(deciles, axis=-1), one_by_one(real_set, 2, 4, ut, lat, lon, r12=80), lambda k: k)
 
 
@@ -64,7 +64,7 @@ def test_scalars_in_scalars_out(real_set, inputs):
 @pytest.mark.parametrize("shape", [(0,), (0, 3), (2, 0)])
 def test_empty_arrays(real_set, shape):
     got = real_set.evaluate(2, 1, np.zeros(shape), 10.0, 20.0, r12=100)
-    assert all(part.shape == shape and part.dtype == np.float32 for part in got)
+    assert all(component.shape == shape and component.dtype == np.float32 for component in got)
     assert real_set.grid(1, 1, [], LAT, LON, r12=100).shape == (0, 4, 3)
     assert real_set.grid(1, 1, UT, LAT, np.array([]), r12=100).shape == (5, 4, 0)
 

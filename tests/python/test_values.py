@@ -84,8 +84,8 @@ def test_grid_equals_ionpoint(real_set, synthetic_dir, characteristic, month, r1
              for u, a, o in zip(ut, lat, lon)]
     want = ionpoint(folder, lines)
     value = coeff_set.grid(characteristic, month, GRID_UT, GRID_LAT, GRID_LON, r12=r12, flux=flux)
-    parts = value if characteristic == 2 else (value,)
-    for column, part in enumerate(parts):
-        assert part.shape == (len(GRID_UT), len(GRID_LAT), len(GRID_LON))
-        assert part.flags.c_contiguous
-        assert_same_bits(part.ravel(), want[:, column], lambda k: lines[k])
+    components = value if characteristic == 2 else (value,)
+    for column, component in enumerate(components):
+        assert component.shape == (len(GRID_UT), len(GRID_LAT), len(GRID_LON))
+        assert component.flags.c_contiguous
+        assert_same_bits(component.ravel(), want[:, column], lambda k: lines[k])
