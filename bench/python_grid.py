@@ -5,10 +5,10 @@ call from C++.
 
 Times CoefficientSet.grid(1, 1, ut, lat, lon, r12=100) with 24 hours, 181
 latitudes and 360 longitudes (1.56 million values, a new output array each
-call), on one thread and on every core, and runs BUILD/bench/bench_grid_call,
+call), on one thread and on every core, in turn with BUILD/bench/bench_grid_call,
 which makes the same CoefficientSet::evaluate_grid call from C++ into a
-buffer it keeps. The target: Python within 1.2 times C++; the exit status is
-1 when a ratio is above it. The coefficient files are those of BUILD/coeff,
+buffer it keeps; the fastest round of each is compared. The target: Python
+within 1.2 times C++; the exit status is 1 when a ratio is above it. The coefficient files are those of BUILD/coeff,
 built from ../shared/data with kvdtool when they are missing.
 """
 import json
@@ -28,8 +28,8 @@ import numpy as np  # noqa: E402
 import ionoplan  # noqa: E402
 
 TARGET_RATIO = 1.2
-REPETITIONS = 5
-SECONDS_PER_REPETITION = 0.5
+ROUNDS = 7                    # C++ and Python timed in turn, so that both see the same machine load
+SECONDS_PER_ROUND = 0.4
 
 coeff = BUILD / "coeff"
 if not (coeff / "DISKBJAN.KVD").exists():
@@ -42,30 +42,36 @@ lat = np.arange(-90, 91, dtype=np.float32)
 lon = np.arange(-180, 180, dtype=np.float32)
 
 
-def python_ms(threads):
-    cs = ionoplan.CoefficientSet(coeff, threads=threads)
-    cs.grid(1, 1, ut, lat, lon, r12=100)  # the month's file read before the timing
-    means = []
-    for _ in range(REPETITIONS):
-        calls, start = 0, time.perf_counter()
-        while time.perf_counter() - start < SECONDS_PER_REPETITION:
-            cs.grid(1, 1, ut, lat, lon, r12=100)
-            calls += 1
-        means.append((time.perf_counter() - start) / calls * 1e3)
-    return statistics.median(means), cs.thread_count
+def python_ms(cs):
+    """Mean time of one call over SECONDS_PER_ROUND."""
+    calls, start = 0, time.perf_counter()
+    while time.perf_counter() - start < SECONDS_PER_ROUND:
+        cs.grid(1, 1, ut, lat, lon, r12=100)
+        calls += 1
+    return (time.perf_counter() - start) / calls * 1e3
 
 
-run = subprocess.run([str(BUILD / "bench/bench_grid_call"), "--benchmark_format=json",
-                      f"--benchmark_repetitions={REPETITIONS}", "--benchmark_report_aggregates_only=true"],
-                     check=True, capture_output=True, text=True, env=dict(os.environ, IONO_COEFF_DIR=str(coeff)))
-cpp = {b["run_name"]: b["real_time"] for b in json.loads(run.stdout)["benchmarks"] if b["aggregate_name"] == "median"}
+def cpp_ms(threads):
+    """Mean time of one call in a run of bench_grid_call of SECONDS_PER_ROUND."""
+    run = subprocess.run([str(BUILD / "bench/bench_grid_call"), "--benchmark_format=json",
+                          f"--benchmark_filter=BM_WorldGridDay/threads:{threads}/",
+                          f"--benchmark_min_time={SECONDS_PER_ROUND}"],
+                         check=True, capture_output=True, text=True, env=dict(os.environ, IONO_COEFF_DIR=str(coeff)))
+    return json.loads(run.stdout)["benchmarks"][0]["real_time"]
+
 
 worst = 0.0
 for threads in (1, 0):
-    py_ms, used = python_ms(threads)
-    cpp_ms = cpp[f"BM_WorldGridDay/threads:{threads}/real_time"]
-    ratio = py_ms / cpp_ms
+    cs = ionoplan.CoefficientSet(coeff, threads=threads)
+    cs.grid(1, 1, ut, lat, lon, r12=100)  # the month's file read before the timing
+    py, cpp = [], []
+    for _ in range(ROUNDS):
+        cpp.append(cpp_ms(threads))
+        py.append(python_ms(cs))
+    # The fastest round of each is the one least disturbed by other work.
+    ratio = min(py) / min(cpp)
     worst = max(worst, ratio)
-    print(f"foF2 1-degree world grid x 24 UT, {used:2d} thread(s): Python {py_ms:8.2f} ms  C++ {cpp_ms:8.2f} ms"
-          f"  ratio {ratio:.3f} (target {TARGET_RATIO})")
+    print(f"foF2 1-degree world grid x 24 UT, {cs.thread_count:2d} thread(s): "
+          f"Python {min(py):7.2f} ms (median {statistics.median(py):7.2f})  "
+          f"C++ {min(cpp):7.2f} ms (median {statistics.median(cpp):7.2f})  ratio {ratio:.3f} (target {TARGET_RATIO})")
 sys.exit(0 if worst <= TARGET_RATIO else 1)
