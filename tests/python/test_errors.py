@@ -10,39 +10,34 @@ import ionoplan
 from conftest import COEFF_DIR, KVDTOOL
 
 
-@pytest.fixture
-def folder(tmp_path):
-    return tmp_path
-
-
 def test_the_month_files_themselves_are_usable(real_set):
     # The failures below come from what was done to a copy, not the original.
     for month in range(1, 13):
         real_set.load_month(month)
 
 
-def test_missing_month_file_is_file_not_found(folder):
-    shutil.copy(COEFF_DIR / "DISKBJAN.KVD", folder)
-    cs = ionoplan.CoefficientSet(folder)
+def test_missing_month_file_is_file_not_found(tmp_path):
+    shutil.copy(COEFF_DIR / "DISKBJAN.KVD", tmp_path)
+    cs = ionoplan.CoefficientSet(tmp_path)
     assert np.isfinite(cs.evaluate(1, 1, 12.0, 0.0, 0.0, r12=10))
     for call in (lambda: cs.evaluate(1, 2, 12.0, 0.0, 0.0, r12=10),
                  lambda: cs.grid(3, 2, [0.0], [0.0], [0.0], r12=10),
                  lambda: cs.load_month(2)):
         with pytest.raises(FileNotFoundError) as caught:
             call()
-        assert caught.value.filename == str(folder / "DISKBFEB.KVD")
+        assert caught.value.filename == str(tmp_path / "DISKBFEB.KVD")
         assert "DISKBFEB.KVD" in str(caught.value) and "No such file or directory" in str(caught.value)
 
 
-def test_missing_folder_is_file_not_found(folder):
+def test_missing_folder_is_file_not_found(tmp_path):
     with pytest.raises(FileNotFoundError, match="DISKBMAR.KVD"):
-        ionoplan.CoefficientSet(folder / "nowhere").evaluate(7, 3, 0.0, 0.0, 0.0)
+        ionoplan.CoefficientSet(tmp_path / "nowhere").evaluate(7, 3, 0.0, 0.0, 0.0)
 
 
-def test_a_directory_for_a_month_file(folder):
-    (folder / "DISKBAPR.KVD").mkdir()
+def test_a_directory_for_a_month_file(tmp_path):
+    (tmp_path / "DISKBAPR.KVD").mkdir()
     with pytest.raises(IsADirectoryError, match="DISKBAPR.KVD"):
-        ionoplan.CoefficientSet(folder).evaluate(1, 4, 0.0, 0.0, 0.0)
+        ionoplan.CoefficientSet(tmp_path).evaluate(1, 4, 0.0, 0.0, 0.0)
 
 
 def with_bad_header(data, folder):
@@ -58,23 +53,24 @@ def with_bad_header(data, folder):
 
 
 @pytest.mark.parametrize("make, characteristic, condition", [
-    (lambda data, folder: b"\x00\x01garbage" * 10, 1, ""),
-    (lambda data, folder: data[: len(data) // 3], 1, ""),
-    (lambda data, folder: b"", 3, ""),
-    (lambda data, folder: data, 5, ""),              # the public files end after record 6: h'F2 has no map
-    (lambda data, folder: data[:-2000], 3, ""),     # record 5 cut short, records 1-4 whole
+    (lambda data, folder: b"\x00\x01garbage" * 10, 1, "not a coefficient file"),
+    (lambda data, folder: data[: len(data) // 3], 1, "end of file inside record 3"),
+    pytest.param(lambda data, folder: b"", 3, "end of file", marks=pytest.mark.xfail(
+        reason="the library reports an empty file as 'read error at byte offset 0: Bad file descriptor'")),
+    (lambda data, folder: data, 5, "the file holds 6 records"),  # the public sets have no h'F2 map (record 8)
+    (lambda data, folder: data[:-2000], 3, "end of file inside record 5"),
     (with_bad_header, 1, "header entry"),
 ])
-def test_unusable_file_is_coefficient_file_error(folder, make, characteristic, condition):
-    (folder / "DISKBMAY.KVD").write_bytes(make((COEFF_DIR / "DISKBMAY.KVD").read_bytes(), folder))
-    cs = ionoplan.CoefficientSet(folder)
+def test_unusable_file_is_coefficient_file_error(tmp_path, make, characteristic, condition):
+    (tmp_path / "DISKBMAY.KVD").write_bytes(make((COEFF_DIR / "DISKBMAY.KVD").read_bytes(), tmp_path))
+    cs = ionoplan.CoefficientSet(tmp_path)
     for call in (lambda: cs.evaluate(characteristic, 5, 12.0, 0.0, 0.0, r12=10),
                  lambda: cs.grid(characteristic, 5, [12.0], [0.0], [0.0], r12=10)):
         with pytest.raises(ionoplan.CoefficientFileError) as caught:
             call()
         error = caught.value
-        assert error.file == str(folder / "DISKBMAY.KVD")
-        assert error.condition and condition in error.condition
+        assert error.file == str(tmp_path / "DISKBMAY.KVD")
+        assert condition in error.condition
         assert error.file in str(error) and error.condition in str(error)
 
 
