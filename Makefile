@@ -25,12 +25,15 @@ test: build
 
 check: test sanitize tsan fuzz reproducible
 
-# The benchmarks on the real coefficient files need them built first; the
-# Python grid is timed against the same call from C++ (bench/python_grid.py).
+# The Google Benchmark programs, then the whole-process timing of the largest
+# korva and peldor requests against a cat of their reports, then the Python
+# grid against the same call from C++ (bench/python_grid.py). The benchmarks
+# on the real coefficient files need them built first.
 PYTHON ?= /usr/bin/python3
 bench: build
 	$(BUILD)/tools/kvdtool/kvdtool build --from-its ../shared/data/its-monthly --out $(BUILD)/coeff >/dev/null
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	python3 bench/whole_process.py --build $(BUILD)
 	if ls $(BUILD)/python/ionoplan*.so >/dev/null 2>&1; then $(PYTHON) bench/python_grid.py $(BUILD); fi
 
 clean:

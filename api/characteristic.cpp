@@ -30,20 +30,15 @@ PrintForm form_of(::PrintForm form) {
     return PrintForm::F6_1;
 }
 
-constexpr Characteristic public_entry(const CharacteristicEntry& e) {
-    return Characteristic{e.number,          e.label,          e.name,          e.unit,
-                          Method::Map,       e.record,         e.max_order,     e.level_low,
-                          e.level_high,      e.sunspot_limited, e.rounded_to_twentieth, e.with_deciles,
-                          PrintForm::F6_1};
-}
-
 std::array<Characteristic, CHARACTERISTIC_COUNT> make_table() {
     std::array<Characteristic, CHARACTERISTIC_COUNT> table{};
     for (int k = 0; k < CHARACTERISTIC_COUNT; ++k) {
-        const CharacteristicEntry& entry = CHARACTERISTIC_TABLE[k];
-        table[static_cast<std::size_t>(k)] = public_entry(entry);
-        table[static_cast<std::size_t>(k)].method = method_of(entry.method);
-        table[static_cast<std::size_t>(k)].print_form = form_of(entry.print_form);
+        const CharacteristicEntry& e = CHARACTERISTIC_TABLE[k];
+        table[static_cast<std::size_t>(k)] =
+            Characteristic{e.number,          e.label,         e.name,       e.unit,
+                           method_of(e.method), e.record,      e.max_order,  e.level_low,
+                           e.level_high,      e.sunspot_limited, e.rounded_to_twentieth, e.with_deciles,
+                           form_of(e.print_form)};
     }
     return table;
 }

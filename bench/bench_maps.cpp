@@ -158,8 +158,9 @@ void BM_SeriesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SeriesOnly);
 
-// The composed evaluation with its reuse of map and place (korva's pattern:
-// every grid point once per hour).
+// The composed evaluation: every call prepares the map (a load of the
+// month's file) and runs the place steps and the series, so that its value
+// depends on its arguments alone.
 void BM_EvaluateMapCharacteristic(benchmark::State& state) {
     files();
     run_state.month = 1;

@@ -37,20 +37,25 @@ float recursion_k(int32_t n, int32_t m) { return LEGENDRE_RECURSION[legendre_rec
 // Working storage is local and fixed in size; nothing is allocated.
 void compute_geomagnetic_field(const float& height_km, const float& lat_deg, const float& long_deg,
                                float& modip_rad) {
+    FieldAngles angles;
+    modip_rad = compute_field_modip(height_km, lat_deg, long_deg, angles);
+}
+
+float compute_field_modip(float height_km, float lat_deg, float long_deg, FieldAngles& angles) {
     const ModelConstants& k = model_constants;
 
-    const float lat_rad = lat_deg * k.DEG_TO_RAD;
     // One argument reduction for the sine and the cosine of each angle.
-    float sin_lat = 0.0f;
-    float cos_lat = 0.0f;
-    cr_sincosf(lat_rad, sin_lat, cos_lat);
-    const float cos_colat = sin_lat;
-    const float sin_colat = max_real(cos_lat, MIN_SIN_COLATITUDE);
+    const float lat_rad = lat_deg * k.DEG_TO_RAD;
+    angles.lat_rad = lat_rad;
+    cr_sincosf(lat_rad, angles.sin_lat, angles.cos_lat);
+    const float cos_colat = angles.sin_lat;
+    const float sin_colat = max_real(angles.cos_lat, MIN_SIN_COLATITUDE);
 
     const float long_rad = long_deg * k.DEG_TO_RAD;
-    float sin_long = 0.0f;
-    float cos_long = 0.0f;
-    cr_sincosf(long_rad, sin_long, cos_long);
+    angles.long_rad = long_rad;
+    cr_sincosf(long_rad, angles.sin_long, angles.cos_long);
+    const float sin_long = angles.sin_long;
+    const float cos_long = angles.cos_long;
 
     // Radius ratios q(N) = a^(N+2), N = 1..6.
     const float ratio = k.EARTH_RADIUS_KM / (height_km + k.EARTH_RADIUS_KM);
@@ -126,7 +131,7 @@ void compute_geomagnetic_field(const float& height_km, const float& lat_deg, con
     // right angle with the sign of Z.
     const float dip_rad = horizontal == 0.0f ? sign_transfer(k.HALF_PI, z_down) : cr_atanf(z_down / horizontal);
 
-    modip_rad = cr_atanf(dip_rad / std::sqrt(sin_colat));
+    return cr_atanf(dip_rad / std::sqrt(sin_colat));
 }
 
 // compute_geomagnetic_latitude

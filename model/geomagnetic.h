@@ -78,6 +78,18 @@ inline constexpr float DIPOLE_POLE_LONG_DEG = 291.0f;
 void compute_geomagnetic_field(const float& height_km, const float& lat_deg, const float& long_deg,
                                float& modip_rad);
 
+// The angles the field model took the sine and cosine of, in radians (the
+// degree arguments times DEG_TO_RAD), with their sines and cosines.
+struct FieldAngles {
+    float lat_rad, sin_lat, cos_lat;
+    float long_rad, sin_long, cos_long;
+};
+
+// compute_geomagnetic_field on values, returning the modified dip (rad), and
+// the angles it used, so that a caller with the same angle in radians need
+// not take its sine or cosine again. Touches no shared record.
+float compute_field_modip(float height_km, float lat_deg, float long_deg, FieldAngles& angles);
+
 // compute_geomagnetic_latitude: latitude in the centred-dipole frame.
 // In: lat_rad, long_rad (radians, north and east positive).
 // Out: geomagnetic_lat_deg (degrees, -90..90).

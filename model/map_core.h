@@ -75,6 +75,13 @@ void compute_place_functions_of_modip(const int32_t (&order_limit)[ORDER_LIMIT_E
                                       float lat_rad, float long_rad, int32_t max_order,
                                       float (&geo_function)[GEO_FUNCTION_CAPACITY]);
 
+struct FieldAngles;
+// compute_place_functions_of_modip, the sine and cosine of latitude and
+// longitude taken from `field` (when not null) where its angle is the same.
+void compute_place_functions_with(const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES], float modip_rad,
+                                  float lat_rad, float long_rad, const FieldAngles* field, int32_t max_order,
+                                  float (&geo_function)[GEO_FUNCTION_CAPACITY]);
+
 // The sums of a place from the rows of interpolated coefficients (`Stride`
 // floats per function, the first N1 of them the terms) and its geographic
 // functions: each sum starts at 0 and adds U(i, j) G(j) for j = 1..B(9) in
@@ -86,7 +93,8 @@ template <int Stride>
 void compute_place_sums(const float (*rows)[Stride], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
                         const float (&geo_function)[GEO_FUNCTION_CAPACITY], PlaceSums& sums);
 
-// Both row layouts in use: the prepared map and the documented record.
+// Both row layouts in use: the prepared map and the documented record
+// (whose rows hold the 13 terms of the widest record, MAX_FOURIER_TERMS).
 extern template void compute_place_sums<SUM_LANES>(const float (*)[SUM_LANES], const int32_t (&)[ORDER_LIMIT_ENTRIES],
                                                    const float (&)[GEO_FUNCTION_CAPACITY], PlaceSums&);
 extern template void compute_place_sums<MAX_FOURIER_TERMS>(const float (*)[MAX_FOURIER_TERMS],

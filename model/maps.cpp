@@ -102,25 +102,44 @@ void prepare_map(const float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_T
 // The running power P and every product are stored as float.
 void compute_place_functions(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], float lat_rad, float long_rad,
                              int32_t max_order, float (&g)[GEO_FUNCTION_CAPACITY]) {
-    compute_place_functions_of_modip(limit, place_modip(lat_rad, long_rad), lat_rad, long_rad, max_order, g);
+    const ModelConstants& k = model_constants;
+    FieldAngles angles;
+    const float modip_rad =
+        compute_field_modip(FIELD_HEIGHT_KM, lat_rad * k.RAD_TO_DEG, long_rad * k.RAD_TO_DEG, angles);
+    compute_place_functions_with(limit, modip_rad, lat_rad, long_rad, &angles, max_order, g);
 }
 
 float place_modip(float lat_rad, float long_rad) {
     const ModelConstants& k = model_constants;
-    const float lat_deg = lat_rad * k.RAD_TO_DEG;
-    const float long_deg = long_rad * k.RAD_TO_DEG;
-    float modip_rad = 0.0f;
-    compute_geomagnetic_field(FIELD_HEIGHT_KM, lat_deg, long_deg, modip_rad);
-    return modip_rad;
+    FieldAngles angles;
+    return compute_field_modip(FIELD_HEIGHT_KM, lat_rad * k.RAD_TO_DEG, long_rad * k.RAD_TO_DEG, angles);
 }
 
 void compute_place_functions_of_modip(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], float modip_rad, float lat_rad,
                                       float long_rad, int32_t max_order, float (&g)[GEO_FUNCTION_CAPACITY]) {
+    compute_place_functions_with(limit, modip_rad, lat_rad, long_rad, nullptr, max_order, g);
+}
+
+// The same float, bit for bit (so that -0 and +0, whose sines differ in
+// sign, are told apart).
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The field model's angles are the place's own whenever the round trip
+// through degrees gave back the same float; their sines and cosines are then
+// the ones wanted (the same function of the same argument).
+void compute_place_functions_with(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], float modip_rad, float lat_rad,
+                                  float long_rad, const FieldAngles* field, int32_t max_order,
+                                  float (&g)[GEO_FUNCTION_CAPACITY]) {
     const float s = cr_sinf(modip_rad);
-    const float cos_lat = cr_cosf(lat_rad);
+    const float cos_lat = field != nullptr && same_bits(field->lat_rad, lat_rad) ? field->cos_lat : cr_cosf(lat_rad);
     float sin_long = 0.0f;
     float cos_long = 0.0f;
-    cr_sincosf(long_rad, sin_long, cos_long);
+    if (field != nullptr && same_bits(field->long_rad, long_rad)) {
+        sin_long = field->sin_long;
+        cos_long = field->cos_long;
+    } else {
+        cr_sincosf(long_rad, sin_long, cos_long);
+    }
 
     // Order 0: powers of S (g[k-1] = G(k)).
     g[0] = 1.0f;
@@ -151,6 +170,8 @@ void compute_place_functions_of_modip(const int32_t (&limit)[ORDER_LIMIT_ENTRIES
 template <int Stride>
 void compute_place_sums(const float (*rows)[Stride], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
                         const float (&geo_function)[GEO_FUNCTION_CAPACITY], PlaceSums& sums) {
+    static_assert(Stride == SUM_LANES || Stride == MAX_FOURIER_TERMS, "rows of the prepared map or of a record");
+    static_assert(MAX_FOURIER_TERMS == 13, "a record's row is three vectors and one term");
     const int32_t function_count = order_limit[8];
     // A record's terms hold (N1 - 1) / 2 harmonics; a checked header never
     // asks for more.
@@ -163,17 +184,18 @@ void compute_place_sums(const float (*rows)[Stride], const int32_t (&order_limit
     Lanes4 acc0 = {}, acc1 = {}, acc2 = {}, acc3 = {};
     for (int32_t j = 0; j < function_count; ++j) {
         const float* terms = rows[j];
-        float padded[SUM_LANES] = {};
-        if constexpr (Stride != SUM_LANES) {
-            std::memcpy(padded, rows[j], sizeof(float) * Stride);
-            terms = padded;
-        }
         const float g = geo_function[j];
         const Lanes4 gg = {g, g, g, g};
         acc0 = acc0 + load_lanes(terms) * gg;
         acc1 = acc1 + load_lanes(terms + 4) * gg;
         acc2 = acc2 + load_lanes(terms + 8) * gg;
-        acc3 = acc3 + load_lanes(terms + 12) * gg;
+        if constexpr (Stride == SUM_LANES) {
+            acc3 = acc3 + load_lanes(terms + 12) * gg;
+        } else {
+            // The thirteenth term alone: the row ends there.
+            const Lanes4 last = {terms[12], 0.0f, 0.0f, 0.0f};
+            acc3 = acc3 + last * gg;
+        }
     }
     float lanes[SUM_LANES];
     std::memcpy(lanes, &acc0, sizeof acc0);

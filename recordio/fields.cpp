@@ -5,10 +5,15 @@
 // decimal string (sign, digits, exponent with the implied decimals folded
 // in) so that strtof gives the float nearest to the exact decimal value.
 //
-// Writing Fw.d: a float converts to double exactly, and the exact decimal
-// expansion of that double is finite, so it is printed with enough digits to
-// be exact and then rounded here by hand. That is what makes an exact half go
-// away from zero (printf itself rounds such ties to even).
+// Writing Fw.d: the report fields (F5.1, F6.1, F6.2 ...) are rounded and
+// their digits written by hand straight into the record, without printf or
+// any buffer beyond a few bytes on the stack: a report of 37 x 13 values an
+// hour spends much of its run here. The exact reference for every field is
+// the exact decimal expansion: a float converts to double exactly, and the
+// exact decimal expansion of that double is finite, so it is printed with
+// enough digits to be exact and then rounded by hand. Both round an exact
+// half away from zero (printf itself rounds such ties to even); the tests
+// compare the two writers over ties, overflow and the extremes.
 #include "fields.h"
 
 #include <cerrno>
@@ -159,47 +164,75 @@ void append_text(std::string& record, std::string_view text, int width) {
     }
 }
 
+namespace {
+
+// A field composed from the right in buffer[0 .. end): its text is first ..
+// end. Right-justified in width columns, asterisks when it is wider; the
+// blanks go into the buffer in front of the text when they fit, so that the
+// field is appended at once.
+void append_composed(std::string& record, char* buffer, char* first, char* end, int width) {
+    const int length = static_cast<int>(end - first);
+    if (length > width) {
+        append_asterisks(record, width);
+    } else if (width <= static_cast<int>(end - buffer)) {
+        while (end - first < width) *--first = ' ';
+        record.append(first, static_cast<size_t>(width));
+    } else {
+        record.append(static_cast<size_t>(width - length), ' ');
+        record.append(first, static_cast<size_t>(length));
+    }
+}
+
+// Iw of a sign and a magnitude, the digits written by hand. A minus sign
+// needs its own column.
+void append_signed_magnitude(std::string& record, uint64_t magnitude, bool negative, int width) {
+    if (width <= 0) return;
+    char text[32];  // 20 digits of 2^64, a sign, blanks of a narrow field
+    char* const end = text + sizeof text;
+    char* first = end;
+    do {
+        *--first = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) *--first = '-';
+    append_composed(record, text, first, end, width);
+}
+
+// The integer nearest to a non-negative double that is below 2^52, an exact
+// half up (away from zero). Subtracting the whole part is exact there, so
+// the comparison with 0.5 sees the true fraction.
+uint64_t round_half_up(double magnitude) {
+    uint64_t whole = static_cast<uint64_t>(magnitude);
+    if (magnitude - static_cast<double>(whole) >= 0.5) ++whole;
+    return whole;
+}
+
+}  // namespace
+
 void append_nearest_integer(std::string& record, float value, int width) {
     // 1e15 is far beyond any field and well inside the 64-bit range.
     if (!std::isfinite(value) || !(std::fabs(value) < 1.0e15f)) {
         append_asterisks(record, width);
         return;
     }
-    append_integer(record, std::llround(static_cast<double>(value)), width);
+    const uint64_t magnitude = round_half_up(std::fabs(static_cast<double>(value)));
+    // -0.4 rounds to 0, which has no sign.
+    append_signed_magnitude(record, magnitude, value < 0.0f && magnitude != 0, width);
 }
 
 void append_integer(std::string& record, int64_t value, int width) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-    append_right_justified(record, digits, width);
+    // In unsigned arithmetic so that the magnitude of INT64_MIN is exact.
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    append_signed_magnitude(record, magnitude, value < 0, width);
 }
 
 namespace {
 
-// The magnitude of a float rounded to `decimals` decimals, an exact half away
-// from zero, as "digits.digits" (a leading "0" below 1) in `out`; returns the
-// length, or -1 when it needs more than `capacity` characters.
-//
-// Scaled path: |v| * 10^d formed in double is exact for d <= 6 (a 24-bit
-// significand times 5^d needs at most 38 bits; the 2^d part only moves the
-// exponent), so rounding it to the nearest integer with halves away from zero
-// is exactly the rounding of the binary value. Every report field takes it.
-int format_scaled(double magnitude, int decimals, char* out, size_t capacity) {
-    constexpr long long POWERS_OF_TEN[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    const long long scale = POWERS_OF_TEN[decimals];
-    const long long rounded = std::llround(magnitude * static_cast<double>(scale));
-    int length;
-    if (decimals == 0) {
-        length = std::snprintf(out, capacity, "%lld.", rounded);
-    } else {
-        length = std::snprintf(out, capacity, "%lld.%0*lld", rounded / scale, decimals, rounded % scale);
-    }
-    return length < 0 || static_cast<size_t>(length) >= capacity ? -1 : length;
-}
-
-// Exact-expansion path for any other field: the exact decimal expansion of
-// the value, cut after `decimals` digits and rounded up when the first dropped
-// digit is 5 or more (the expansion is exact, so that is at or past the half).
+// The exact reference, and the path of the fields that are not written by
+// hand (more than six decimals, or 10^9 and above in a field of more than ten
+// columns): the exact decimal expansion of the value, cut after `decimals`
+// digits and rounded up when the first dropped digit is 5 or more (the
+// expansion is exact, so that is at or past the half).
 int format_by_expansion(double magnitude, int decimals, char* out, size_t capacity) {
     // A float m * 2^(k-24) (24-bit m) has at most 24 - k fractional decimal
     // digits; one more than the field needs decides the rounding.
@@ -246,8 +279,60 @@ int format_by_expansion(double magnitude, int decimals, char* out, size_t capaci
     return n;
 }
 
-void append_fixed_with(std::string& record, float value, int width, int decimals,
-                       int (*format)(double, int, char*, size_t)) {
+}  // namespace
+
+void append_fixed(std::string& record, float value, int width, int decimals) {
+    if (width <= 0) return;
+    // A field can never show more decimals than it has columns.
+    if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
+        append_asterisks(record, width);
+        return;
+    }
+    const float magnitude = std::fabs(value);
+    constexpr int MOST_SCALED_DECIMALS = 6;
+    if (!(magnitude < 1.0e9f)) {
+        // At least ten digits before the point and the point itself: no
+        // field of ten columns or fewer holds it, whatever its decimals.
+        if (width <= 10) {
+            append_asterisks(record, width);
+        } else {
+            append_fixed_by_expansion(record, value, width, decimals);
+        }
+        return;
+    }
+    if (decimals > MOST_SCALED_DECIMALS) {
+        append_fixed_by_expansion(record, value, width, decimals);
+        return;
+    }
+
+    // |v| * 10^d formed in double is exact for d <= 6: a 24-bit significand
+    // times 5^d (below 2^14) needs at most 38 bits, and the 2^d part only
+    // moves the exponent; subnormals included. Below 10^9 * 10^6 it stays
+    // under 2^52, so rounding it to an integer with halves up is exactly
+    // the rounding of the binary value to d decimals, away from zero.
+    constexpr double POWERS_OF_TEN[MOST_SCALED_DECIMALS + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    uint64_t scaled = round_half_up(static_cast<double>(magnitude) * POWERS_OF_TEN[decimals]);
+
+    // From the right: the decimals, the point (Fw.0 keeps it), the whole
+    // part with at least its "0", the sign; then the blanks of the field.
+    char text[32];  // at most 16 digits, a point, a sign; blanks after
+    char* const end = text + sizeof text;
+    char* first = end;
+    for (int i = 0; i < decimals; ++i) {
+        *--first = static_cast<char>('0' + scaled % 10);
+        scaled /= 10;
+    }
+    *--first = '.';
+    do {
+        *--first = static_cast<char>('0' + scaled % 10);
+        scaled /= 10;
+    } while (scaled != 0);
+    // A negative value that rounds to zero keeps its sign, as -0.0 does.
+    if (std::signbit(value)) *--first = '-';
+    append_composed(record, text, first, end, width);
+}
+
+void append_fixed_by_expansion(std::string& record, float value, int width, int decimals) {
     if (width <= 0) return;
     // A field can never show more decimals than it has columns.
     if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
@@ -258,22 +343,10 @@ void append_fixed_with(std::string& record, float value, int width, int decimals
     text[0] = '-';
     const bool negative = std::signbit(value);
     const int offset = negative ? 1 : 0;
-    const int length = format(std::fabs(static_cast<double>(value)), decimals, text + offset, sizeof text - 1);
+    const int length = format_by_expansion(std::fabs(static_cast<double>(value)), decimals, text + offset, sizeof text - 1);
     if (length < 0) {
         append_asterisks(record, width);
         return;
     }
     append_right_justified(record, std::string_view(text, static_cast<size_t>(length + offset)), width);
-}
-
-}  // namespace
-
-void append_fixed(std::string& record, float value, int width, int decimals) {
-    // 10^15 keeps the scaled product an exact integer well inside long long.
-    const bool scaled = decimals >= 0 && decimals <= 6 && std::fabs(value) < 1.0e9f;
-    append_fixed_with(record, value, width, decimals, scaled ? format_scaled : format_by_expansion);
-}
-
-void append_fixed_by_expansion(std::string& record, float value, int width, int decimals) {
-    append_fixed_with(record, value, width, decimals, format_by_expansion);
 }

@@ -38,8 +38,11 @@ void append_nearest_integer(std::string& record, float value, int width);
 // asterisks when it does not fit; a negative value that rounds to zero keeps
 // its sign ("-0.0"), and so does negative zero. Infinities and NaN print as
 // asterisks. Fw.0 keeps the point ("   3.").
-// Allocates nothing beyond the record's own growth.
+// Iw, Fw.d and the nearest integer write their digits by hand: no printf,
+// nothing allocated beyond the record's own growth.
 void append_fixed(std::string& record, float value, int width, int decimals);
-// The same field by the exact decimal expansion alone (append_fixed takes a
-// faster exact path for ordinary fields; the tests compare the two).
+// The same field by the exact decimal expansion of the value (through
+// printf), the reference that append_fixed is tested against; append_fixed
+// itself takes it only for more than six decimals, or for 10^9 and above in
+// a field of more than ten columns.
 void append_fixed_by_expansion(std::string& record, float value, int width, int decimals);

@@ -111,6 +111,8 @@ public:
     // folder shows as the failure of each month's file when it is used.
     explicit CoefficientSet(const std::filesystem::path& folder, unsigned threads = 0);
     ~CoefficientSet();
+    // A moved-from set may only be destroyed or assigned to; the maps
+    // taken from it stay valid.
     CoefficientSet(CoefficientSet&&) noexcept;
     CoefficientSet& operator=(CoefficientSet&&) noexcept;
     CoefficientSet(const CoefficientSet&) = delete;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iomanip>
 #include <limits>
 #include <random>
 #include <string>
@@ -54,14 +56,26 @@ const FixedCase FIXED_CASES[] = {
     {0.125f, 6, 2, "  0.13"},        // tie at two decimals
     {-0.125f, 6, 2, " -0.13"},
     {0.5f, 3, 0, " 1."},
+    {1.0e9f, 10, 0, "**********"},             // ten digits and the point: too wide
+    {1.0e9f, 11, 0, "1000000000."},            // the same in a wider field
+    {-1.0e10f, 15, 2, "-10000000000.00"},
+    {0.1f, 12, 9, " 0.100000001"},             // beyond six decimals: 0.100000001490116...
+    {-2.5f, 40, 1, "                                    -2.5"},  // a field wider than any report's
+    {0.05f, 6, 6, "******"},                   // decimals fill the field
+    {0.05f, 0, 0, ""},                         // no columns, nothing written
 };
 
+// Each case is checked for the writer the reports use and for the exact
+// expansion it is compared with elsewhere, so the reference itself is pinned.
 TEST(FixedOutput, EditsEachValueExactly) {
     for (const FixedCase& c : FIXED_CASES) {
         std::string got;
+        std::string reference;
         append_fixed(got, c.value, c.width, c.decimals);
+        append_fixed_by_expansion(reference, c.value, c.width, c.decimals);
         EXPECT_EQ(got, c.want) << "F" << c.width << "." << c.decimals << " of " << c.value
                                << " (exact " << std::scientific << static_cast<double>(c.value) << ")";
+        EXPECT_EQ(reference, c.want) << "by expansion, F" << c.width << "." << c.decimals << " of " << c.value;
     }
 }
 
@@ -91,6 +105,10 @@ const IntegerCase INTEGER_CASES[] = {
     {-7, 1, "*"},
     {INT64_MIN, 20, "-9223372036854775808"},
     {INT64_MIN, 19, "*******************"},
+    {INT64_MAX, 19, "9223372036854775807"},
+    {-1, 36, "                                  -1"},  // wider than the digit buffer
+    {12, 0, ""},
+    {12, -3, ""},
 };
 
 TEST(IntegerOutput, EditsEachValueExactly) {
@@ -259,6 +277,184 @@ TEST(FixedField, ScaledPathMatchesTheExactExpansion) {
             if (mine != reference && ++mismatches <= 10) {
                 ADD_FAILURE() << "F" << shape.width << "." << shape.decimals << " of " << value << ": want '"
                               << reference << "', got '" << mine << "'";
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The report fields are written by hand; the exact decimal expansion is the
+// reference for every one of them. The values: a table of edges built for
+// each decimal count (exact binary ties and their neighbours, the carries
+// into a new digit, the largest value each field holds, both signs), the
+// extremes, and a seeded random sweep over every float bit pattern, the
+// range of the report values and a logarithmic spread of magnitudes.
+namespace {
+
+struct FieldShape {
+    int width, decimals;
+};
+
+// What the reports use (F6.1, F6.2, F5.1, I6 ...) and the neighbours of the
+// limits of the hand-written path: six decimals, ten columns for 10^9 and
+// above, a field wider than its digit buffer.
+const FieldShape FIXED_SHAPES[] = {{6, 1}, {6, 2}, {5, 1}, {10, 1}, {4, 1}, {6, 0}, {3, 2}, {2, 1},
+                                   {12, 3}, {14, 6}, {11, 0}, {11, 1}, {20, 4}, {12, 7}, {40, 2}};
+
+float next_up(float v) { return std::nextafter(v, std::numeric_limits<float>::infinity()); }
+float next_down(float v) { return std::nextafter(v, -std::numeric_limits<float>::infinity()); }
+
+// v, its neighbours a few steps either way, and the same with both signs.
+void add_with_neighbours(std::vector<float>& values, float v) {
+    float up = v;
+    float down = v;
+    for (int step = 0; step < 3; ++step) {
+        values.push_back(up);
+        values.push_back(-up);
+        values.push_back(down);
+        values.push_back(-down);
+        up = next_up(up);
+        down = next_down(down);
+    }
+}
+
+std::vector<float> edge_values() {
+    using limits = std::numeric_limits<float>;
+    std::vector<float> values = {0.0f, -0.0f, limits::infinity(), -limits::infinity(), limits::quiet_NaN(),
+                                 -limits::quiet_NaN(), limits::signaling_NaN()};
+    for (float v : {limits::denorm_min(), limits::min(), next_down(limits::min()), limits::max(), 1.0e9f,
+                    1.0e15f, 16777216.0f, 0.5f, 1.0f}) {
+        add_with_neighbours(values, v);
+    }
+    for (int decimals = 0; decimals <= 7; ++decimals) {
+        // An exact half at d decimals is an odd multiple of 2^-(d+1): small
+        // ones, and ones with many digits before the point.
+        const float half_unit = std::ldexp(1.0f, -(decimals + 1));
+        for (int odd = 1; odd < 400; odd += 2) add_with_neighbours(values, static_cast<float>(odd) * half_unit);
+        for (float whole : {9.0f, 99.0f, 999.0f, 1234.0f, 9999.0f, 99999.0f, 4194303.0f}) {
+            add_with_neighbours(values, whole + half_unit);
+        }
+        // The carries: 10^k less half a unit of the last decimal (9.95,
+        // 99.95, ... at one decimal), nearest float and its neighbours; the
+        // largest value of each field is among them.
+        for (int k = 0; k <= 10; ++k) {
+            const double carry = std::pow(10.0, k) - 0.5 * std::pow(10.0, -decimals);
+            add_with_neighbours(values, static_cast<float>(carry));
+            add_with_neighbours(values, static_cast<float>(std::pow(10.0, k)));
+        }
+    }
+    return values;
+}
+
+std::vector<float> random_values() {
+    std::mt19937_64 random(19940305);
+    std::vector<float> values;
+    std::uniform_int_distribution<uint32_t> bits;
+    for (int k = 0; k < 60000; ++k) {
+        const uint32_t pattern = bits(random);
+        float v;
+        std::memcpy(&v, &pattern, sizeof v);
+        values.push_back(v);
+    }
+    std::uniform_real_distribution<float> report_range(-12000.0f, 12000.0f);
+    for (int k = 0; k < 60000; ++k) values.push_back(report_range(random));
+    std::uniform_real_distribution<double> exponent(-10.0, 12.0);
+    for (int k = 0; k < 60000; ++k) {
+        const float v = static_cast<float>(std::pow(10.0, exponent(random)));
+        values.push_back(k % 2 == 0 ? v : -v);
+    }
+    return values;
+}
+
+// Checks every value in every shape; reports the first few differences.
+void expect_fixed_matches_expansion(const std::vector<float>& values, const char* which) {
+    int mismatches = 0;
+    for (const FieldShape& shape : FIXED_SHAPES) {
+        for (float value : values) {
+            std::string mine = "<";
+            std::string reference = "<";
+            append_fixed(mine, value, shape.width, shape.decimals);
+            append_fixed_by_expansion(reference, value, shape.width, shape.decimals);
+            if (mine != reference && ++mismatches <= 10) {
+                ADD_FAILURE() << which << ": F" << shape.width << "." << shape.decimals << " of "
+                              << std::setprecision(9) << value << ": want '" << reference << "', got '" << mine
+                              << "'";
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << which;
+}
+
+// Iw of the nearest integer, from the exact expansion at zero decimals:
+// "-25." gives "-25", and a negative value that rounds to zero has no sign.
+std::string nearest_integer_reference(float value, int width) {
+    std::string expansion;
+    append_fixed_by_expansion(expansion, value, 60, 0);
+    if (expansion.find('*') != std::string::npos) return std::string(static_cast<size_t>(width), '*');
+    std::string digits = expansion.substr(expansion.find_first_not_of(' '));
+    digits.pop_back();  // the point
+    if (digits == "-0") digits = "0";
+    if (digits.size() > static_cast<size_t>(width)) return std::string(static_cast<size_t>(width), '*');
+    return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
+}
+
+}  // namespace
+
+TEST(FixedField, HandWrittenDigitsMatchTheExactExpansionAtTheEdges) {
+    expect_fixed_matches_expansion(edge_values(), "edge values");
+}
+
+TEST(FixedField, HandWrittenDigitsMatchTheExactExpansionOverRandomFloats) {
+    expect_fixed_matches_expansion(random_values(), "random values");
+}
+
+TEST(IntegerOutput, NearestIntegerMatchesTheExactExpansion) {
+    std::vector<float> values = edge_values();
+    const std::vector<float> random = random_values();
+    values.insert(values.end(), random.begin(), random.end());
+    int mismatches = 0;
+    for (int width : {6, 4, 2, 1, 14}) {  // 1e15 and above are never converted
+        for (float value : values) {
+            std::string mine;
+            append_nearest_integer(mine, value, width);
+            const std::string reference = nearest_integer_reference(value, width);
+            if (mine != reference && ++mismatches <= 10) {
+                ADD_FAILURE() << "I" << width << " of the nearest integer of " << std::setprecision(9) << value
+                              << ": want '" << reference << "', got '" << mine << "'";
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(IntegerOutput, MatchesTheStandardConversion) {
+    std::vector<int64_t> values = {0, INT64_MIN, INT64_MAX, INT64_MIN + 1};
+    int64_t power = 1;
+    for (int k = 0; k < 19; ++k) {  // 10^0 .. 10^18, the last below 2^63
+        if (k > 0) power *= 10;
+        for (int64_t v : {power, power - 1, power + 1}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+    }
+    std::mt19937_64 random(1995);
+    for (int k = 0; k < 20000; ++k) {
+        const int64_t wide = static_cast<int64_t>(random());
+        values.push_back(wide);
+        values.push_back(wide >> (k % 63));  // every size of number
+    }
+    int mismatches = 0;
+    for (int width : {1, 2, 4, 6, 19, 20, 40}) {
+        for (int64_t value : values) {
+            const std::string digits = std::to_string(value);
+            const std::string reference = digits.size() > static_cast<size_t>(width)
+                                              ? std::string(static_cast<size_t>(width), '*')
+                                              : std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
+            std::string mine;
+            append_integer(mine, value, width);
+            if (mine != reference && ++mismatches <= 10) {
+                ADD_FAILURE() << "I" << width << " of " << value << ": want '" << reference << "', got '" << mine
+                              << "'";
             }
         }
     }
