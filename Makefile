@@ -34,10 +34,15 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Google Benchmark programs, then the whole-process timing of the largest
-# korva and peldor requests against a cat of their reports.
+# korva and peldor requests against a cat of their reports, then the Python
+# grid against the same call from C++ (bench/python_grid.py). The benchmarks
+# on the real coefficient files need them built first.
+PYTHON ?= /usr/bin/python3
 bench: build
+	$(BUILD)/tools/kvdtool/kvdtool build --from-its ../shared/data/its-monthly --out $(BUILD)/coeff >/dev/null
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 	python3 bench/whole_process.py --build $(BUILD)
+	if ls $(BUILD)/python/ionoplan*.so >/dev/null 2>&1; then $(PYTHON) bench/python_grid.py $(BUILD); fi
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-repro
@@ -77,7 +82,7 @@ fuzz:
 #                      any byte that differs between the builds
 .PHONY: reproducible
 REPRO_BUILD ?= build-repro
-REPRO_OPTIONS = -DBUILD_TESTING=OFF -DIONO_BENCH=OFF
+REPRO_OPTIONS = -DBUILD_TESTING=OFF -DIONO_BENCH=OFF -DIONO_PYTHON=OFF
 
 reproducible: build
 	cmake -S . -B $(REPRO_BUILD)/gcc-O0 $(REPRO_OPTIONS) -DCMAKE_CXX_COMPILER=g++ \

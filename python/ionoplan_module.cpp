@@ -1,0 +1,722 @@
+// The Python module `ionoplan`: the public library over NumPy arrays.
+//
+//   import ionoplan
+//   cs = ionoplan.CoefficientSet("build/coeff")
+//   fof2 = cs.grid(1, 1, ut, lat, lon, r12=100)     # float32, shape (ut, lat, lon)
+//
+// Units everywhere: universal time in hours; latitude and longitude in
+// degrees (north and east positive); R12 the twelve-month smoothed sunspot
+// number; FLUX the 10.7 cm solar radio flux in solar flux units; values in
+// the unit of their characteristic (MHz, km, M(3000)F2 rounded to 0.05).
+//
+// Inputs are converted to float32 (the model's precision) before anything
+// is computed, so a value equals what ionpoint prints for the same float32
+// numbers. All work runs in C++ with the GIL released: one call, one loop.
+//
+// Errors: ionoplan::Error carries operation, file and condition but not the
+// kind of failure, so the kind is told here from what was asked: the
+// arguments are checked before any library call (ValueError); a failure of
+// the month's file is FileNotFoundError when the file is not there (or the
+// library's condition is the "no such file" of the system), IsADirectoryError
+// / PermissionError for a folder or an unreadable file, and
+// CoefficientFileError (with .file and .condition) for everything else the
+// file is.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/eval.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ionoplan/ionoplan.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// ------------------------------------------------------------ module objects
+
+// Python objects made once at import and kept for the life of the process
+// (never released: they must outlive every call, also at interpreter exit).
+struct ModuleObjects {
+    py::handle deciles;               // namedtuple Deciles(median, lower, upper)
+    py::handle solar_index;           // namedtuple SolarIndex(r12, flux, given)
+    py::handle characteristic;        // namedtuple Characteristic(...)
+    py::handle coefficient_file_error;
+};
+ModuleObjects objects;
+
+std::string number_text(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+std::string available_numbers() {
+    std::string text;
+    for (const ionoplan::Characteristic& each : ionoplan::characteristics()) {
+        text += (text.empty() ? "" : " ") + std::to_string(each.number);
+    }
+    return text;
+}
+
+// An argument that is wrong: ValueError with the message.
+[[noreturn]] void bad_argument(const std::string& message) { throw py::value_error(message); }
+
+[[noreturn]] void raise_os_error(PyObject* type, int error_number, const std::string& message, const std::string& file) {
+    py::object error = py::reinterpret_borrow<py::object>(type)(error_number, message, file);
+    PyErr_SetObject(type, error.ptr());
+    throw py::error_already_set();
+}
+
+bool condition_says(const std::string& condition, int error_number) {
+    return condition.find(std::strerror(error_number)) != std::string::npos;
+}
+
+// A failure of the library while a month's map was prepared: the kind told
+// from the file named and what is on disk (see the top of the file).
+[[noreturn]] void raise_preparation_error(const ionoplan::Error& error, const std::string& month_file) {
+    if (error.file().empty() || error.file() != month_file) bad_argument(error.what());
+    const std::string message = error.operation() + ": " + error.condition();
+    std::error_code ignored;
+    const auto status = std::filesystem::status(error.file(), ignored);
+    if (!std::filesystem::exists(status) || condition_says(error.condition(), ENOENT)) {
+        raise_os_error(PyExc_FileNotFoundError, ENOENT, message, error.file());
+    }
+    if (std::filesystem::is_directory(status)) raise_os_error(PyExc_IsADirectoryError, EISDIR, message, error.file());
+    if (condition_says(error.condition(), EACCES)) raise_os_error(PyExc_PermissionError, EACCES, message, error.file());
+    py::object raised = py::reinterpret_borrow<py::object>(objects.coefficient_file_error)(
+        error.operation(), error.file(), error.condition());
+    PyErr_SetObject(objects.coefficient_file_error.ptr(), raised.ptr());
+    throw py::error_already_set();
+}
+
+// ------------------------------------------------------------ arguments
+
+const ionoplan::Characteristic& characteristic_argument(int number) {
+    const ionoplan::Characteristic* found = ionoplan::find_characteristic(number);
+    if (found == nullptr) {
+        bad_argument("characteristic " + std::to_string(number) + " is not given (" + available_numbers() + ")");
+    }
+    return *found;
+}
+
+void month_argument(int month) {
+    if (month < 1 || month > 12) bad_argument("month " + std::to_string(month) + " is outside 1..12");
+}
+
+float index_value(const py::object& value, const char* name) {
+    if (value.is_none()) return 0.0f;
+    const double number = PyFloat_AsDouble(value.ptr());
+    if (number == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
+        bad_argument(std::string(name) + " " + number_text(number) + " is not a finite number in single precision");
+    }
+    return static_cast<float>(number);
+}
+
+// The solar index as the report programs settle a month record: R12 when
+// it is not 0, else FLUX when it is not 0, else R12 = 0. None counts as 0.
+ionoplan::SolarIndex index_argument(const py::object& r12, const py::object& flux) {
+    const float r12_value = index_value(r12, "R12");
+    const float flux_value = index_value(flux, "FLUX");
+    try {
+        return ionoplan::settle_solar_index(r12_value, flux_value);
+    } catch (const ionoplan::Error& error) {
+        bad_argument(error.condition());
+    }
+}
+
+using FloatArray = py::array_t<float, py::array::forcecast>;
+using ContiguousFloatArray = py::array_t<float, py::array::forcecast | py::array::c_style>;
+
+// An input as a float32 array (a copy only when it is not one already).
+// None is refused rather than read as NaN, as NumPy would.
+template <typename Array>
+Array float_array(const py::object& value, const char* name) {
+    if (value.is_none()) throw py::type_error(std::string(name) + " must be a number or an array of numbers, not None");
+    return Array(value);  // NumPy's own TypeError or ValueError for what is no number
+}
+
+// ------------------------------------------------------------ preparing
+
+// The prepared map of a call, made with the GIL released (the month's file
+// may be read now).
+ionoplan::MonthlyMap prepare(const ionoplan::CoefficientSet& set, int characteristic, int month,
+                             const ionoplan::SolarIndex& index) {
+    std::optional<ionoplan::MonthlyMap> map;
+    std::optional<ionoplan::Error> failure;
+    {
+        py::gil_scoped_release release;
+        try {
+            map.emplace(set.map(characteristic, month, index));
+        } catch (const ionoplan::Error& error) {
+            failure.emplace(error);
+        }
+    }
+    if (failure) raise_preparation_error(*failure, set.month_file(month).string());
+    return *map;
+}
+
+// ------------------------------------------------------------ points
+
+// Three input arrays broadcast to one shape, read through their strides
+// (a broadcast axis has stride 0); the output is C-contiguous.
+struct PointInputs {
+    std::vector<py::ssize_t> shape;
+    const char* base[3];
+    std::vector<py::ssize_t> strides[3];
+    py::ssize_t size = 1;
+};
+
+const char* const INPUT_NAMES[3] = {"ut", "lat", "lon"};
+
+// What went wrong at one point: its flat index and the message.
+struct PointFailure {
+    py::ssize_t at = std::numeric_limits<py::ssize_t>::max();
+    std::string message;
+};
+
+std::string index_text(const std::vector<py::ssize_t>& shape, py::ssize_t flat) {
+    if (shape.empty()) return "";
+    std::vector<py::ssize_t> index(shape.size());
+    for (std::size_t d = shape.size(); d-- > 0;) {
+        index[d] = flat % shape[d];
+        flat /= shape[d];
+    }
+    std::string text = " at index (";
+    for (std::size_t d = 0; d < index.size(); ++d) text += (d ? ", " : "") + std::to_string(index[d]);
+    return text + (index.size() == 1 ? ",)" : ")");
+}
+
+// Evaluates points [first, last) of the inputs into the outputs. A NaN
+// input gives NaN there; a latitude outside -90..90 or an infinite value
+// stops the range with a failure.
+void evaluate_range(const ionoplan::MonthlyMap& map, const PointInputs& in, py::ssize_t first, py::ssize_t last,
+                    float* median, float* lower, float* upper, PointFailure& failure) {
+    if (first >= last) return;  // also every empty shape, whose extents would divide by 0
+    const std::size_t dims = in.shape.size();
+    std::vector<py::ssize_t> index(dims, 0);
+    {
+        py::ssize_t rest = first;
+        for (std::size_t d = dims; d-- > 0;) {
+            index[d] = rest % in.shape[d];
+            rest /= in.shape[d];
+        }
+    }
+    py::ssize_t offset[3] = {0, 0, 0};
+    for (int a = 0; a < 3; ++a) {
+        for (std::size_t d = 0; d < dims; ++d) offset[a] += index[d] * in.strides[a][d];
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (py::ssize_t k = first; k < last; ++k) {
+        float value[3];
+        for (int a = 0; a < 3; ++a) std::memcpy(&value[a], in.base[a] + offset[a], sizeof(float));
+        const float ut = value[0], lat = value[1], lon = value[2];
+        if (std::isnan(ut) || std::isnan(lat) || std::isnan(lon)) {
+            median[k] = nan;
+            if (lower != nullptr) lower[k] = upper[k] = nan;
+        } else if (!(lat >= -90.0f && lat <= 90.0f) || std::isinf(ut) || std::isinf(lon)) {
+            const int a = std::isinf(ut) ? 0 : !(lat >= -90.0f && lat <= 90.0f) ? 1 : 2;
+            failure.at = k;
+            failure.message = std::string(INPUT_NAMES[a]) + " " + number_text(value[a]) + index_text(in.shape, k) +
+                              (a == 1 ? " is outside -90..90 degrees" : " is not a finite number");
+            return;
+        } else {
+            try {
+                const ionoplan::Value v = map.evaluate(ut, lat, lon);
+                median[k] = v.median;
+                if (lower != nullptr) {
+                    lower[k] = v.lower;
+                    upper[k] = v.upper;
+                }
+            } catch (const ionoplan::Error& error) {
+                failure.at = k;
+                failure.message = error.condition() + index_text(in.shape, k);
+                return;
+            }
+        }
+        // Next multi-index in C order, and the input offsets with it.
+        for (std::size_t d = dims; d-- > 0;) {
+            ++index[d];
+            for (int a = 0; a < 3; ++a) offset[a] += in.strides[a][d];
+            if (index[d] < in.shape[d]) break;
+            for (int a = 0; a < 3; ++a) offset[a] -= index[d] * in.strides[a][d];
+            index[d] = 0;
+        }
+    }
+}
+
+// Points per thread below which one more thread does not pay for itself.
+constexpr py::ssize_t POINTS_PER_THREAD = 2048;
+
+py::object evaluate_points(const ionoplan::CoefficientSet& set, int characteristic, int month, const py::object& ut,
+                           const py::object& lat, const py::object& lon, const py::object& r12,
+                           const py::object& flux) {
+    const ionoplan::Characteristic& info = characteristic_argument(characteristic);
+    month_argument(month);
+    const ionoplan::SolarIndex index = index_argument(r12, flux);
+    FloatArray arrays[3] = {float_array<FloatArray>(ut, "ut"), float_array<FloatArray>(lat, "lat"),
+                            float_array<FloatArray>(lon, "lon")};
+
+    // NumPy's own broadcasting rules and message for shapes that do not fit.
+    py::sequence views = py::module_::import("numpy").attr("broadcast_arrays")(arrays[0], arrays[1], arrays[2]);
+    PointInputs in;
+    for (int a = 0; a < 3; ++a) {
+        py::array view = views[static_cast<std::size_t>(a)].cast<py::array>();
+        if (a == 0) in.shape.assign(view.shape(), view.shape() + view.ndim());
+        in.base[a] = static_cast<const char*>(view.data());
+        in.strides[a].assign(view.strides(), view.strides() + view.ndim());
+    }
+    for (py::ssize_t extent : in.shape) in.size *= extent;
+
+    const ionoplan::MonthlyMap map = prepare(set, characteristic, month, index);
+    const bool deciles = info.with_deciles;
+    py::array_t<float> median(in.shape);
+    py::array_t<float> lower, upper;
+    if (deciles) {
+        lower = py::array_t<float>(in.shape);
+        upper = py::array_t<float>(in.shape);
+    }
+    float* median_out = median.mutable_data();
+    float* lower_out = deciles ? lower.mutable_data() : nullptr;
+    float* upper_out = deciles ? upper.mutable_data() : nullptr;
+
+    PointFailure failure;
+    {
+        py::gil_scoped_release release;
+        const py::ssize_t wanted = std::max<py::ssize_t>(1, in.size / POINTS_PER_THREAD);
+        const py::ssize_t threads = std::min<py::ssize_t>(wanted, std::max(1u, set.thread_count()));
+        if (threads <= 1) {
+            evaluate_range(map, in, 0, in.size, median_out, lower_out, upper_out, failure);
+        } else {
+            std::vector<PointFailure> failures(static_cast<std::size_t>(threads));
+            std::vector<std::thread> workers;
+            const py::ssize_t step = (in.size + threads - 1) / threads;
+            for (py::ssize_t t = 1; t < threads; ++t) {
+                const py::ssize_t first = std::min(in.size, t * step);
+                const py::ssize_t last = std::min(in.size, first + step);
+                workers.emplace_back([&, first, last, t] {
+                    evaluate_range(map, in, first, last, median_out, lower_out, upper_out,
+                                   failures[static_cast<std::size_t>(t)]);
+                });
+            }
+            evaluate_range(map, in, 0, std::min(in.size, step), median_out, lower_out, upper_out, failures[0]);
+            for (std::thread& worker : workers) worker.join();
+            for (const PointFailure& each : failures) {
+                if (each.at < failure.at) failure = each;
+            }
+        }
+    }
+    if (!failure.message.empty()) bad_argument(failure.message);
+
+    // Scalars in, scalars out (NumPy's rule for 0-d results).
+    auto result = [&](py::array_t<float>& values) -> py::object {
+        if (in.shape.empty()) return values[py::tuple()];
+        return std::move(values);
+    };
+    if (!deciles) return result(median);
+    return py::reinterpret_borrow<py::object>(objects.deciles)(result(median), result(lower), result(upper));
+}
+
+// ------------------------------------------------------------ grids
+
+// One axis of a grid: a number or a one-dimensional array, as float32. NaN
+// values are replaced by 0 for the evaluation and their slabs set to NaN
+// afterwards (the library takes only finite axes).
+struct GridAxis {
+    ContiguousFloatArray values;
+    std::vector<float> finite;
+    std::vector<py::ssize_t> nan_at;
+};
+
+GridAxis grid_axis(const py::object& value, int a) {
+    GridAxis axis{float_array<ContiguousFloatArray>(value, INPUT_NAMES[a]), {}, {}};
+    if (axis.values.ndim() > 1) {
+        bad_argument(std::string(INPUT_NAMES[a]) + " of a grid must be a number or a one-dimensional array, not " +
+                     std::to_string(axis.values.ndim()) + "-dimensional");
+    }
+    const float* values = axis.values.data();
+    const py::ssize_t count = axis.values.size();
+    axis.finite.resize(static_cast<std::size_t>(count));
+    for (py::ssize_t k = 0; k < count; ++k) {
+        const float v = values[k];
+        const bool out_of_range = std::isinf(v) || (a == 1 && !std::isnan(v) && !(v >= -90.0f && v <= 90.0f));
+        if (out_of_range) {
+            bad_argument(std::string(INPUT_NAMES[a]) + " " + number_text(v) + " at index " + std::to_string(k) +
+                         (a == 1 ? " is outside -90..90 degrees" : " is not a finite number"));
+        }
+        if (std::isnan(v)) axis.nan_at.push_back(k);
+        axis.finite[static_cast<std::size_t>(k)] = std::isnan(v) ? 0.0f : v;
+    }
+    return axis;
+}
+
+void fill_nan_slabs(float* values, const GridAxis (&axes)[3]) {
+    if (values == nullptr) return;
+    const std::size_t nt = axes[0].finite.size(), ni = axes[1].finite.size(), nk = axes[2].finite.size();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (py::ssize_t t : axes[0].nan_at) std::fill_n(values + static_cast<std::size_t>(t) * ni * nk, ni * nk, nan);
+    for (std::size_t t = 0; t < nt; ++t) {
+        for (py::ssize_t i : axes[1].nan_at) std::fill_n(values + (t * ni + static_cast<std::size_t>(i)) * nk, nk, nan);
+        for (std::size_t i = 0; i < ni; ++i) {
+            for (py::ssize_t k : axes[2].nan_at) values[(t * ni + i) * nk + static_cast<std::size_t>(k)] = nan;
+        }
+    }
+}
+
+py::object evaluate_grid(const ionoplan::CoefficientSet& set, int characteristic, int month, const py::object& ut,
+                         const py::object& lat, const py::object& lon, const py::object& r12, const py::object& flux) {
+    const ionoplan::Characteristic& info = characteristic_argument(characteristic);
+    month_argument(month);
+    const ionoplan::SolarIndex index = index_argument(r12, flux);
+    const GridAxis axes[3] = {grid_axis(ut, 0), grid_axis(lat, 1), grid_axis(lon, 2)};
+
+    const ionoplan::MonthlyMap map = prepare(set, characteristic, month, index);
+    const std::vector<py::ssize_t> shape = {static_cast<py::ssize_t>(axes[0].finite.size()),
+                                            static_cast<py::ssize_t>(axes[1].finite.size()),
+                                            static_cast<py::ssize_t>(axes[2].finite.size())};
+    const bool deciles = info.with_deciles;
+    py::array_t<float> median(shape);
+    py::array_t<float> lower, upper;
+    if (deciles) {
+        lower = py::array_t<float>(shape);
+        upper = py::array_t<float>(shape);
+    }
+    const std::size_t size = static_cast<std::size_t>(median.size());
+    ionoplan::GridOutput out{{median.mutable_data(), size}, {}, {}};
+    if (deciles) out = {{median.mutable_data(), size}, {lower.mutable_data(), size}, {upper.mutable_data(), size}};
+    const ionoplan::GridAxes grid{axes[0].finite, axes[1].finite, axes[2].finite};
+
+    std::optional<ionoplan::Error> failure;
+    {
+        py::gil_scoped_release release;
+        try {
+            map.evaluate_grid(grid, out);
+        } catch (const ionoplan::Error& error) {
+            failure.emplace(error);
+        }
+        fill_nan_slabs(out.median.data(), axes);
+        fill_nan_slabs(out.lower.data(), axes);
+        fill_nan_slabs(out.upper.data(), axes);
+    }
+    if (failure) bad_argument(failure->what());
+    if (!deciles) return median;
+    return py::reinterpret_borrow<py::object>(objects.deciles)(median, lower, upper);
+}
+
+// ------------------------------------------------------------ closed forms
+
+// The set of the module-level functions: foE and foF1 read no file, so its
+// folder is never used. Made at the first call and kept for the process.
+const ionoplan::CoefficientSet& closed_form_set() {
+    static const ionoplan::CoefficientSet* set = new ionoplan::CoefficientSet("", 0);
+    return *set;
+}
+
+void closed_form_argument(int characteristic) {
+    const ionoplan::Characteristic& info = characteristic_argument(characteristic);
+    if (info.method == ionoplan::Method::Map) {
+        bad_argument("characteristic " + std::to_string(characteristic) +
+                     " is a numerical map: evaluate it with a CoefficientSet (only 15 foE and 17 foF1 need no "
+                     "coefficient files)");
+    }
+}
+
+// ------------------------------------------------------------ table
+
+const char* method_text(ionoplan::Method method) {
+    switch (method) {
+        case ionoplan::Method::Map: return "map";
+        case ionoplan::Method::Foe: return "foe";
+        case ionoplan::Method::Fof1: return "fof1";
+    }
+    return "map";
+}
+
+const char* print_form_text(ionoplan::PrintForm form) {
+    switch (form) {
+        case ionoplan::PrintForm::F6_1: return "F6.1";
+        case ionoplan::PrintForm::F6_2: return "F6.2";
+        case ionoplan::PrintForm::I6_NEAREST: return "I6";
+    }
+    return "F6.1";
+}
+
+py::object characteristic_entry(const ionoplan::Characteristic& c) {
+    const bool map = c.method == ionoplan::Method::Map;
+    py::object none = py::none();
+    return py::reinterpret_borrow<py::object>(objects.characteristic)(
+        c.number, py::str(std::string(c.label)), py::str(std::string(c.name)), py::str(std::string(c.unit)),
+        method_text(c.method), map ? py::object(py::int_(c.map_record)) : none,
+        map ? py::object(py::int_(c.max_order)) : none,
+        map ? py::object(py::tuple(py::make_tuple(c.level_low_r12, c.level_high_r12))) : none, c.sunspot_limited,
+        c.rounded_to_twentieth, c.with_deciles, print_form_text(c.print_form));
+}
+
+py::object solar_index_tuple(const ionoplan::SolarIndex& index) {
+    return py::reinterpret_borrow<py::object>(objects.solar_index)(
+        index.r12, index.flux, index.given == ionoplan::IndexKind::R12 ? "R12" : "FLUX");
+}
+
+// ------------------------------------------------------------ docstrings
+
+constexpr const char* MODULE_DOC = R"(Monthly median ionospheric characteristics from monthly coefficient files.
+
+    import numpy as np, ionoplan
+    cs = ionoplan.CoefficientSet("build/coeff")        # DISKBJAN.KVD .. DISKBDEC.KVD
+    lat = np.arange(-90, 91, 1.0); lon = np.arange(-180, 180, 1.0)
+    fof2 = cs.grid(1, 1, 12.0, lat, lon, r12=100)      # MHz, float32, shape (1, 181, 360)
+
+Units: universal time (ut) in hours; latitude and longitude in degrees, north
+and east positive (latitude -90..90, longitude any finite value); R12 the
+twelve-month smoothed sunspot number; FLUX the 10.7 cm solar radio flux in
+solar flux units (1e-22 W m^-2 Hz^-1). Values are float32 in the unit of the
+characteristic (see CHARACTERISTICS): MHz for frequencies, km for heights,
+M(3000)F2 rounded to 0.05.
+
+The values are those of the report programs and of ionpoint, bit for bit.
+)";
+
+constexpr const char* INDEX_ARGS_DOC = R"(    r12, flux: the solar index, settled as the report programs settle a month
+        record: R12 when it is given and not 0 (FLUX derived from it), else
+        FLUX when it is given and not 0 (R12 derived from it), else R12 = 0.
+        For foF2 (1, 2) the map is evaluated at min(R12, 150).
+)";
+
+constexpr const char* EVALUATE_CALL = "evaluate(characteristic, month, ut, lat, lon, r12=None, flux=None)\n\n";
+constexpr const char* GRID_CALL = "grid(characteristic, month, ut, lat, lon, r12=None, flux=None)\n\n";
+
+const std::string EVALUATE_DOC = std::string(R"(The characteristic at each point: ut, lat and lon broadcast against each
+other as NumPy arrays do (numbers or arrays of any shape).
+
+    characteristic: a number of the characteristic table (CHARACTERISTICS):
+        1 2 3 4 5 6 7 9 11 15 17.
+    month: 1..12.
+    ut: universal time, hours.
+    lat: geographic latitude, degrees, -90..90, north positive.
+    lon: geographic longitude, degrees, east positive.
+)") + INDEX_ARGS_DOC + R"(
+Returns float32 values of the broadcast shape (a NumPy float32 scalar when
+every input is a scalar) in the unit of the characteristic: MHz for 1, 2, 7,
+9, 11, 15 and 17; km for 5 and 6; M(3000)F2 (3) a ratio rounded to 0.05; 4
+as its map gives it. For characteristic 2 a Deciles(median, lower, upper) of
+such values. A point with a NaN input is NaN.
+
+Raises ValueError for a characteristic not in the table, a month outside
+1..12, a latitude outside -90..90, an infinite input, a solar index that is
+not finite or a FLUX below -85.06, or shapes that do not broadcast;
+FileNotFoundError when the month's file is missing; CoefficientFileError
+(with .file and .condition) when it cannot be used.
+)";
+
+const std::string GRID_DOC = std::string(R"(The characteristic on the outer product of three axes, in C order
+[ut][lat][lon], spread over the set's worker threads.
+
+    characteristic, month: as for evaluate.
+    ut: universal times, hours (a number or a one-dimensional array).
+    lat: latitudes, degrees, -90..90, north positive (number or 1-D array).
+    lon: longitudes, degrees, east positive (number or 1-D array).
+)") + INDEX_ARGS_DOC + R"(
+Returns a float32 array of shape (len(ut), len(lat), len(lon)) (a number
+counts as an axis of one value); for characteristic 2 a Deciles(median,
+lower, upper) of three such arrays (MHz). A NaN on an axis gives NaN over its
+slab. Element [t, i, k] equals evaluate(characteristic, month, ut[t], lat[i],
+lon[k], ...) bit for bit. Raises as evaluate does.
+)";
+
+}  // namespace
+
+PYBIND11_MODULE(ionoplan, m) {
+    // Every docstring opens with its own call line and says the units there.
+    py::options options;
+    options.disable_function_signatures();
+    m.doc() = MODULE_DOC;
+    m.attr("__version__") = IONOPLAN_VERSION;
+
+    py::object namedtuple = py::module_::import("collections").attr("namedtuple");
+    objects.deciles = namedtuple("Deciles", py::make_tuple("median", "lower", "upper"), py::arg("module") = "ionoplan")
+                          .release();
+    py::setattr(objects.deciles, "__doc__",
+                py::str("foF2 (characteristic 2) at the same points: median, lower decile, upper decile, MHz, "
+                        "float32."));
+    objects.solar_index =
+        namedtuple("SolarIndex", py::make_tuple("r12", "flux", "given"), py::arg("module") = "ionoplan").release();
+    py::setattr(objects.solar_index, "__doc__",
+                py::str("A settled solar index: r12 the sunspot number in effect (before the foF2 limit of 150), "
+                        "flux the 10.7 cm flux in solar flux units, given 'R12' or 'FLUX' (the one that was "
+                        "given; the other is derived from it)."));
+    objects.characteristic =
+        namedtuple("Characteristic",
+                   py::make_tuple("number", "label", "name", "unit", "method", "record", "max_order", "levels_r12",
+                                  "sunspot_limited", "rounded_to_twentieth", "with_deciles", "print_form"),
+                   py::arg("module") = "ionoplan")
+            .release();
+    py::setattr(objects.characteristic, "__doc__",
+                py::str("One row of the characteristic table: number; label (the report heading, 14 characters); "
+                        "name; unit ('MHz', 'km' or '' for M(3000)F2 and the map of record 7); method ('map', "
+                        "'foe', 'fof1'); record (coefficient record 1..9 of a map, else None); max_order (highest "
+                        "longitude order of the geographic functions, maps); levels_r12 (the R12 of the map's two "
+                        "activity levels); sunspot_limited (evaluated at min(R12, 150)); rounded_to_twentieth "
+                        "(rounded to 0.05); with_deciles (characteristic 2); print_form of the reports ('F6.1', "
+                        "'F6.2', 'I6')."));
+    m.attr("Deciles") = objects.deciles;
+    m.attr("SolarIndex") = objects.solar_index;
+    m.attr("Characteristic") = objects.characteristic;
+
+    {
+        py::dict scope;
+        scope["__name__"] = "ionoplan";
+        py::exec(R"(
+class CoefficientFileError(Exception):
+    """A monthly coefficient file that is there but cannot be used.
+
+    Attributes: operation (what was being done), file (the file as opened)
+    and condition (what is wrong with it, e.g. 'record 4: too short').
+    """
+
+    def __init__(self, operation, file, condition):
+        super().__init__(f"{operation} {file}: {condition}")
+        self.operation = operation
+        self.file = file
+        self.condition = condition
+)",
+                 scope);
+        objects.coefficient_file_error = py::object(scope["CoefficientFileError"]).release();
+        m.attr("CoefficientFileError") = objects.coefficient_file_error;
+    }
+
+    py::list table;
+    for (const ionoplan::Characteristic& c : ionoplan::characteristics()) table.append(characteristic_entry(c));
+    m.attr("CHARACTERISTICS") = py::tuple(table);
+    m.attr("FOF2_SUNSPOT_LIMIT") = ionoplan::FOF2_SUNSPOT_LIMIT;
+
+    m.def(
+        "characteristic",
+        [](int number) { return characteristic_entry(characteristic_argument(number)); }, py::arg("number"),
+        "characteristic(number)\n\nThe row of the characteristic table (a Characteristic) for a characteristic "
+        "number; ValueError when the table does not give it.");
+
+    m.def(
+        "settle_solar_index",
+        [](const py::object& r12, const py::object& flux) { return solar_index_tuple(index_argument(r12, flux)); },
+        py::arg("r12") = py::none(), py::arg("flux") = py::none(),
+        R"(settle_solar_index(r12=None, flux=None)
+
+The solar index as the report programs settle a month record: R12 (sunspot
+number) when it is given and not 0, FLUX derived from it as
+0.00089 R12^2 + 0.728 R12 + 63.75; else FLUX (10.7 cm flux, solar flux units)
+when given and not 0, R12 derived as sqrt(1123 FLUX + 95524) - 408.8; else
+R12 = 0 with FLUX 63.75. Returns SolarIndex(r12, flux, given) with the float32
+values as Python floats and given 'R12' or 'FLUX'. The foF2 limit of 150 is
+not applied here (see FOF2_SUNSPOT_LIMIT). ValueError when a value is not
+finite or a given FLUX is below -85.06, for which R12 has no value.)");
+
+    m.def(
+        "flux_from_r12", [](float r12) { return ionoplan::flux_from_r12(r12); }, py::arg("r12"),
+        "flux_from_r12(r12)\n\nThe 10.7 cm flux (solar flux units) of a sunspot number R12: 0.00089 R12^2 + "
+        "0.728 R12 + 63.75, in float32, not clamped.");
+    m.def(
+        "r12_from_flux", [](float flux) { return ionoplan::r12_from_flux(flux); }, py::arg("flux"),
+        "r12_from_flux(flux)\n\nThe sunspot number R12 of a 10.7 cm flux (solar flux units): sqrt(1123 FLUX + "
+        "95524) - 408.8, in float32, not clamped (a FLUX below -85.06 gives -408.8).");
+
+    m.def(
+        "evaluate",
+        [](int characteristic, int month, const py::object& ut, const py::object& lat, const py::object& lon,
+           const py::object& r12, const py::object& flux) {
+            closed_form_argument(characteristic);
+            return evaluate_points(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux);
+        },
+        py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"), py::arg("lon"),
+        py::arg("r12") = py::none(), py::arg("flux") = py::none(),
+        (EVALUATE_CALL +
+         std::string("foE (15) or foF1 (17), which need no coefficient files, at each point, in MHz; as\n"
+                     "CoefficientSet.evaluate. ValueError for any other characteristic.\n\n") +
+         EVALUATE_DOC)
+            .c_str());
+    m.def(
+        "grid",
+        [](int characteristic, int month, const py::object& ut, const py::object& lat, const py::object& lon,
+           const py::object& r12, const py::object& flux) {
+            closed_form_argument(characteristic);
+            return evaluate_grid(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux);
+        },
+        py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"), py::arg("lon"),
+        py::arg("r12") = py::none(), py::arg("flux") = py::none(),
+        (GRID_CALL +
+         std::string("foE (15) or foF1 (17), which need no coefficient files, on a grid, in MHz; as\n"
+                     "CoefficientSet.grid. ValueError for any other characteristic.\n\n") +
+         GRID_DOC)
+            .c_str());
+
+    py::class_<ionoplan::CoefficientSet>(m, "CoefficientSet", R"(CoefficientSet(folder, threads=0)
+
+A folder of monthly coefficient files DISKBJAN.KVD .. DISKBDEC.KVD (kvdtool
+build makes them). Nothing is read when the set is made: each month's file is
+read and checked once, the first time the month is used, and kept; a missing
+or unusable file raises at every use of its month.
+
+    folder: str or os.PathLike; "" is the current directory.
+    threads: threads of grid (the calling one included) and of large
+        evaluate calls; 0 takes every core.
+
+Every method may be called from several Python threads at once; the work
+runs with the GIL released.)")
+        .def(py::init([](const std::filesystem::path& folder, unsigned threads) {
+                 return new ionoplan::CoefficientSet(folder, threads);
+             }),
+             py::arg("folder"), py::arg("threads") = 0u)
+        .def_property_readonly(
+            "folder", [](const ionoplan::CoefficientSet& set) { return set.folder().string(); },
+            "The folder as given (str).")
+        .def_property_readonly("thread_count", &ionoplan::CoefficientSet::thread_count,
+                               "Threads that grid uses, the calling thread included.")
+        .def(
+            "month_file",
+            [](const ionoplan::CoefficientSet& set, int month) {
+                month_argument(month);
+                return set.month_file(month).string();
+            },
+            py::arg("month"), "month_file(month)\n\nThe file of a month 1..12 as it is opened (folder/DISKBJAN.KVD).")
+        .def(
+            "load_month",
+            [](const ionoplan::CoefficientSet& set, int month) {
+                month_argument(month);
+                std::optional<ionoplan::Error> failure;
+                {
+                    py::gil_scoped_release release;
+                    try {
+                        set.load_month(month);
+                    } catch (const ionoplan::Error& error) {
+                        failure.emplace(error);
+                    }
+                }
+                if (failure) raise_preparation_error(*failure, set.month_file(month).string());
+            },
+            py::arg("month"),
+            "load_month(month)\n\nReads and checks a month's file (1..12) now, if it has not been read yet. "
+            "FileNotFoundError when it is missing, CoefficientFileError when it is not a coefficient file; the "
+            "failures of single records are raised when their characteristic is used.")
+        .def("evaluate", &evaluate_points, py::arg("characteristic"), py::arg("month"), py::arg("ut"),
+             py::arg("lat"), py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(),
+             (EVALUATE_CALL + EVALUATE_DOC).c_str())
+        .def("grid", &evaluate_grid, py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"),
+             py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(),
+             (GRID_CALL + GRID_DOC).c_str())
+        .def("__repr__", [](const ionoplan::CoefficientSet& set) {
+            return "ionoplan.CoefficientSet(" + py::repr(py::str(set.folder().string())).cast<std::string>() +
+                   ", threads=" + std::to_string(set.thread_count()) + ")";
+        });
+}

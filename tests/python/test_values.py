@@ -1,0 +1,91 @@
+"""The module's values against ionpoint's, bit for bit as float32.
+
+ionpoint computes each point on its own through the library, as the report
+programs do; the module evaluates whole arrays (evaluate) and grids on the
+worker threads (grid). Both must give ionpoint's numbers exactly.
+"""
+import numpy as np
+import pytest
+
+import ionoplan
+from conftest import COEFF_DIR, SYNTHETIC_MONTHS, assert_same_bits, ionpoint, text
+
+# Solar indices as ionpoint takes them (R12, FLUX; both 0 or more): R12
+# given, FLUX given, both given (R12 wins), neither, and R12 above the foF2
+# limit of 150.
+INDICES = [(0.0, 0.0), (10.0, 0.0), (87.5, 0.0), (0.0, 72.0), (0.0, 193.25), (60.0, 140.0), (150.0, 0.0),
+           (231.0, 0.0)]
+POINTS_PER_INDEX = 60
+
+
+def random_points(rng, count):
+    ut = rng.uniform(0.0, 24.0, count).astype(np.float32)
+    lat = rng.uniform(-90.0, 90.0, count).astype(np.float32)
+    lon = rng.uniform(-180.0, 360.0, count).astype(np.float32)
+    # The edges the model treats apart: the poles, the UT ends, whole hours.
+    ut[:6] = [0.0, 24.0, 12.0, 1.0, 23.5, 6.0]
+    lat[:6] = [90.0, -90.0, 0.0, 15.0, -15.0, 89.99]
+    lon[:6] = [0.0, 360.0, -15.0, -180.0, 180.0, -170.0]
+    return ut, lat, lon
+
+
+def check_points(coeff_set, coeff_dir, characteristic, months, seed):
+    """Random points of one characteristic, one call per solar index and
+    month, against ionpoint."""
+    rng = np.random.default_rng(seed)
+    lines, got = [], []
+    for r12, flux in INDICES:
+        month = int(rng.choice(months))
+        ut, lat, lon = random_points(rng, POINTS_PER_INDEX)
+        lines += [f"{characteristic} {month} {text(u)} {text(a)} {text(o)} {text(r12)} {text(flux)}"
+                  for u, a, o in zip(ut, lat, lon)]
+        value = coeff_set.evaluate(characteristic, month, ut, lat, lon, r12=r12, flux=flux)
+        got.append(np.stack(value, axis=1) if characteristic == 2 else value[:, None])
+    want = ionpoint(coeff_dir, lines)
+    got = np.concatenate(got)
+    assert_same_bits(got, want[:, : got.shape[1]], lambda k: lines[k // got.shape[1]])
+
+
+@pytest.mark.parametrize("characteristic", [1, 2, 3, 7, 9, 11, 15, 17])
+def test_real_files_equal_ionpoint(real_set, characteristic):
+    check_points(real_set, COEFF_DIR, characteristic, range(1, 13), seed=characteristic)
+
+
+@pytest.mark.parametrize("characteristic", [4, 5, 6])
+def test_synthetic_heights_equal_ionpoint(synthetic_dir, characteristic):
+    check_points(ionoplan.CoefficientSet(synthetic_dir), synthetic_dir, characteristic, SYNTHETIC_MONTHS,
+                 seed=100 + characteristic)
+
+
+def test_closed_forms_without_a_set_equal_the_set(real_set):
+    rng = np.random.default_rng(7)
+    ut, lat, lon = random_points(rng, 500)
+    for characteristic in (15, 17):
+        assert_same_bits(ionoplan.evaluate(characteristic, 6, ut, lat, lon, flux=120.0),
+                         real_set.evaluate(characteristic, 6, ut, lat, lon, flux=120.0), lambda k: k)
+
+
+# The grid runs on the worker threads in blocks of places; every element
+# must still be ionpoint's value at its (ut, lat, lon).
+GRID_UT = np.array([0.0, 7.25, 13.0, 24.0], dtype=np.float32)
+GRID_LAT = np.array([-90.0, -61.5, -15.0, 0.0, 15.0, 42.75, 90.0], dtype=np.float32)
+GRID_LON = np.array([-180.0, -170.0, -15.0, 0.0, 33.3, 105.0, 180.0, 270.0, 359.5], dtype=np.float32)
+
+
+@pytest.mark.parametrize("characteristic, month, r12, flux", [
+    (1, 3, 200.0, 0.0), (2, 11, 45.0, 0.0), (3, 6, 0.0, 150.0), (7, 1, 100.0, 0.0), (9, 8, 12.0, 0.0),
+    (11, 12, 0.0, 0.0), (15, 3, 100.0, 0.0), (17, 9, 0.0, 210.0), (4, 1, 100.0, 0.0), (5, 7, 160.0, 0.0),
+    (6, 1, 0.0, 90.0)])
+def test_grid_equals_ionpoint(real_set, synthetic_dir, characteristic, month, r12, flux):
+    folder = synthetic_dir if characteristic in (4, 5, 6) else COEFF_DIR
+    coeff_set = ionoplan.CoefficientSet(folder, threads=3)
+    ut, lat, lon = (a.ravel() for a in np.meshgrid(GRID_UT, GRID_LAT, GRID_LON, indexing="ij"))
+    lines = [f"{characteristic} {month} {text(u)} {text(a)} {text(o)} {text(r12)} {text(flux)}"
+             for u, a, o in zip(ut, lat, lon)]
+    want = ionpoint(folder, lines)
+    value = coeff_set.grid(characteristic, month, GRID_UT, GRID_LAT, GRID_LON, r12=r12, flux=flux)
+    components = value if characteristic == 2 else (value,)
+    for column, component in enumerate(components):
+        assert component.shape == (len(GRID_UT), len(GRID_LAT), len(GRID_LON))
+        assert component.flags.c_contiguous
+        assert_same_bits(component.ravel(), want[:, column], lambda k: lines[k])
