@@ -61,7 +61,7 @@ const Characteristic& characteristic(int number) {
     if (entry == nullptr) {
         std::string given;
         for (const Characteristic& each : TABLE) given += (given.empty() ? "" : " ") + std::to_string(each.number);
-        throw Error("looking up a characteristic", "",
+        throw Error(ErrorKind::Argument, "looking up a characteristic", "",
                     "characteristic " + std::to_string(number) + " is not given (" + given + ")");
     }
     return *entry;

@@ -49,6 +49,8 @@ struct MonthData {
     std::atomic<bool> read{false};
     bool file_usable = false;
     LoadFailure file_failure;
+    ErrorKind file_failure_kind = ErrorKind::FileUnreadable;
+    int file_errno = 0;  // of the failed open or read
     MonthRecord records[MAP_RECORD_COUNT];
 };
 
@@ -100,8 +102,12 @@ std::string number_text(float value) {
     return text;
 }
 
-[[noreturn]] void throw_failure(const LoadFailure& failure) {
-    throw Error(failure.operation, failure.file, failure.condition);
+[[noreturn]] void throw_failure(const LoadFailure& failure, ErrorKind kind, int system_error = 0) {
+    throw Error(kind, failure.operation, failure.file, failure.condition, system_error);
+}
+
+[[noreturn]] void throw_file_failure(const MonthData& data) {
+    throw_failure(data.file_failure, data.file_failure_kind, data.file_errno);
 }
 
 // An empty folder is the current directory: the file is opened by its plain
@@ -112,20 +118,27 @@ std::filesystem::path file_of_month(const std::filesystem::path& folder, int mon
 }
 
 // Reads the whole file; false with `failure` when it cannot be.
-bool read_whole_file(const std::string& path, std::vector<unsigned char>& bytes, LoadFailure& failure) {
-    auto fail = [&](const std::string& condition) {
+bool read_whole_file(const std::string& path, std::vector<unsigned char>& bytes, LoadFailure& failure, ErrorKind& kind,
+                     int& system_error) {
+    auto fail = [&](const std::string& condition, ErrorKind what, int error) {
         failure = {"reading coefficient file", path, condition};
+        kind = what;
+        system_error = error;
         return false;
     };
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return fail(std::string("cannot open the file: ") + std::strerror(errno));
+    if (fd < 0) {
+        const int error = errno;
+        return fail(std::string("cannot open the file: ") + std::strerror(error),
+                    error == ENOENT ? ErrorKind::FileMissing : ErrorKind::FileUnreadable, error);
+    }
     struct stat status{};
     if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(fd);
-        return fail("cannot open the file: it is a directory");
+        return fail("cannot open the file: it is a directory", ErrorKind::FileUnreadable, EISDIR);
     }
     unsigned char buffer[65536];
     for (;;) {
@@ -134,7 +147,8 @@ bool read_whole_file(const std::string& path, std::vector<unsigned char>& bytes,
         if (got < 0) {
             const int error = errno;
             ::close(fd);
-            return fail("read error at byte offset " + std::to_string(bytes.size()) + ": " + std::strerror(error));
+            return fail("read error at byte offset " + std::to_string(bytes.size()) + ": " + std::strerror(error),
+                        ErrorKind::FileUnreadable, error);
         }
         if (got == 0) break;
         bytes.insert(bytes.end(), buffer, buffer + got);
@@ -152,7 +166,7 @@ const MonthData& month_data(SetState& state, int month) {
 
     const std::string path = file_of_month(state.folder, month).string();
     std::vector<unsigned char> bytes;
-    data.file_usable = read_whole_file(path, bytes, data.file_failure);
+    data.file_usable = read_whole_file(path, bytes, data.file_failure, data.file_failure_kind, data.file_errno);
     if (data.file_usable) {
         for (int32_t record = 1; record <= MAP_RECORD_COUNT; ++record) {
             detail::MonthRecord& slot = data.records[record - 1];
@@ -169,7 +183,7 @@ const MonthData& month_data(SetState& state, int month) {
 
 void require_month(const SetState& state, int month, const char* operation) {
     if (month < 1 || month > 12) {
-        throw Error(operation, state.folder.string(), "month " + std::to_string(month) + " is outside 1..12");
+        throw Error(ErrorKind::Argument, operation, state.folder.string(), "month " + std::to_string(month) + " is outside 1..12");
     }
 }
 
@@ -180,12 +194,12 @@ std::shared_ptr<const PreparedCharacteristic> prepare(SetState& state, int numbe
     if (info == nullptr) {
         std::string given;
         for (const Characteristic& each : characteristics()) given += (given.empty() ? "" : " ") + std::to_string(each.number);
-        throw Error(operation, state.folder.string(),
+        throw Error(ErrorKind::Argument, operation, state.folder.string(),
                     "characteristic " + std::to_string(number) + " is not given (" + given + ")");
     }
     require_month(state, month, operation);
     if (!std::isfinite(index.r12) || !std::isfinite(index.flux)) {
-        throw Error(operation, "", "solar index R12 " + number_text(index.r12) + ", FLUX " + number_text(index.flux) +
+        throw Error(ErrorKind::Argument, operation, "", "solar index R12 " + number_text(index.r12) + ", FLUX " + number_text(index.flux) +
                                        " is not a pair of finite numbers");
     }
     auto prepared = std::make_shared<PreparedCharacteristic>();
@@ -196,9 +210,9 @@ std::shared_ptr<const PreparedCharacteristic> prepare(SetState& state, int numbe
     prepared->sunspot_number = ::effective_sunspot_number(*prepared->entry, index.r12);
     if (is_map_characteristic(*prepared->entry)) {
         const MonthData& data = month_data(state, month);
-        if (!data.file_usable) throw_failure(data.file_failure);
+        if (!data.file_usable) throw_file_failure(data);
         const detail::MonthRecord& record = data.records[prepared->entry->record - 1];
-        if (!record.usable) throw_failure(record.failure);
+        if (!record.usable) throw_failure(record.failure, ErrorKind::FileMalformed);
         const LoadedMap& loaded = *record.map;
         const CharacteristicEntry& computed = *::find_characteristic(prepared->entry->evaluated_as);
         prepare_map(loaded.coefficients, loaded.header, loaded.fourier_term_count, loaded.geo_function_count,
@@ -213,7 +227,7 @@ bool is_map(const PreparedCharacteristic& map) { return is_map_characteristic(*m
 const char* EVALUATING = "evaluating";
 
 [[noreturn]] void throw_evaluation(const PreparedCharacteristic& map, const std::string& condition) {
-    throw Error(std::string(EVALUATING) + " characteristic " + std::to_string(map.entry->number), map.file, condition);
+    throw Error(ErrorKind::Argument, std::string(EVALUATING) + " characteristic " + std::to_string(map.entry->number), map.file, condition);
 }
 
 void require_latitude(const PreparedCharacteristic& map, float lat_deg) {
@@ -457,7 +471,7 @@ unsigned CoefficientSet::thread_count() const noexcept { return state_->pool.thr
 void CoefficientSet::load_month(int month) const {
     require_month(*state_, month, "loading a month");
     const MonthData& data = month_data(*state_, month);
-    if (!data.file_usable) throw_failure(data.file_failure);
+    if (!data.file_usable) throw_file_failure(data);
 }
 
 MonthlyMap CoefficientSet::map(int characteristic, int month, const SolarIndex& index) const {

@@ -16,8 +16,10 @@ std::string message_of(const std::string& operation, const std::string& file, co
 
 }  // namespace
 
-Error::Error(std::string operation, std::string file, std::string condition)
+Error::Error(ErrorKind kind, std::string operation, std::string file, std::string condition, int system_error)
     : std::runtime_error(message_of(operation, file, condition)),
+      kind_(kind),
+      system_error_(system_error),
       operation_(std::move(operation)),
       file_(std::move(file)),
       condition_(std::move(condition)) {}

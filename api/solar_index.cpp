@@ -21,7 +21,7 @@ std::string number_text(float value) {
 }
 
 void require_finite(float value, const char* name) {
-    if (!std::isfinite(value)) throw Error(OPERATION, "", std::string(name) + " " + number_text(value) + " is not a finite number");
+    if (!std::isfinite(value)) throw Error(ErrorKind::Argument, OPERATION, "", std::string(name) + " " + number_text(value) + " is not a finite number");
 }
 
 SolarIndex public_index(const SolarIndexValues& values) {
@@ -30,7 +30,7 @@ SolarIndex public_index(const SolarIndexValues& values) {
 
 void require_flux_with_r12(float flux) {
     if (!flux_has_r12(flux)) {
-        throw Error(OPERATION, "",
+        throw Error(ErrorKind::Argument, OPERATION, "",
                     "FLUX " + number_text(flux) +
                         " gives no R12 (1123 FLUX + 95524 must not be negative: FLUX -85.06 or more)");
     }

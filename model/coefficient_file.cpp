@@ -93,6 +93,7 @@ public:
     // Reads from the whole file's bytes, already in memory.
     bool open_bytes(const unsigned char* bytes, std::size_t size, const char* path, int32_t wanted_record) {
         start(path, wanted_record);
+        from_memory_ = true;
         memory_ = bytes;
         memory_size_ = size;
         refill();
@@ -157,6 +158,7 @@ private:
         wanted_ = wanted_record;
         current_ = 0;
         fd_ = -1;
+        from_memory_ = false;
         memory_ = nullptr;
         memory_size_ = 0;
         memory_taken_ = false;
@@ -243,8 +245,9 @@ private:
         buffer_offset_ += static_cast<std::int64_t>(buffer_length_);
         buffer_position_ = 0;
         buffer_length_ = 0;
-        if (memory_ != nullptr) {
-            // The whole file is one window; after it, the physical end.
+        if (from_memory_) {
+            // The whole file is one window (an empty file has no bytes and
+            // may have no address); after it, the physical end.
             if (!memory_taken_) {
                 memory_taken_ = true;
                 window_ = memory_;
@@ -318,6 +321,7 @@ private:
     int32_t wanted_ = 0;
     int32_t current_ = 0;
     int fd_ = -1;
+    bool from_memory_ = false;                // read from memory_, not from fd_
     const unsigned char* memory_ = nullptr;  // the file's bytes when read from memory
     std::size_t memory_size_ = 0;
     bool memory_taken_ = false;

@@ -13,14 +13,12 @@
 // is computed, so a value equals what ionpoint prints for the same float32
 // numbers. All work runs in C++ with the GIL released: one call, one loop.
 //
-// Errors: ionoplan::Error carries operation, file and condition but not the
-// kind of failure, so the kind is told here from what was asked: the
-// arguments are checked before any library call (ValueError); a failure of
-// the month's file is FileNotFoundError when the file is not there (or the
-// library's condition is the "no such file" of the system), IsADirectoryError
-// / PermissionError for a folder or an unreadable file, and
-// CoefficientFileError (with .file and .condition) for everything else the
-// file is.
+// Errors: the arguments are checked before any library call (ValueError);
+// a library failure is mapped by its kind: a bad argument is ValueError, a
+// missing month file FileNotFoundError, one that cannot be opened or read
+// IsADirectoryError / PermissionError / OSError with its errno, and a file
+// that is not a usable coefficient file CoefficientFileError (with .file and
+// .condition).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/eval.h>
@@ -80,22 +78,26 @@ std::string available_numbers() {
     throw py::error_already_set();
 }
 
-bool condition_says(const std::string& condition, int error_number) {
-    return condition.find(std::strerror(error_number)) != std::string::npos;
-}
-
-// A failure of the library while a month's map was prepared: the kind told
-// from the file named and what is on disk (see the top of the file).
-[[noreturn]] void raise_preparation_error(const ionoplan::Error& error, const std::string& month_file) {
-    if (error.file().empty() || error.file() != month_file) bad_argument(error.what());
+// A failure of the library while a month's map was prepared, by its kind.
+[[noreturn]] void raise_preparation_error(const ionoplan::Error& error) {
     const std::string message = error.operation() + ": " + error.condition();
-    std::error_code ignored;
-    const auto status = std::filesystem::status(error.file(), ignored);
-    if (!std::filesystem::exists(status) || condition_says(error.condition(), ENOENT)) {
-        raise_os_error(PyExc_FileNotFoundError, ENOENT, message, error.file());
+    switch (error.kind()) {
+        case ionoplan::ErrorKind::Argument:
+            bad_argument(error.what());
+        case ionoplan::ErrorKind::FileMissing:
+            raise_os_error(PyExc_FileNotFoundError, error.system_error(), message, error.file());
+        case ionoplan::ErrorKind::FileUnreadable:
+            if (error.system_error() == EISDIR) {
+                raise_os_error(PyExc_IsADirectoryError, EISDIR, message, error.file());
+            }
+            if (error.system_error() == EACCES || error.system_error() == EPERM) {
+                raise_os_error(PyExc_PermissionError, error.system_error(), message, error.file());
+            }
+            raise_os_error(PyExc_OSError, error.system_error(), message, error.file());
+        case ionoplan::ErrorKind::FileMalformed:
+        case ionoplan::ErrorKind::Output:
+            break;
     }
-    if (std::filesystem::is_directory(status)) raise_os_error(PyExc_IsADirectoryError, EISDIR, message, error.file());
-    if (condition_says(error.condition(), EACCES)) raise_os_error(PyExc_PermissionError, EACCES, message, error.file());
     py::object raised = py::reinterpret_borrow<py::object>(objects.coefficient_file_error)(
         error.operation(), error.file(), error.condition());
     PyErr_SetObject(objects.coefficient_file_error.ptr(), raised.ptr());
@@ -165,7 +167,7 @@ ionoplan::MonthlyMap prepare(const ionoplan::CoefficientSet& set, int characteri
             failure.emplace(error);
         }
     }
-    if (failure) raise_preparation_error(*failure, set.month_file(month).string());
+    if (failure) raise_preparation_error(*failure);
     return *map;
 }
 
@@ -703,7 +705,7 @@ runs with the GIL released.)")
                         failure.emplace(error);
                     }
                 }
-                if (failure) raise_preparation_error(*failure, set.month_file(month).string());
+                if (failure) raise_preparation_error(*failure);
             },
             py::arg("month"),
             "load_month(month)\n\nReads and checks a month's file (1..12) now, if it has not been read yet. "

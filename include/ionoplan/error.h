@@ -13,9 +13,25 @@
 
 namespace ionoplan {
 
+// What kind of failure an Error is, for callers that handle them apart (a
+// binding that maps them to its language's own exceptions, a tool that goes
+// on after a bad argument but not after a bad file).
+enum class ErrorKind {
+    Argument,        // a value passed in is out of range or not given (month, latitude, index, buffer)
+    FileMissing,     // a coefficient file does not exist
+    FileUnreadable,  // it exists but cannot be opened or read (a folder, no permission, a read error)
+    FileMalformed,   // it was read but is not a usable coefficient file (framing, record, header)
+    Output,          // a file being written cannot be (tools built on the library)
+};
+
 class Error : public std::runtime_error {
 public:
-    Error(std::string operation, std::string file, std::string condition);
+    // system_error: the errno of the failed system call, 0 when there is none.
+    Error(ErrorKind kind, std::string operation, std::string file, std::string condition, int system_error = 0);
+
+    ErrorKind kind() const noexcept { return kind_; }
+    // The errno behind a FileMissing or FileUnreadable error, else 0.
+    int system_error() const noexcept { return system_error_; }
 
     // What was being done, for example "reading coefficient file".
     const std::string& operation() const noexcept { return operation_; }
@@ -25,6 +41,8 @@ public:
     const std::string& condition() const noexcept { return condition_; }
 
 private:
+    ErrorKind kind_;
+    int system_error_;
     std::string operation_;
     std::string file_;
     std::string condition_;

@@ -256,6 +256,7 @@ TEST_F(SyntheticFiles, ErrorsNameTheFileAndTheCondition) {
     damaged.end_mark();
     write(4, damaged.bytes());
     write(6, kvd_test::pattern_file().bytes());
+    write(7, {});  // an empty file
     const ionoplan::CoefficientSet set(dir_, 1);
     const ionoplan::SolarIndex index = ionoplan::index_from_r12(50.0f);
 
@@ -264,36 +265,41 @@ TEST_F(SyntheticFiles, ErrorsNameTheFileAndTheCondition) {
         std::function<void()> action;
         std::string file;
         std::string condition;
+        ionoplan::ErrorKind kind;
     };
+    using Kind = ionoplan::ErrorKind;
     std::vector<float> small(4);
     const std::vector<float> one = {0.0f};
     const std::vector<float> two = {0.0f, 1.0f};
     const Case cases[] = {
         {"missing month file", [&] { set.evaluate(1, 5, 12.0f, 10.0f, 10.0f, index); }, path(5),
-         "cannot open the file: No such file or directory"},
-        {"missing month file, loaded on its own", [&] { set.load_month(5); }, path(5), "cannot open the file"},
-        {"corrupt header", [&] { set.map(2, 4, index); }, path(4), "record 4: header entry 3 is -2, below 0"},
+         "cannot open the file: No such file or directory", Kind::FileMissing},
+        {"missing month file, loaded on its own", [&] { set.load_month(5); }, path(5), "cannot open the file", Kind::FileMissing},
+        {"corrupt header", [&] { set.map(2, 4, index); }, path(4), "record 4: header entry 3 is -2, below 0", Kind::FileMalformed},
         {"characteristic not given", [&] { set.map(8, 6, index); }, dir_.string(),
-         "characteristic 8 is not given (1 2 3 4 5 6 7 9 11 15 17)"},
+         "characteristic 8 is not given (1 2 3 4 5 6 7 9 11 15 17)", Kind::Argument},
         {"month above 12", [&] { set.evaluate(1, 13, 12.0f, 10.0f, 10.0f, index); }, dir_.string(),
-         "month 13 is outside 1..12"},
-        {"month 0, closed form", [&] { set.map(15, 0, index); }, dir_.string(), "month 0 is outside 1..12"},
+         "month 13 is outside 1..12", Kind::Argument},
+        {"month 0, closed form", [&] { set.map(15, 0, index); }, dir_.string(), "month 0 is outside 1..12", Kind::Argument},
         {"latitude above 90", [&] { set.evaluate(1, 6, 12.0f, 90.5f, 10.0f, index); }, path(6),
-         "latitude 90.5 is outside -90..90 degrees"},
+         "latitude 90.5 is outside -90..90 degrees", Kind::Argument},
         {"latitude below -90 on a grid", [&] {
              const std::vector<float> lat = {0.0f, -91.0f};
              std::vector<float> out(4);
              set.evaluate_grid(1, 6, index, {one, lat, two}, {out, {}, {}});
-         }, path(6), "latitude -91 is outside -90..90 degrees"},
+         }, path(6), "latitude -91 is outside -90..90 degrees", Kind::Argument},
         {"grid buffer of the wrong size", [&] { set.evaluate_grid(2, 6, index, {two, two, two}, {small, {}, {}}); },
-         path(6), "the median buffer holds 4 values, the grid has 8"},
+         path(6), "the median buffer holds 4 values, the grid has 8", Kind::Argument},
         {"flux without an R12", [] { ionoplan::settle_solar_index(0.0f, -90.0f); }, "",
-         "FLUX -90 gives no R12"},
+         "FLUX -90 gives no R12", Kind::Argument},
+        {"empty month file", [&] { set.map(1, 7, index); }, path(7), "not a coefficient file: the file is empty",
+         Kind::FileMalformed},
     };
     for (const Case& c : cases) {
-        ionoplan::Error caught("", "", "");
+        ionoplan::Error caught(Kind::Output, "", "", "");
         const std::string message = error_of(c.action, &caught);
         EXPECT_EQ(caught.file(), c.file) << c.what << ": " << message;
+        EXPECT_EQ(caught.kind(), c.kind) << c.what << ": " << message;
         EXPECT_NE(caught.condition().find(c.condition), std::string::npos)
             << c.what << ":\n  want '" << c.condition << "'\n  got  '" << message << "'";
         EXPECT_NE(message.find(c.file), std::string::npos) << c.what << ": the message names the file";

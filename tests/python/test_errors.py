@@ -55,8 +55,7 @@ def with_bad_header(data, folder):
 @pytest.mark.parametrize("make, characteristic, condition", [
     (lambda data, folder: b"\x00\x01garbage" * 10, 1, "not a coefficient file"),
     (lambda data, folder: data[: len(data) // 3], 1, "end of file inside record 3"),
-    pytest.param(lambda data, folder: b"", 3, "end of file", marks=pytest.mark.xfail(
-        reason="the library reports an empty file as 'read error at byte offset 0: Bad file descriptor'")),
+    (lambda data, folder: b"", 3, "the file is empty"),
     (lambda data, folder: data, 5, "the file holds 6 records"),  # the public sets have no h'F2 map (record 8)
     (lambda data, folder: data[:-2000], 3, "end of file inside record 5"),
     (with_bad_header, 1, "header entry"),

@@ -9,7 +9,7 @@ std::string file_sha256_hex(const std::filesystem::path& path) {
     std::string digest;
     std::string error;
     if (!sha256_file_hex(path.string(), digest, error)) {
-        throw ionoplan::Error("reading coefficient file", path.string(), error);
+        throw ionoplan::Error(ionoplan::ErrorKind::FileUnreadable, "reading coefficient file", path.string(), error);
     }
     return digest;
 }

@@ -42,7 +42,7 @@ void write_text(const fs::path& path, const std::string& text, const std::string
     std::ofstream out(path, std::ios::binary);
     out << text;
     out.close();
-    if (!out) throw ionoplan::Error("drawing", shown, "cannot write " + path.string());
+    if (!out) throw ionoplan::Error(ionoplan::ErrorKind::Output, "drawing", shown, "cannot write " + path.string());
 }
 
 // The last non-empty line GMT wrote on its standard error.
@@ -145,7 +145,7 @@ GmtSession::GmtSession(std::string shown_target) : shown_(std::move(shown_target
     const char* base = std::getenv("TMPDIR");
     std::string pattern = (fs::path(base != nullptr && *base != '\0' ? base : "/tmp") / "ionmap-gmt.XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        throw ionoplan::Error("drawing", shown_, std::string("cannot make a private folder for GMT: ") + std::strerror(errno));
+        throw ionoplan::Error(ionoplan::ErrorKind::Output, "drawing", shown_, std::string("cannot make a private folder for GMT: ") + std::strerror(errno));
     }
     folder_ = pattern;
     std::error_code error;
@@ -174,13 +174,13 @@ std::string GmtSession::run(const std::vector<std::string>& arguments, const cha
     };
     const SpawnResult result = run_program(arguments, folder_, environment, out, err);
     if (!result.started) {
-        if (result.start_errno == ENOENT) throw ionoplan::Error("drawing", shown_, missing);
-        throw ionoplan::Error("drawing", shown_, "cannot start " + arguments[0] + ": " + std::strerror(result.start_errno));
+        if (result.start_errno == ENOENT) throw ionoplan::Error(ionoplan::ErrorKind::Output, "drawing", shown_, missing);
+        throw ionoplan::Error(ionoplan::ErrorKind::Output, "drawing", shown_, "cannot start " + arguments[0] + ": " + std::strerror(result.start_errno));
     }
     if (result.status != 0) {
         std::string said = last_line(read_all(err));
         if (said.empty()) said = "no message";
-        throw ionoplan::Error("drawing", shown_,
+        throw ionoplan::Error(ionoplan::ErrorKind::Output, "drawing", shown_,
                               arguments[0] + " " + arguments[1] + " failed (status " + std::to_string(result.status) + "): " + said);
     }
     std::string text = read_all(out);
@@ -209,7 +209,7 @@ fs::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind
     std::istringstream size(session.gmt({"mapproject", region, projection, "-W", "--PROJ_LENGTH_UNIT=cm"}));
     double map_width_cm = 0.0, map_height_cm = 0.0;
     size >> map_width_cm >> map_height_cm;
-    if (!(map_height_cm > 0.0)) throw ionoplan::Error("drawing", session.target(), "gmt mapproject gave no map size");
+    if (!(map_height_cm > 0.0)) throw ionoplan::Error(ionoplan::ErrorKind::Output, "drawing", session.target(), "gmt mapproject gave no map size");
     map_width_cm = layout::MAP_WIDTH_CM;
     if (map_height_cm > layout::MAP_MAX_HEIGHT_CM) {
         map_width_cm = layout::MAP_WIDTH_CM * layout::MAP_MAX_HEIGHT_CM / map_height_cm;

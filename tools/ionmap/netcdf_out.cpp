@@ -26,7 +26,7 @@ public:
     NcFile& operator=(const NcFile&) = delete;
 
     void check(int status, const char* what) const {
-        if (status != NC_NOERR) throw ionoplan::Error("writing", shown_, std::string(what) + ": " + nc_strerror(status));
+        if (status != NC_NOERR) throw ionoplan::Error(ionoplan::ErrorKind::Output, "writing", shown_, std::string(what) + ": " + nc_strerror(status));
     }
     int dimension(const char* name, std::size_t length) {
         int dim = 0;
@@ -92,19 +92,19 @@ void value_attributes(NcFile& file, int var, const Quantity& quantity) {
 }
 
 void check_write(std::FILE* out, const std::string& shown) {
-    if (std::ferror(out) != 0) throw ionoplan::Error("writing", shown, std::strerror(errno));
+    if (std::ferror(out) != 0) throw ionoplan::Error(ionoplan::ErrorKind::Output, "writing", shown, std::strerror(errno));
 }
 
 std::FILE* open_csv(const std::filesystem::path& path, const std::string& shown) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) throw ionoplan::Error("writing", shown, std::strerror(errno));
+    if (out == nullptr) throw ionoplan::Error(ionoplan::ErrorKind::Output, "writing", shown, std::strerror(errno));
     return out;
 }
 
 void close_csv(std::FILE* out, const std::string& shown) {
     const bool failed = std::ferror(out) != 0;
     const int saved = errno;
-    if (std::fclose(out) != 0 || failed) throw ionoplan::Error("writing", shown, std::strerror(failed ? saved : errno));
+    if (std::fclose(out) != 0 || failed) throw ionoplan::Error(ionoplan::ErrorKind::Output, "writing", shown, std::strerror(failed ? saved : errno));
 }
 
 }  // namespace

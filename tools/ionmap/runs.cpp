@@ -207,7 +207,7 @@ void run_world(const WorldRequest& request) {
             if (request.kind == OutputKind::Png) {
                 const auto [width, height] = png_size(made);
                 if (width != static_cast<unsigned>(request.width_px)) {
-                    throw ionoplan::Error("drawing", shown(target),
+                    throw ionoplan::Error(ionoplan::ErrorKind::Output, "drawing", shown(target),
                                           "GMT made the picture " + std::to_string(width) + " pixels wide, not " +
                                               std::to_string(request.width_px));
                 }
@@ -284,7 +284,7 @@ void run_station(const StationRequest& request) {
         if (request.kind == OutputKind::Png) {
             const auto [width, height] = png_size(made);
             if (width != static_cast<unsigned>(request.width_px)) {
-                throw ionoplan::Error("drawing", shown(request.out),
+                throw ionoplan::Error(ionoplan::ErrorKind::Output, "drawing", shown(request.out),
                                       "GMT made the picture " + std::to_string(width) + " pixels wide, not " +
                                           std::to_string(request.width_px));
             }
