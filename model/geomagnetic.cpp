@@ -40,12 +40,16 @@ void compute_geomagnetic_field(const float& height_km, const float& lat_deg, con
     const ModelConstants& k = model_constants;
 
     const float lat_rad = lat_deg * k.DEG_TO_RAD;
-    const float cos_colat = cr_sinf(lat_rad);
-    const float sin_colat = max_real(cr_cosf(lat_rad), MIN_SIN_COLATITUDE);
+    float sin_lat;
+    float cos_lat;
+    cr_sincosf(lat_rad, sin_lat, cos_lat);
+    const float cos_colat = sin_lat;
+    const float sin_colat = max_real(cos_lat, MIN_SIN_COLATITUDE);
 
     const float long_rad = long_deg * k.DEG_TO_RAD;
-    const float sin_long = cr_sinf(long_rad);
-    const float cos_long = cr_cosf(long_rad);
+    float sin_long;
+    float cos_long;
+    cr_sincosf(long_rad, sin_long, cos_long);
 
     // Radius ratios q(N) = a^(N+2), N = 1..6.
     const float ratio = k.EARTH_RADIUS_KM / (height_km + k.EARTH_RADIUS_KM);

@@ -181,8 +181,9 @@ void compute_geographic_functions(const float& lat_rad, const float& long_rad, c
 
     const float s = cr_sinf(modip_rad);
     const float cos_lat = cr_cosf(lat_rad);
-    const float sin_long = cr_sinf(long_rad);
-    const float cos_long = cr_cosf(long_rad);
+    float sin_long;
+    float cos_long;
+    cr_sincosf(long_rad, sin_long, cos_long);
 
     // Order 0: powers of S.
     g[0] = 1.0f;
@@ -264,7 +265,10 @@ float evaluate_time_series(const float& ut) {
     float sum = 0.0f;
     for (int32_t i = 1; i <= map.harmonic_count; ++i) {
         const float angle = static_cast<float>(i) * t;
-        sum = (map.cos_sum[i - 1] * cr_cosf(angle) + map.sin_sum[i - 1] * cr_sinf(angle)) + sum;
+        float sin_angle;
+        float cos_angle;
+        cr_sincosf(angle, sin_angle, cos_angle);
+        sum = (map.cos_sum[i - 1] * cos_angle + map.sin_sum[i - 1] * sin_angle) + sum;
     }
     return map.mean_sum + sum;
 }
