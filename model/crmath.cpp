@@ -46,13 +46,29 @@
 // finite float is reduced with a relative error below 2^-100.
 //
 // How the rounding is known to be correct.
-//   One-argument functions: exhaustive runs of tests/crmath/crmath_exhaustive
-//   compare every float of the ranges above with MPFR (figures below).
-//   pow: the double path's error bound (2^-50, threshold 2^-44) and the
-//   fallback's (2^-88) with the exact-case test; a non-exact x^y within
-//   2^-88 of a midpoint is not excluded by a proof. Exhaustive over every
-//   x in (0, 1] for the model's constant exponents 1.2 and 1.31, and 10^7
-//   random (x, y) against MPFR (figures below).
+//   The double paths: measured against MPFR over 2*10^6 arguments each, the
+//   largest relative errors are 2^-51.0 (tan), 2^-50.9 (asin), 2^-51.1
+//   (acos), 2^-51.6 (sin, cos), 2^-51.8 (atan), 2^-53.0 (exp, pow): inside
+//   the 2^-50 of the analysis, 2^6.9 below the 2^-44 that sends an
+//   argument to the fallback.
+//   One-argument functions, exhaustively (tests/crmath/crmath_exhaustive,
+//   6 threads, GCC 12 -O2, glibc 2.36, MPFR 4.2.0): every one of the 2^32
+//   float bit patterns (NaNs, infinities, subnormals included) for sin, cos
+//   (half of them through cr_sincosf), tan, asin, acos, atan and exp;
+//   0 mismatches. sin and cos also with every float against MPFR directly
+//   (997 s and 673 s); all seven two-tier (21-74 s each): where the C
+//   library's double function lies farther than 2^-40 relative from a float
+//   rounding boundary its nearest float must be the result, every other
+//   float (and every NaN, infinite or zero result) is compared with MPFR.
+//   pow: exhaustive over every x in [+0, 1] (1065353217 floats) for the
+//   exponents 1.2, 1.31, -0.3055, -0.302, -0.2, -0.1, -0.01, 0.05, 0.093,
+//   0.0984, 0.11, 0.14, 0.19, 0.25, 0.5, 1.5, 2, 3, -1, -0.5 (the model's
+//   constant exponents and the ends and inside of its exponent ranges;
+//   14-99 s each), and 10^10 pseudo-random pairs (powrandom: x any float in
+//   (0, 1], y in the model's ranges or any |y| < 64; 233 s): 0 mismatches.
+//   Beyond these runs pow rests on the two error bounds and the exact-case
+//   test; a non-exact x^y within 2^-88 of a midpoint is not excluded by
+//   proof.
 //
 // Requirements on the floating-point environment: IEEE binary64 arithmetic
 // as written (SSE2, not x87, on 32-bit x86; no FMA contraction, which
