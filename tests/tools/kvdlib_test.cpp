@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "build.h"
-#include "check.h"
-#include "framing.h"
-#include "kvd_error.h"
-#include "public_sets.h"
+#include "kvdlib/build.h"
+#include "kvdlib/check.h"
+#include "kvdlib/framing.h"
+#include "kvdlib/kvd_error.h"
+#include "kvdlib/public_sets.h"
+#include "kvdlib/text_form.h"
 #include "test_support.h"
-#include "text_form.h"
 
 namespace {
 

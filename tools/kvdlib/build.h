@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "framing.h"
-#include "public_sets.h"
+#include "kvdlib/framing.h"
+#include "kvdlib/public_sets.h"
 
 namespace kvd {
 

@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "framing.h"
+#include "kvdlib/framing.h"
 
 namespace kvd {
 
