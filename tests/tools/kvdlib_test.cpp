@@ -53,6 +53,20 @@ TEST(KvdFraming, NormalPlanUsesFullBlocksWhileMoreThan128Remain) {
     for (const Case& c : cases) EXPECT_EQ(kvd::normal_block_plan(c.bytes), c.plan) << c.bytes << " bytes";
 }
 
+// The other framing the loader accepts for a record of 128 k bytes: full
+// blocks only, then the empty final block; a plan that fits its record.
+TEST(KvdFraming, EmptyFinalPlanEndsFullBlocksWithAnEmptyOne) {
+    struct Case {
+        std::size_t bytes;
+        kvd::BlockPlan plan;
+    };
+    const Case cases[] = {{128, {128, 0}}, {256, {128, 128, 0}}, {1024, {128, 128, 128, 128, 128, 128, 128, 128, 0}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(kvd::empty_final_block_plan(c.bytes), c.plan) << c.bytes << " bytes";
+        EXPECT_EQ(kvd::block_plan_problem(c.plan, c.bytes), "") << c.bytes << " bytes";
+    }
+}
+
 TEST(KvdFraming, FramedBytesOfSmallRecords) {
     const std::vector<Bytes> records = {{}, {0xAA}, counting_bytes(129)};
     const Bytes file = kvd::frame_file(records);
