@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "channels.h"
+#include "platform/channels.h"
 
 enum class DeviceKind { Console, Printer, DiskFile };
 
@@ -39,6 +39,11 @@ public:
 
     // Writes one record; a write failure ends the run.
     void write_record(std::string_view record);
+    // The record being built for this device, emptied: the report writers
+    // append its fields and hand it to write_record, one record at a time.
+    // Its capacity is reserved once with the device, so building a record
+    // allocates nothing.
+    std::string& start_record();
     // Writes bytes as they stand, outside the record structure (the return
     // code line after the console is finished); a failure ends the run.
     void write_text(std::string_view bytes);
@@ -68,6 +73,7 @@ private:
     bool line_pending_ = false;
     bool finished_ = false;
     std::string bytes_;
+    std::string record_;
 };
 
 // The one console device of the program (dialogue, messages, a CON report).

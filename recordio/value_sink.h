@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "devices.h"
-#include "input_file.h"
+#include "recordio/devices.h"
+#include "recordio/input_file.h"
 
 struct PrintedValue {
     int32_t characteristic;      // the requested number (2 for foF2 with deciles)
@@ -26,6 +26,18 @@ struct PrintedValue {
     float index_value;           // the value of the given index, as printed
     bool uses_coefficients;      // a map characteristic (a coefficient file was read)
 };
+
+// value_page_count
+// Given: whether the request prints the decile pages. Returns: the pages
+// of one hour (korva) or one request (peldor): 3 with deciles, else 1.
+inline int value_page_count(bool with_deciles) { return with_deciles ? 3 : 1; }
+
+// page_statistic
+// Given: the working characteristic number and a page (0 the median page, 1
+// the lower-decile and 2 the upper-decile page of foF2).
+// Returns: the statistic column of its rows: the median page of 9 and 11
+// shows the lower and upper decile of foEs, every other one the median.
+const char* page_statistic(int32_t characteristic, int page);
 
 // Asks for a CSV file: it is opened (replaced) once the input data file and
 // the report are open (open_requested_value_csv), so that a CSV named like

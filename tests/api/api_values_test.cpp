@@ -16,11 +16,11 @@
 
 #include "coefficient_file.h"
 #include "failure_capture.h"
-#include "hour_month.h"
+#include "korva/world_driver.h"
+#include "peldor/table_driver.h"
 #include "ionoplan/ionoplan.h"
 #include "kvd_fixture.h"
 #include "records.h"
-#include "world_driver.h"
 
 namespace {
 
