@@ -61,6 +61,7 @@ struct PreparedCharacteristic {
     int month = 0;
     SolarIndex index{};
     float sunspot_number = 0.0f;  // R the map is evaluated at
+    bool rounded = true;          // the table's rounding after the series is applied
     std::string file;             // the month's file (maps), for the failures
     PreparedMap map;              // maps only
 };
@@ -224,6 +225,12 @@ std::shared_ptr<const PreparedCharacteristic> prepare(SetState& state, int numbe
 
 bool is_map(const PreparedCharacteristic& map) { return is_map_characteristic(*map.entry); }
 
+// The series value as the characteristic gives it, or as the map gives it
+// when the map was prepared unrounded.
+float finished(const PreparedCharacteristic& map, float series_value) {
+    return map.rounded ? value_after_series(*map.entry, series_value) : series_value;
+}
+
 const char* EVALUATING = "evaluating";
 
 [[noreturn]] void throw_evaluation(const PreparedCharacteristic& map, const std::string& condition) {
@@ -246,7 +253,7 @@ float to_rad(float deg) { return deg * model_constants.DEG_TO_RAD; }
 Value map_value(const PreparedCharacteristic& map, const PlaceSums& sums, const SeriesAngles& angles, float ut,
                 float lat_rad, float lon_rad) {
     Value value;
-    value.median = value_after_series(*map.entry, evaluate_series(sums, angles));
+    value.median = finished(map, evaluate_series(sums, angles));
     if (map.entry->with_deciles) {
         float upper_ratio = 0.0f;
         float lower_ratio = 0.0f;
@@ -321,7 +328,7 @@ void run_block(const GridJob& job, std::size_t block) {
             compute_series_angles(ut, map.map.order_limit[9], angles);
             const std::size_t row = (t * lat_count + i) * lon_count;
             for (std::size_t k = first; k < last; ++k) {
-                const float median = value_after_series(*map.entry, evaluate_series(sums[k - first], angles));
+                const float median = finished(map, evaluate_series(sums[k - first], angles));
                 out.median[row + k] = median;
                 if (deciles) {
                     float upper_ratio = 0.0f;
@@ -474,8 +481,14 @@ void CoefficientSet::load_month(int month) const {
     if (!data.file_usable) throw_file_failure(data);
 }
 
-MonthlyMap CoefficientSet::map(int characteristic, int month, const SolarIndex& index) const {
-    return MonthlyMap(state_, prepare(*state_, characteristic, month, index));
+MonthlyMap CoefficientSet::map(int characteristic, int month, const SolarIndex& index, AfterSeries after) const {
+    std::shared_ptr<const PreparedCharacteristic> prepared = prepare(*state_, characteristic, month, index);
+    if (after == AfterSeries::Unrounded && prepared->rounded && prepared->entry->rounded_to_twentieth) {
+        auto unrounded = std::make_shared<PreparedCharacteristic>(*prepared);
+        unrounded->rounded = false;
+        prepared = std::move(unrounded);
+    }
+    return MonthlyMap(state_, std::move(prepared));
 }
 
 Value CoefficientSet::evaluate(int characteristic, int month, float ut_h, float lat_deg, float lon_deg,

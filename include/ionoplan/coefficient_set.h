@@ -46,6 +46,11 @@ struct PreparedCharacteristic;
 
 class PlaceSeries;
 
+// What follows the UT series of a map: the characteristic's own rule (M(3000)F2
+// rounded to the nearest 0.05), or nothing, for quantities derived from the
+// map's value itself (the MUF(3000)F2 = foF2 x M(3000)F2 of a 3,000 km hop).
+enum class AfterSeries { AsTable, Unrounded };
+
 // One characteristic of one month at one solar index, ready to evaluate at
 // any place and time (for a map: loaded and interpolated to the sunspot
 // number). Cheap to copy; keeps what it needs of its set alive.
@@ -73,6 +78,11 @@ public:
 private:
     friend class CoefficientSet;
     friend class PlaceSeries;
+
+// What follows the UT series of a map: the characteristic's own rule (M(3000)F2
+// rounded to the nearest 0.05), or nothing, for quantities derived from the
+// map's value itself (the MUF(3000)F2 = foF2 x M(3000)F2 of a 3,000 km hop).
+enum class AfterSeries { AsTable, Unrounded };
     MonthlyMap(std::shared_ptr<detail::SetState> set, std::shared_ptr<const detail::PreparedCharacteristic> map);
     std::shared_ptr<detail::SetState> set_;
     std::shared_ptr<const detail::PreparedCharacteristic> map_;
@@ -133,7 +143,10 @@ public:
     // The characteristic prepared for a month and index. Throws Error for a
     // characteristic that is not given, a month outside 1..12, or a
     // coefficient file or record that cannot be used.
-    MonthlyMap map(int characteristic, int month, const SolarIndex& index) const;
+    // after: AfterSeries::Unrounded leaves out the rounding after the series
+    // (it changes only M(3000)F2).
+    MonthlyMap map(int characteristic, int month, const SolarIndex& index,
+                   AfterSeries after = AfterSeries::AsTable) const;
 
     // One value: map(characteristic, month, index).evaluate(ut_h, lat_deg,
     // lon_deg), the prepared maps of the last indices kept for the next call.

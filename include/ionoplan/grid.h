@@ -19,8 +19,9 @@ struct GridAxes {
 
 struct GridOutput {
     std::span<float> median;  // size() of the axes: the values (the median foF2 for 2)
-    // Characteristic 2: the lower and upper deciles, each either empty (not
-    // wanted) or of size() of the axes. Left untouched for the others.
+    // Characteristic 2: the lower and upper deciles, both empty (not wanted)
+    // or both of size() of the axes (they are computed together). Left
+    // untouched for the others.
     std::span<float> lower;
     std::span<float> upper;
 };

@@ -5,6 +5,7 @@
 #include "ionoplan/characteristic.h"
 #include "ionoplan/coefficient_set.h"
 #include "ionoplan/error.h"
+#include "ionoplan/field.h"
 #include "ionoplan/grid.h"
 #include "ionoplan/solar_index.h"
 #include "ionoplan/value.h"

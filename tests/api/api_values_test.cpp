@@ -19,7 +19,9 @@
 #include "korva/world_driver.h"
 #include "peldor/table_driver.h"
 #include "ionoplan/ionoplan.h"
+#include "geomagnetic.h"
 #include "kvd_fixture.h"
+#include "maps.h"
 #include "records.h"
 
 namespace {
@@ -185,6 +187,55 @@ TEST_F(RealFiles, PointsAndPeldorAgreeBitForBit) {
         expect_peldor_agrees(set, characteristic, 0, R12_OF_MONTHS);
         expect_peldor_agrees(set, characteristic, 1, FLUX_OF_MONTHS);
     }
+}
+
+// M(3000)F2 unrounded is the UT series of its map, as the documented
+// routines give it, and rounds to the characteristic's value.
+TEST_F(RealFiles, UnroundedM3000IsTheSeriesValue) {
+    for (int32_t month : {2, 7}) {
+        for (const SolarCase& solar : SOLAR_CASES) {
+            const ionoplan::SolarIndex index = ionoplan::settle_solar_index(solar.r12, solar.flux);
+            const ionoplan::MonthlyMap rounded = set.map(3, month, index);
+            const ionoplan::MonthlyMap unrounded = set.map(3, month, index, ionoplan::AfterSeries::Unrounded);
+            run_state.month = month;
+            run_state.sunspot_number = unrounded.sunspot_number();
+            prepare_month_map(3, month, run_state.sunspot_number);
+            for (float lat : LATITUDES) {
+                for (float lon : LONGITUDES) {
+                    compute_geographic_functions(lat * model_constants.DEG_TO_RAD, lon * model_constants.DEG_TO_RAD, 6);
+                    compute_harmonic_sums();
+                    for (int32_t hour : HOURS) {
+                        const float ut = static_cast<float>(hour);
+                        const std::string where = "month " + std::to_string(month) + " lat " + std::to_string(lat) +
+                                                  " lon " + std::to_string(lon) + " UT " + std::to_string(hour);
+                        const float series = evaluate_time_series(ut);
+                        const float got = unrounded.evaluate(ut, lat, lon).median;
+                        EXPECT_SAME_FLOAT(series, got, where);
+                        EXPECT_SAME_FLOAT(round_to_twentieth(series), rounded.evaluate(ut, lat, lon).median, where);
+                    }
+                }
+            }
+        }
+    }
+    // Other characteristics have no rounding to leave out.
+    const ionoplan::SolarIndex index = ionoplan::index_from_r12(60.0f);
+    EXPECT_SAME_FLOAT(set.evaluate(1, 4, 12.0f, 30.0f, 20.0f, index).median,
+                      set.map(1, 4, index, ionoplan::AfterSeries::Unrounded).evaluate(12.0f, 30.0f, 20.0f).median,
+                      "foF2 unrounded");
+}
+
+// The library's modified dip is the field model's, in degrees.
+TEST(Field, ModifiedDipIsTheFieldModels) {
+    for (float lat : LATITUDES) {
+        for (float lon : LONGITUDES) {
+            float modip_rad = 0.0f;
+            compute_geomagnetic_field(FIELD_HEIGHT_KM, lat, lon, modip_rad);
+            EXPECT_SAME_FLOAT(modip_rad * model_constants.RAD_TO_DEG, ionoplan::modified_dip_deg(lat, lon),
+                              "lat " + std::to_string(lat) + " lon " + std::to_string(lon));
+        }
+    }
+    EXPECT_GT(ionoplan::modified_dip_deg(60.0f, 25.0f), 0.0f) << "the field points down in the north";
+    EXPECT_LT(ionoplan::modified_dip_deg(-60.0f, 25.0f), 0.0f);
 }
 
 // Characteristics 4, 5 and 6 from the synthetic maps of every record.

@@ -14,7 +14,6 @@
 #include "digest.h"
 #include "ionmap_test_support.h"
 #include "ionoplan/ionoplan.h"
-#include "m3000_unrounded.h"
 #include "maps.h"
 #include "request.h"
 
@@ -189,7 +188,8 @@ TEST_F(IonmapFiles, MufIsFof2TimesTheUnroundedFactor) {
     std::vector<float> fof2(axes.size()), m3000(axes.size());
     set.map(1, 7, index).evaluate_grid(axes, {fof2, {}, {}});
     set.map(3, 7, index).evaluate_grid(axes, {m3000, {}, {}});
-    const std::vector<float> factor = ionmap::m3000_unrounded_grid(set, 7, index, axes);
+    std::vector<float> factor(axes.size());
+    set.map(3, 7, index, ionoplan::AfterSeries::Unrounded).evaluate_grid(axes, {factor, {}, {}});
     const std::vector<float> muf = nc.floats("muf3000f2");
     ASSERT_EQ(muf.size(), axes.size());
     std::size_t unrounded = 0;

@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geomagnetic.h"
-#include "maps.h"
+#include "ionoplan/field.h"
 
 namespace ionmap {
 
 namespace {
 
-// Modified dip, rad; it has the sign of the dip.
-float modip_at(float lat_deg, float lon_deg) {
-    float modip = 0.0f;
-    compute_geomagnetic_field(FIELD_HEIGHT_KM, lat_deg, lon_deg, modip);
-    return modip;
-}
+// Modified dip, degrees; it has the sign of the dip.
+float modip_at(float lat_deg, float lon_deg) { return ionoplan::modified_dip_deg(lat_deg, lon_deg); }
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "m3000_unrounded.h"
 
 namespace ionmap {
 
@@ -40,7 +39,8 @@ std::vector<float> grid_values(const ionoplan::CoefficientSet& set, const Quanti
         // The basic MUF for a 3,000 km hop: foF2 (at its sunspot limit) times
         // M(3000)F2 as its map gives it, before the rounding to 0.05.
         set.map(MEDIAN_FOF2, month, index).evaluate_grid(axes, {values, {}, {}});
-        const std::vector<float> factor = m3000_unrounded_grid(set, month, index, axes);
+        std::vector<float> factor(axes.size());
+        set.map(M3000F2, month, index, ionoplan::AfterSeries::Unrounded).evaluate_grid(axes, {factor, {}, {}});
         for (std::size_t k = 0; k < values.size(); ++k) values[k] = values[k] * factor[k];
         return values;
     }

@@ -1,0 +1,16 @@
+#include "ionoplan/field.h"
+
+#include "geomagnetic.h"
+#include "maps.h"
+#include "records.h"
+
+namespace ionoplan {
+
+static_assert(MAP_FIELD_HEIGHT_KM == FIELD_HEIGHT_KM, "the library's field height is the maps' own");
+
+float modified_dip_deg(float lat_deg, float lon_deg) noexcept {
+    FieldAngles angles{};
+    return compute_field_modip(FIELD_HEIGHT_KM, lat_deg, lon_deg, angles) * model_constants.RAD_TO_DEG;
+}
+
+}  // namespace ionoplan
