@@ -2,8 +2,10 @@
 //
 // The printer: when the environment variable PRINTER_DEVICE names a file or a
 // device, the bytes are appended there; otherwise they are handed to the
-// system print spooler, `lp -o raw`, started directly (no shell) with the
-// bytes on its standard input. Errors are returned as text for the caller's
+// system print spooler, `lp -s -o raw`, started directly (no shell) with the
+// bytes on its standard input: -o raw so that the carriage-control bytes
+// reach the printer unfiltered, -s so that lp prints no job line on the
+// console. Errors are returned as text for the caller's
 // failure message; nothing here ends the run.
 #pragma once
 

@@ -24,9 +24,8 @@ std::string read_answer(std::string_view about) {
     }
     std::string answer;
     append_text(answer, line, FILE_NAME_ANSWER_WIDTH);
-    // The field holds 12 characters; a longer answer is cut, as the dialogue
-    // always did, but not in silence (standard error only: the console bytes
-    // stay as they are).
+    // The field holds 12 characters, so a longer answer is cut; standard
+    // error says so (the console bytes stay as they are).
     const size_t last = line.find_last_not_of(' ');
     if (last != std::string::npos && last >= static_cast<size_t>(FILE_NAME_ANSWER_WIDTH)) {
         const size_t kept_end = answer.find_last_not_of(' ');
