@@ -1,15 +1,15 @@
 // The start-up dialogue of the report programs and the end of a run.
-#include "dialogue.h"
+#include "recordio/dialogue.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "channels.h"
-#include "command_line.h"
-#include "fields.h"
-#include "run_failure.h"
-#include "value_sink.h"
+#include "platform/channels.h"
+#include "platform/command_line.h"
+#include "platform/run_failure.h"
+#include "recordio/fields.h"
+#include "recordio/value_sink.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "devices.h"
-#include "input_file.h"
-#include "run_date.h"
+#include "platform/run_date.h"
+#include "recordio/devices.h"
+#include "recordio/input_file.h"
 
 inline constexpr const char* DEFAULT_REPORT_DEVICE = "PRN";
 inline constexpr int FILE_NAME_ANSWER_WIDTH = 12;

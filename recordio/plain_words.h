@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "input_file.h"
+#include "recordio/input_file.h"
 
 // One line on standard error, after what the console holds so far.
 void note_on_standard_error(const std::string& line);

@@ -14,7 +14,7 @@
 
 #include <string_view>
 
-#include "channels.h"
+#include "platform/channels.h"
 
 // The bytes sent before the rest of a record that begins with first.
 std::string_view carriage_control_prefix(char first);

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "channels.h"
+#include "platform/channels.h"
 
 // Steps of the program, by the number that the reports show.
 enum class Statement : int {

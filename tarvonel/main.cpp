@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "channels.h"
-#include "command_line.h"
-#include "run_failure.h"
+#include "platform/channels.h"
+#include "platform/command_line.h"
+#include "platform/run_failure.h"
 #include "tarvonel/byte_sources.h"
 #include "tarvonel/carriage_control.h"
 #include "tarvonel/error_report.h"

@@ -16,12 +16,12 @@
 
 #include "coefficient_file.h"
 #include "failure_capture.h"
-#include "korva/world_driver.h"
-#include "peldor/table_driver.h"
-#include "ionoplan/ionoplan.h"
 #include "geomagnetic.h"
+#include "ionoplan/ionoplan.h"
+#include "korva/world_driver.h"
 #include "kvd_fixture.h"
 #include "maps.h"
+#include "peldor/table_driver.h"
 #include "records.h"
 
 namespace {

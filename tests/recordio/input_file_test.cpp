@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "input_file.h"
-#include "map_request.h"
+#include "recordio/input_file.h"
+#include "recordio/map_request.h"
 #include "test_support.h"
 
 namespace {
