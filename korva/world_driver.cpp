@@ -10,6 +10,7 @@
 #include "maps.h"
 #include "recordio/dialogue.h"
 #include "recordio/plain_words.h"
+#include "recordio/request_blocks.h"
 #include "records.h"
 #include "solar_layers.h"
 
@@ -168,13 +169,10 @@ void run_world_map_report() {
     RecordDevice& report = *files.report;
     write_run_header(report, files.date);
 
-    WorldContinuation next = WorldContinuation::NewGrid;
-    while (next != WorldContinuation::EndOfRun) {
-        const ReadOutcome outcome = read_request_block(files.input, next, grid, spec, request, flags);
-        if (!outcome.accepted) end_with_rejection(files, outcome);
-        run_hour_loop(report, grid, spec, flags, world_maps);
-        next = continuation_of<WorldContinuation>(request.continuation);
-    }
+    run_request_blocks<WorldContinuation>(
+        files, request,
+        [&](WorldContinuation next) { return read_request_block(files.input, next, grid, spec, request, flags); },
+        [&] { run_hour_loop(report, grid, spec, flags, world_maps); });
     write_final_page(report);
     end_run_with_return_code(files, RUN_END_CODE);
 }

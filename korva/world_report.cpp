@@ -192,22 +192,10 @@ void append_map_value(std::string& record, float value, int32_t characteristic, 
     }
 }
 
-// "1", 12X, the run title, 4X, day I2, "/", month I2, "/", year I2; then
-// " ", 16X and the foF2 sunspot limit note.
 void write_run_header(RecordDevice& report, const RunDate& date) {
-    std::string& r = report.start_record();
-    r += '1';
-    append_blanks(r, 12);
-    r += "DATE OF RUN PROGRAM TIRPA-KORVA NARVE DISK SET B";
-    append_blanks(r, 4);
-    append_run_date(r, date);
-    report.write_record(r);
-
-    report.start_record();
-    r += ' ';
-    append_blanks(r, 16);
-    r += "MAX. SUNSPOT NO.=150.0 FOR foF2 (NARVE REC. 434)";
-    report.write_record(r);
+    write_run_header_records(report, date,
+                             {"DATE OF RUN PROGRAM TIRPA-KORVA NARVE DISK SET B", 4, 16,
+                              "MAX. SUNSPOT NO.=150.0 FOR foF2 (NARVE REC. 434)"});
 }
 
 void write_map_pages(RecordDevice& report, int32_t hour, const WorldGrid& grid, const MonthSpec& spec,

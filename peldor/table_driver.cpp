@@ -7,6 +7,7 @@
 #include "peldor/table_values.h"
 #include "recordio/dialogue.h"
 #include "recordio/plain_words.h"
+#include "recordio/request_blocks.h"
 #include "records.h"
 #include "solar.h"
 #include "solar_layers.h"
@@ -85,15 +86,14 @@ void run_hour_month_report() {
     RecordDevice& report = *files.report;
     write_hour_month_header(report, files.date);
 
-    TableContinuation next = TableContinuation::NewPlace;
-    while (next != TableContinuation::EndOfRun) {
-        const ReadOutcome outcome = read_request_block(files.input, next, place, index, request, tables);
-        if (!outcome.accepted) end_with_rejection(files, outcome);
-        compute_hour_month_tables(place, index, request, tables);
-        write_hour_month_tables(report, place, index, request, tables);
-        emit_table_values(place, index, request, tables);
-        next = continuation_of<TableContinuation>(request.continuation);
-    }
+    run_request_blocks<TableContinuation>(
+        files, request,
+        [&](TableContinuation next) { return read_request_block(files.input, next, place, index, request, tables); },
+        [&] {
+            compute_hour_month_tables(place, index, request, tables);
+            write_hour_month_tables(report, place, index, request, tables);
+            emit_table_values(place, index, request, tables);
+        });
     write_hour_month_final_page(report);
     end_run_with_return_code(files, HOUR_MONTH_END_CODE);
 }

@@ -44,6 +44,15 @@ void write_dudu(RecordDevice& report, int blanks) {
 
 enum class PageKind { Median, LowerDecile, UpperDecile };
 
+// The title of foE and foF1, which need no coefficients: 13X, the label,
+// nX and where the values come from.
+void append_method_title(std::string& r, const CharacteristicEntry& entry, int blanks, const char* method) {
+    append_blanks(r, 13);
+    r += entry.label;
+    append_blanks(r, blanks);
+    r += method;
+}
+
 // The title record (and the overprint record where there is one) of a page.
 void write_title(RecordDevice& report, const CharacteristicEntry& entry, PageKind kind) {
     std::string& r = report.start_record();
@@ -66,16 +75,10 @@ void write_title(RecordDevice& report, const CharacteristicEntry& entry, PageKin
     }
     switch (entry.number) {
         case 15:
-            append_blanks(r, 13);
-            r += entry.label;
-            append_blanks(r, 5);
-            r += "BY THE METHOD OF MUGGLETON";
+            append_method_title(r, entry, 5, "BY THE METHOD OF MUGGLETON");
             break;
         case 17:
-            append_blanks(r, 13);
-            r += entry.label;
-            append_blanks(r, 17);
-            r += "NARVE REC. 434";
+            append_method_title(r, entry, 17, "NARVE REC. 434");
             break;
         default:
             append_blanks(r, 7);
@@ -150,21 +153,9 @@ void write_page(RecordDevice& report, const TablePlace& place, const MonthlyInde
 }  // namespace
 
 void write_hour_month_header(RecordDevice& report, const RunDate& date) {
-    // "1", 12X, the run title, 6X, the run date; then " ", 19X and the foF2
-    // sunspot limit note.
-    std::string& r = report.start_record();
-    r += '1';
-    append_blanks(r, 12);
-    r += "DATE OF RUN PROGRAM TIRPA-PELDOR NARVE DISK SET B";
-    append_blanks(r, 6);
-    append_run_date(r, date);
-    report.write_record(r);
-
-    report.start_record();
-    r += ' ';
-    append_blanks(r, 19);
-    r += "MAX. SUNSPOT NO.=150.0 FOR FOF2 (NARVE REC. 434)";
-    report.write_record(r);
+    write_run_header_records(report, date,
+                             {"DATE OF RUN PROGRAM TIRPA-PELDOR NARVE DISK SET B", 6, 19,
+                              "MAX. SUNSPOT NO.=150.0 FOR FOF2 (NARVE REC. 434)"});
 }
 
 void write_hour_month_tables(RecordDevice& report, const TablePlace& place, const MonthlyIndex& index,

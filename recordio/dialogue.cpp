@@ -116,6 +116,22 @@ void end_run_with_return_code(RunFiles& files, int code) {
     std::exit(code);
 }
 
+void write_run_header_records(RecordDevice& report, const RunDate& date, const RunHeaderLayout& layout) {
+    std::string& r = report.start_record();
+    r += '1';
+    append_blanks(r, 12);
+    r += layout.title;
+    append_blanks(r, layout.blanks_before_date);
+    append_run_date(r, date);
+    report.write_record(r);
+
+    report.start_record();
+    r += ' ';
+    append_blanks(r, layout.blanks_before_note);
+    r += layout.note;
+    report.write_record(r);
+}
+
 void append_run_date(std::string& record, const RunDate& date) {
     append_integer(record, date.day, 2);
     record += '/';

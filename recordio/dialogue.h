@@ -29,6 +29,20 @@ void ask_file_names(std::string_view default_input_name, RunFiles& files);
 // The run date as day I2, "/", month I2, "/", year I2 (" 5/ 3/94").
 void append_run_date(std::string& record, const RunDate& date);
 
+// Where the two records of a report's run header differ between programs.
+struct RunHeaderLayout {
+    std::string_view title;   // after "1" and 12X
+    int blanks_before_date;   // nX between the title and the run date
+    int blanks_before_note;   // nX after " " on the second record
+    std::string_view note;    // the foF2 sunspot limit note
+};
+
+// write_run_header_records
+// Given: the report, the run date and the program's layout.
+// Does: writes "1", 12X, the title, nX, the run date; then " ", nX and the
+// note.
+void write_run_header_records(RecordDevice& report, const RunDate& date, const RunHeaderLayout& layout);
+
 // Ends the run: finishes the report device and the console, shows
 // "Return code " and the two digits on the console followed by CR LF, and
 // exits with that status.
