@@ -30,14 +30,21 @@ protected:
     std::string description_;
 };
 
-// Standard output.
+// open_console_channel
+// Returns: a channel to standard output.
 std::unique_ptr<OutputChannel> open_console_channel();
-// A disk file, created or replaced whole (append = false) or appended to.
-// Returns nullptr with the reason in error on failure.
+
+// open_file_channel
+// Given: a path; append false to create or replace the file whole, true to
+// append to it. Returns: the channel, or nullptr with the reason in error.
 std::unique_ptr<OutputChannel> open_file_channel(const std::string& path, bool append, std::string& error);
-// The printer, as described above.
+
+// open_printer_channel
+// Returns: the printer's channel (PRINTER_DEVICE appended to, else the
+// spooler, as described above), or nullptr with the reason in error.
 std::unique_ptr<OutputChannel> open_printer_channel(std::string& error);
 
-// Reads one line from standard input (without its line end, a CR before the LF
-// removed). Returns false at the end of input with nothing read.
+// read_console_line
+// Returns: line, the next line of standard input without its line end (a
+// CR before the LF removed); false at the end of input with nothing read.
 bool read_console_line(std::string& line);

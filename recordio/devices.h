@@ -76,16 +76,21 @@ private:
     std::string record_;
 };
 
-// The one console device of the program (dialogue, messages, a CON report).
+// console_device
+// Returns: the one console device of the program (dialogue, messages, a
+// CON report).
 RecordDevice& console_device();
 
-// Opens the report output for a dialogue answer already cut to its name:
-// "" (empty answer), "PRN" and "lst" are the printer, "CON" and "con" the
-// console, anything else a disk file created or replaced whole. Returns the
-// device (the console device itself for CON); a device that cannot be opened
-// ends the run.
+// open_report_device
+// Given: a dialogue answer already cut to its name.
+// Returns: the report device: "" (empty answer), "PRN" and "lst" the
+// printer, "CON" and "con" the console device itself, anything else a disk
+// file created or replaced whole.
+// Notes: a device that cannot be opened ends the run.
 RecordDevice& open_report_device(const std::string& answer);
 
-// True when a name denotes the printer or the console.
+// is_printer_name, is_console_name
+// Given: a dialogue answer cut to its name. Returns: true when it denotes
+// the printer ("", "PRN", "lst") or the console ("CON", "con").
 bool is_printer_name(std::string_view name);
 bool is_console_name(std::string_view name);
