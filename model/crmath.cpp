@@ -46,13 +46,29 @@
 // finite float is reduced with a relative error below 2^-100.
 //
 // How the rounding is known to be correct.
-//   One-argument functions: exhaustive runs of tests/crmath/crmath_exhaustive
-//   compare every float of the ranges above with MPFR (figures below).
-//   pow: the double path's error bound (2^-50, threshold 2^-44) and the
-//   fallback's (2^-88) with the exact-case test; a non-exact x^y within
-//   2^-88 of a midpoint is not excluded by a proof. Exhaustive over every
-//   x in (0, 1] for the model's constant exponents 1.2 and 1.31, and 10^7
-//   random (x, y) against MPFR (figures below).
+//   The double paths: measured against MPFR over 2*10^6 arguments each, the
+//   largest relative errors are 2^-51.0 (tan), 2^-50.9 (asin), 2^-51.1
+//   (acos), 2^-51.6 (sin, cos), 2^-51.8 (atan), 2^-53.0 (exp, pow): inside
+//   the 2^-50 of the analysis, 2^6.9 below the 2^-44 that sends an
+//   argument to the fallback.
+//   One-argument functions, exhaustively (tests/crmath/crmath_exhaustive,
+//   6 threads, GCC 12 -O2, glibc 2.36, MPFR 4.2.0): every one of the 2^32
+//   float bit patterns (NaNs, infinities, subnormals included) for sin, cos
+//   (half of them through cr_sincosf), tan, asin, acos, atan and exp;
+//   0 mismatches. sin and cos also with every float against MPFR directly
+//   (997 s and 673 s); all seven two-tier (21-74 s each): where the C
+//   library's double function lies farther than 2^-40 relative from a float
+//   rounding boundary its nearest float must be the result, every other
+//   float (and every NaN, infinite or zero result) is compared with MPFR.
+//   pow: exhaustive over every x in [+0, 1] (1065353217 floats) for the
+//   exponents 1.2, 1.31, -0.3055, -0.302, -0.2, -0.1, -0.01, 0.05, 0.093,
+//   0.0984, 0.11, 0.14, 0.19, 0.25, 0.5, 1.5, 2, 3, -1, -0.5 (the model's
+//   constant exponents and the ends and inside of its exponent ranges;
+//   14-99 s each), and 10^10 pseudo-random pairs (powrandom: x any float in
+//   (0, 1], y in the model's ranges or any |y| < 64; 233 s): 0 mismatches.
+//   Beyond these runs pow rests on the two error bounds and the exact-case
+//   test; a non-exact x^y within 2^-88 of a midpoint is not excluded by
+//   proof.
 //
 // Requirements on the floating-point environment: IEEE binary64 arithmetic
 // as written (SSE2, not x87, on 32-bit x86; no FMA contraction, which
@@ -66,6 +82,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#ifdef CRMATH_PROBE
+// Test builds only: called with every double-path result (to measure its error).
+void crmath_probe(double y);
+#endif
 
 namespace {
 
@@ -169,6 +190,15 @@ inline DD dd_sqrt(DD a) {  // a > 0
 }
 
 // ---------------------------------------------------------------- rounding to float
+// The double v rounded to float; values from FLT_MAX + ulp/2 on give
+// infinity, as IEEE rounds them (a plain conversion of a double beyond the
+// float range is undefined behaviour in C++).
+constexpr double OVERFLOW_THRESHOLD = 0x1.ffffffp127;
+inline float to_float(double v) {
+    if (v >= OVERFLOW_THRESHOLD) return INF;
+    if (v <= -OVERFLOW_THRESHOLD) return -INF;
+    return static_cast<float>(v);
+}
 // The double value of the float with bits b (b at or above the infinity
 // pattern counts as 2^128, the value where the rounding to +inf begins).
 inline double float_grid_value(uint32_t b) {
@@ -177,7 +207,7 @@ inline double float_grid_value(uint32_t b) {
 // The float rounding boundary (midpoint of two neighbouring floats, or the
 // overflow threshold) nearest to the positive double v; NaN when v is a float.
 inline double nearest_boundary(double v) {
-    const float f = static_cast<float>(v);
+    const float f = to_float(v);
     const uint32_t b = float_bits(f);
     const double df = float_grid_value(b);
     if (df == v) return std::numeric_limits<double>::quiet_NaN();
@@ -194,7 +224,7 @@ inline bool ambiguous(double v, double err) {
 float round_dd(DD v) {
     const bool negative = v.hi < 0.0;
     if (negative) v = dd_neg(v);
-    float f = static_cast<float>(v.hi);
+    float f = to_float(v.hi);
     const double m = nearest_boundary(v.hi);
     if (v.hi == m && v.lo != 0.0) {
         // hi sits on a boundary: lo decides; the hardware tie rule does not apply.
@@ -218,8 +248,13 @@ constexpr double FAST_ERROR = std::numeric_limits<double>::infinity();
 constexpr double FAST_ERROR = 0x1p-44;
 #endif
 
+#ifndef CRMATH_PROBE
+inline void crmath_probe(double) {}
+#endif
+
 inline float finish(double y, float (*slow)(float), float x) {
-    if (!ambiguous(std::fabs(y), std::fabs(y) * FAST_ERROR)) return static_cast<float>(y);
+    crmath_probe(y);
+    if (!ambiguous(std::fabs(y), std::fabs(y) * FAST_ERROR)) return to_float(y);
     return slow(x);
 }
 
@@ -383,9 +418,11 @@ inline Reduced reduce_medium(double ax, bool precise) {
     const int quadrant = static_cast<int>(static_cast<int64_t>(k) & 3);
     const double r1 = ax - k * PIO2_1;
     if (!precise) {
-        // Relative error of r: one rounding in r1 - k*PIO2_2, one of
-        // k*PIO2_3 (below 2^-101 absolute), pi/2 truncated at 2^-121
-        // relative; |r| > 2^-31 for every float below 2^20.
+        // Relative error of r below 2^-52: one rounding in r1 - k*PIO2_2
+        // (2^-53 relative), one of k*PIO2_3 (below 2^-101 absolute), pi/2
+        // truncated at 2^-121 relative (below 2^-101 absolute), while
+        // |r| > 2^-28 for every float from pi/4 to 2^20 (smallest
+        // 2^-27.83, at x = 0x1.f9cbe2p+7).
         return {quadrant, {(r1 - k * PIO2_2) - k * PIO2_3, 0.0}};
     }
     DD r = two_sum(r1, -(k * PIO2_2));
@@ -740,7 +777,7 @@ float pow_slow(float ax, float y, bool negative_result) {
     const double boundary = nearest_boundary(v.hi);
     if (std::fabs(v.hi - boundary) <= std::fabs(v.hi) * 0x1p-80 &&
         pow_equals(static_cast<double>(ax), y, boundary)) {
-        const float f = static_cast<float>(boundary);  // the tie, to even
+        const float f = to_float(boundary);  // the tie, to even
         return negative_result ? -f : f;
     }
     if (negative_result) v = dd_neg(v);
@@ -878,8 +915,9 @@ float cr_powf(float x, float y) {
     if (t.hi > 89.5) return negative_result ? -INF : INF;
     if (t.hi < -104.5) return negative_result ? -0.0f : 0.0f;
     const double v = exp_core(t.hi, t.lo);
+    crmath_probe(v);
     if (!ambiguous(v, v * FAST_ERROR)) {
-        const float f = static_cast<float>(v);
+        const float f = to_float(v);
         return negative_result ? -f : f;
     }
     return pow_slow(ax, y, negative_result);
