@@ -31,7 +31,8 @@ void write_run_header(RecordDevice& report, const RunDate& date);
 // write_map_pages
 // Given: hour, grid, spec, flags (c, label_number, with_deciles), maps.
 // Does: writes the median page and, with deciles, the lower- and
-// upper-decile pages, each record built in the report device's record.
+// upper-decile pages, each record built in the device's own record
+// (RecordDevice::start_record).
 // Notes: the thirteenth value of a value row goes into the first field of a second
 // record, the latitude field (F6.1); on the integer maps of characteristics
 // 4-6 that field is I6, so the value prints as in its column.

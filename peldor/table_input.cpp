@@ -22,7 +22,8 @@ void copy_text(char* target, const std::string& text, size_t width) {
 
 int value_column(int position) { return FIRST_VALUE_COLUMN + VALUE_FIELD_WIDTH * (position % VALUES_PER_RECORD); }
 
-// "peldor: reading input data file NAME: record N, CONDITION; request rejected"
+// The console text of a rejection: "peldor: reading input data file NAME:
+// CONDITION", the condition naming the record, its columns and the value.
 ReadOutcome rejected(const InputDataFile& input, const char* condition) {
     return rejected_request(failure_message("reading input data file", input.name(), condition));
 }

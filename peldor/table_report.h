@@ -22,8 +22,8 @@ void write_hour_month_header(RecordDevice& report, const RunDate& date);
 // write_hour_month_tables
 // Given: place, index, request (its characteristic checked), tables.
 // Does: writes the page of the request, and the lower- and upper-decile
-// pages when tables.with_deciles, each record built in the report device's
-// record.
+// pages when tables.with_deciles, each record built in the device's own
+// record (RecordDevice::start_record).
 void write_hour_month_tables(RecordDevice& report, const TablePlace& place, const MonthlyIndex& index,
                              const MapRequest& request, const HourMonthTables& tables);
 
