@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ionoplan/error.h"
-#include "records.h"
+#include "model/records.h"
 
 namespace ionoplan {
 

@@ -26,14 +26,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "coefficient_file.h"
-#include "coefficient_format.h"
-#include "deciles.h"
+#include "api/worker_pool.h"
 #include "ionoplan/error.h"
-#include "map_core.h"
-#include "records.h"
-#include "solar_layers.h"
-#include "worker_pool.h"
+#include "model/coefficient_file.h"
+#include "model/coefficient_format.h"
+#include "model/deciles.h"
+#include "model/map_core.h"
+#include "model/records.h"
+#include "model/solar_layers.h"
 
 namespace ionoplan {
 

@@ -1,8 +1,8 @@
 #include "ionoplan/field.h"
 
-#include "geomagnetic.h"
-#include "maps.h"
-#include "records.h"
+#include "model/geomagnetic.h"
+#include "model/maps.h"
+#include "model/records.h"
 
 namespace ionoplan {
 

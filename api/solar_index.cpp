@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ionoplan/error.h"
-#include "solar.h"
+#include "model/solar.h"
 
 namespace ionoplan {
 

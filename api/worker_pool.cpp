@@ -1,5 +1,5 @@
 // Worker threads of a coefficient set.
-#include "worker_pool.h"
+#include "api/worker_pool.h"
 
 namespace ionoplan::detail {
 

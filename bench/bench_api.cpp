@@ -23,12 +23,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "allocation_counter.h"
-#include "coefficient_file.h"
+#include "bench/allocation_counter.h"
+#include "bench/synthetic_coefficients.h"
 #include "ionoplan/ionoplan.h"
-#include "map_core.h"
-#include "records.h"
-#include "synthetic_coefficients.h"
+#include "model/coefficient_file.h"
+#include "model/map_core.h"
+#include "model/records.h"
 
 namespace {
 

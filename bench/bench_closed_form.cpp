@@ -16,14 +16,14 @@
 #include <cstdlib>
 #include <new>
 
-#include "deciles.h"
-#include "foe.h"
-#include "fof1.h"
-#include "geomagnetic.h"
-#include "records.h"
-#include "solar.h"
+#include "model/deciles.h"
+#include "model/foe.h"
+#include "model/fof1.h"
+#include "model/geomagnetic.h"
+#include "model/records.h"
+#include "model/solar.h"
 
-#include "allocation_counter.h"
+#include "bench/allocation_counter.h"
 
 
 namespace {

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "crmath.h"
+#include "model/crmath.h"
 
 namespace {
 

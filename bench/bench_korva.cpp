@@ -25,18 +25,18 @@
 #include <string>
 #include <vector>
 
-#include "channels.h"
-#include "coefficient_file.h"
-#include "devices.h"
+#include "korva/month_spec.h"
+#include "korva/world_driver.h"
+#include "korva/world_input.h"
+#include "korva/world_report.h"
 #include "kvdlib/framing.h"
-#include "map_request.h"
-#include "month_spec.h"
-#include "records.h"
-#include "world_driver.h"
-#include "world_input.h"
-#include "world_report.h"
+#include "model/coefficient_file.h"
+#include "model/records.h"
+#include "platform/channels.h"
+#include "recordio/devices.h"
+#include "recordio/map_request.h"
 
-#include "allocation_counter.h"
+#include "bench/allocation_counter.h"
 
 
 namespace {

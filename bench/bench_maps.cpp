@@ -18,12 +18,12 @@
 
 #include <unistd.h>
 
-#include "coefficient_file.h"
-#include "maps.h"
-#include "records.h"
+#include "model/coefficient_file.h"
+#include "model/maps.h"
+#include "model/records.h"
 
-#include "allocation_counter.h"
-#include "synthetic_coefficients.h"
+#include "bench/allocation_counter.h"
+#include "bench/synthetic_coefficients.h"
 
 
 namespace {

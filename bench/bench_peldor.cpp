@@ -11,13 +11,13 @@
 #include <string>
 #include <sys/resource.h>
 
-#include "channels.h"
-#include "coefficient_file.h"
-#include "devices.h"
+#include "model/coefficient_file.h"
+#include "model/records.h"
 #include "peldor/table_driver.h"
 #include "peldor/table_input.h"
 #include "peldor/table_report.h"
-#include "records.h"
+#include "platform/channels.h"
+#include "recordio/devices.h"
 
 #ifndef PELDOR_BENCH_COEFF_DIR
 #define PELDOR_BENCH_COEFF_DIR "coeff"

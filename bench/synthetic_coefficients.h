@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "coefficient_format.h"
 #include "kvdlib/framing.h"
+#include "model/coefficient_format.h"
 
 namespace bench_support {
 

@@ -1,7 +1,7 @@
 # One text per program, docs/man/<program>.txt, is both its --help text and
 # its manual page:
 #   ionoplan_help_header(TARGET PROGRAM) makes the text a C++ constant
-#     <PROGRAM>_HELP_TEXT in the generated header <program>_help.h;
+#     <PROGRAM>_HELP_TEXT in the generated header <program>/<program>_help.h;
 #   ionoplan_manual_page(PROGRAM) writes <program>.1 (section headings in
 #     capitals at the left margin become .SH, the rest is kept as laid out)
 #     and installs it under share/man/man1;
@@ -16,10 +16,10 @@ function(ionoplan_help_header target program)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
   file(READ "${source}" text)
   string(TOUPPER "${program}" upper)
-  set(header "${CMAKE_CURRENT_BINARY_DIR}/generated/${program}_help.h")
+  set(header "${IONOPLAN_GENERATED_DIR}/${program}/${program}_help.h")
   file(CONFIGURE OUTPUT "${header}" CONTENT
        "// Generated from docs/man/${program}.txt: edit that file.\n#pragma once\ninline constexpr const char* ${upper}_HELP_TEXT = R\"HELP(${text})HELP\";\n")
-  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
+  target_include_directories(${target} PRIVATE "${IONOPLAN_GENERATED_DIR}")
 endfunction()
 
 function(ionoplan_manual_page program)

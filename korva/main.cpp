@@ -1,7 +1,7 @@
 // korva: world maps of the ionospheric characteristics, one page per hour.
+#include "korva/korva_help.h"
 #include "korva/world_driver.h"
 #include "korva/world_input.h"
-#include "korva_help.h"
 #include "recordio/report_program.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,7 @@
 #include "korva/month_spec.h"
 
-#include "records.h"
-#include "solar.h"
+#include "model/records.h"
+#include "model/solar.h"
 
 void settle_solar_index(MonthSpec& spec) {
     const SolarIndexValues settled = settle_solar_index_values(spec.r12, spec.flux);

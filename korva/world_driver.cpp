@@ -3,16 +3,16 @@
 #include <cmath>
 #include <limits>
 
-#include "deciles.h"
 #include "korva/world_report.h"
 #include "korva/world_values.h"
-#include "map_core.h"
-#include "maps.h"
+#include "model/deciles.h"
+#include "model/map_core.h"
+#include "model/maps.h"
+#include "model/records.h"
+#include "model/solar_layers.h"
 #include "recordio/dialogue.h"
 #include "recordio/plain_words.h"
 #include "recordio/request_blocks.h"
-#include "records.h"
-#include "solar_layers.h"
 
 namespace {
 

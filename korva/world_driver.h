@@ -12,7 +12,7 @@
 
 #include "korva/month_spec.h"
 #include "korva/world_input.h"
-#include "map_core.h"
+#include "model/map_core.h"
 #include "recordio/devices.h"
 #include "recordio/map_request.h"
 #include "recordio/rejection.h"

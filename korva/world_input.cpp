@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "model/records.h"
 #include "platform/run_failure.h"
 #include "recordio/plain_words.h"
-#include "records.h"
 
 namespace {
 

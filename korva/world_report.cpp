@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "model/records.h"
 #include "recordio/dialogue.h"
 #include "recordio/fields.h"
-#include "records.h"
 
 namespace {
 

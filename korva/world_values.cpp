@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "model/records.h"
 #include "recordio/value_sink.h"
-#include "records.h"
 
 void emit_hour_values(int32_t hour, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                       const WorldMaps& maps) {

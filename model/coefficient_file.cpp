@@ -22,8 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/run_failure.h"
 #include "records.h"
-#include "run_failure.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "crmath.h"
 #include "geomagnetic.h"
 #include "map_core.h"
+#include "platform/run_failure.h"
 #include "records.h"
-#include "run_failure.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // peldor: hour-by-month tables of the ionospheric characteristics for one place.
+#include "peldor/peldor_help.h"
 #include "peldor/table_driver.h"
 #include "peldor/table_input.h"
-#include "peldor_help.h"
 #include "recordio/report_program.h"
 
 int main(int argc, char** argv) {

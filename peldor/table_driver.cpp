@@ -1,16 +1,16 @@
 #include "peldor/table_driver.h"
 
-#include "deciles.h"
-#include "map_core.h"
-#include "maps.h"
+#include "model/deciles.h"
+#include "model/map_core.h"
+#include "model/maps.h"
+#include "model/records.h"
+#include "model/solar.h"
+#include "model/solar_layers.h"
 #include "peldor/table_report.h"
 #include "peldor/table_values.h"
 #include "recordio/dialogue.h"
 #include "recordio/plain_words.h"
 #include "recordio/request_blocks.h"
-#include "records.h"
-#include "solar.h"
-#include "solar_layers.h"
 
 ReadOutcome check_characteristic(const InputDataFile& input, MapRequest& request, HourMonthTables& tables) {
     const CharacteristicEntry* entry = find_characteristic(request.characteristic);

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "coefficient_file.h"
+#include "model/coefficient_file.h"
+#include "model/records.h"
 #include "platform/run_failure.h"
-#include "records.h"
 
 namespace {
 

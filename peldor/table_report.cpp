@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "model/records.h"
 #include "recordio/dialogue.h"
 #include "recordio/fields.h"
-#include "records.h"
 
 namespace {
 

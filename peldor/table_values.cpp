@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "model/records.h"
+#include "model/solar.h"
 #include "recordio/value_sink.h"
-#include "records.h"
-#include "solar.h"
 
 void emit_table_values(const TablePlace& place, const MonthlyIndex& index, const MapRequest& request,
                        const HourMonthTables& tables) {

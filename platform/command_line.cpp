@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/run_failure.h"
-#include "version.h"
+#include "platform/version.h"
 
 namespace {
 

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "ionoplan/ionoplan.h"
+#include "platform/version.h"
 
 namespace py = pybind11;
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "coefficient_file.h"
+#include "model/coefficient_file.h"
 #include "platform/run_failure.h"
 #include "recordio/devices.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "coefficient_file.h"
+#include "model/coefficient_file.h"
 #include "platform/run_failure.h"
 #include "recordio/plain_words.h"
 #include "recordio/value_sink.h"

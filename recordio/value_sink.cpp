@@ -15,10 +15,10 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "coefficient_file.h"
+#include "model/coefficient_file.h"
 #include "platform/run_failure.h"
 #include "platform/sha256.h"
-#include "version.h"
+#include "platform/version.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "tarvonel/file_name.h"
 #include "tarvonel/line_reader.h"
 #include "tarvonel/record_length.h"
-#include "tarvonel_help.h"
+#include "tarvonel/tarvonel_help.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "allocation_counter.h"
+#include "bench/allocation_counter.h"
 #include "ionoplan/ionoplan.h"
-#include "kvd_fixture.h"
+#include "tests/maps/kvd_fixture.h"
 
 namespace {
 

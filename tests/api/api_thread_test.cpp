@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ionoplan/ionoplan.h"
-#include "kvd_fixture.h"
+#include "tests/maps/kvd_fixture.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "coefficient_file.h"
-#include "failure_capture.h"
-#include "geomagnetic.h"
 #include "ionoplan/ionoplan.h"
 #include "korva/world_driver.h"
-#include "kvd_fixture.h"
-#include "maps.h"
+#include "model/coefficient_file.h"
+#include "model/geomagnetic.h"
+#include "model/maps.h"
+#include "model/records.h"
 #include "peldor/table_driver.h"
-#include "records.h"
+#include "tests/maps/kvd_fixture.h"
+#include "tests/support/failure_capture.h"
 
 namespace {
 

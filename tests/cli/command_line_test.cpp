@@ -5,7 +5,7 @@
 // from --coeff-dir or IONOPLAN_COEFF_DIR; wrong command lines give status 2.
 #include <gtest/gtest.h>
 
-#include "run_program.h"
+#include "tests/cli/run_program.h"
 
 namespace {
 

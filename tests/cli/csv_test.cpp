@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <map>
 
-#include "fields.h"
-#include "run_program.h"
-#include "sha256.h"
+#include "platform/sha256.h"
+#include "recordio/fields.h"
+#include "tests/cli/run_program.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "input_check.h"
-#include "run_program.h"
+#include "recordio/input_check.h"
+#include "tests/cli/run_program.h"
 
 namespace {
 

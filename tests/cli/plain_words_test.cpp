@@ -8,7 +8,7 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "run_program.h"
+#include "tests/cli/run_program.h"
 
 namespace {
 

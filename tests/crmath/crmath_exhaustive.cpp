@@ -34,8 +34,8 @@
 
 #include <cmath>
 
-#include "crmath.h"
-#include "mpfr_reference.h"
+#include "model/crmath.h"
+#include "tests/crmath/mpfr_reference.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "crmath.h"
-#include "mpfr_reference.h"
+#include "model/crmath.h"
+#include "tests/crmath/mpfr_reference.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <span>
 #include <string>
 
-#include "coefficient_file.h"
-#include "fields.h"
-#include "fuzz_support.h"
 #include "kvdlib/check.h"
 #include "kvdlib/framing.h"
-#include "maps.h"
-#include "records.h"
+#include "model/coefficient_file.h"
+#include "model/maps.h"
+#include "model/records.h"
+#include "recordio/fields.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "request.h"
+#include "ionmap/request.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 constexpr std::size_t MAX_INPUT_BYTES = 4096;

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "coefficient_file.h"
-#include "fuzz_support.h"
-#include "point_query.h"
-#include "run_failure.h"
+#include "ionpoint/point_query.h"
+#include "model/coefficient_file.h"
+#include "platform/run_failure.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 constexpr std::size_t MAX_INPUT_BYTES = 16 * 1024;

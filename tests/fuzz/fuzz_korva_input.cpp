@@ -12,14 +12,14 @@
 #include <cmath>
 #include <string>
 
-#include "coefficient_file.h"
-#include "fuzz_support.h"
 #include "korva/month_spec.h"
 #include "korva/world_driver.h"
 #include "korva/world_input.h"
+#include "model/coefficient_file.h"
+#include "model/records.h"
 #include "recordio/input_file.h"
 #include "recordio/map_request.h"
-#include "records.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
 #include "kvdlib/framing.h"
 #include "kvdlib/kvd_error.h"
 #include "kvdlib/text_form.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

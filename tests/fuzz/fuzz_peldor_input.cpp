@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "coefficient_file.h"
-#include "fuzz_support.h"
+#include "model/coefficient_file.h"
+#include "model/records.h"
 #include "peldor/table_driver.h"
 #include "peldor/table_input.h"
 #include "peldor/table_report.h"
 #include "recordio/devices.h"
 #include "recordio/map_request.h"
-#include "records.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

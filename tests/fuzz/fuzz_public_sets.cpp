@@ -5,9 +5,9 @@
 // the file; taken text must give arrays of exactly their published sizes.
 #include <string>
 
-#include "fuzz_support.h"
 #include "kvdlib/kvd_error.h"
 #include "kvdlib/public_sets.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

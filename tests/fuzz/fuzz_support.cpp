@@ -1,13 +1,13 @@
-#include "fuzz_support.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
-#include "coefficient_file.h"
-#include "dialogue.h"
-#include "run_failure.h"
+#include "model/coefficient_file.h"
+#include "platform/run_failure.h"
+#include "recordio/dialogue.h"
 
 namespace fuzz {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "failure_capture.h"
+#include "tests/support/failure_capture.h"
 
 namespace fuzz {
 

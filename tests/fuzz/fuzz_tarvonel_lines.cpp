@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_support.h"
 #include "tarvonel/byte_sources.h"
 #include "tarvonel/file_name.h"
 #include "tarvonel/line_reader.h"
 #include "tarvonel/record_length.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

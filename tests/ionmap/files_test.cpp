@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "digest.h"
-#include "ionmap_test_support.h"
+#include "ionmap/digest.h"
+#include "ionmap/request.h"
 #include "ionoplan/ionoplan.h"
-#include "maps.h"
-#include "request.h"
+#include "model/maps.h"
+#include "tests/ionmap/ionmap_test_support.h"
 
 namespace {
 

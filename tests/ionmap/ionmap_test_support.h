@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "child_process.h"
+#include "ionmap/child_process.h"
 
 namespace ionmap_test {
 

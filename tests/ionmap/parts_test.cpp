@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "colour_scale.h"
-#include "request.h"
+#include "ionmap/colour_scale.h"
+#include "ionmap/request.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "colour_scale.h"
-#include "drawing.h"
-#include "ionmap_test_support.h"
+#include "ionmap/colour_scale.h"
+#include "ionmap/drawing.h"
+#include "ionmap/layout.h"
+#include "ionmap/request.h"
 #include "ionoplan/ionoplan.h"
-#include "layout.h"
-#include "request.h"
+#include "tests/ionmap/ionmap_test_support.h"
 
 extern char** environ;
 

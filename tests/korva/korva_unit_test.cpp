@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "failure_capture.h"
 #include "korva/month_spec.h"
 #include "korva/world_driver.h"
 #include "korva/world_input.h"
 #include "korva/world_report.h"
+#include "model/records.h"
+#include "model/solar.h"
 #include "recordio/fields.h"
 #include "recordio/input_file.h"
 #include "recordio/map_request.h"
-#include "records.h"
-#include "solar.h"
+#include "tests/support/failure_capture.h"
 
 namespace {
 

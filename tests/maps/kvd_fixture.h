@@ -15,10 +15,10 @@
 
 #include <unistd.h>
 
-#include "coefficient_file.h"
-#include "failure_capture.h"
 #include "kvdlib/framing.h"
-#include "records.h"
+#include "model/coefficient_file.h"
+#include "model/records.h"
+#include "tests/support/failure_capture.h"
 
 namespace kvd_test {
 

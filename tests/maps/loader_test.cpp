@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "coefficient_file.h"
-#include "kvd_fixture.h"
-#include "records.h"
-#include "run_failure.h"
+#include "model/coefficient_file.h"
+#include "model/records.h"
+#include "platform/run_failure.h"
+#include "tests/maps/kvd_fixture.h"
 
 namespace {
 

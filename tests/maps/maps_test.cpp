@@ -11,12 +11,12 @@
 #include <map>
 #include <string>
 
-#include "coefficient_file.h"
-#include "geomagnetic.h"
-#include "kvd_fixture.h"
-#include "maps.h"
-#include "records.h"
-#include "run_failure.h"
+#include "model/coefficient_file.h"
+#include "model/geomagnetic.h"
+#include "model/maps.h"
+#include "model/records.h"
+#include "platform/run_failure.h"
+#include "tests/maps/kvd_fixture.h"
 
 namespace {
 

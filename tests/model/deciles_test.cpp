@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <iterator>
 
-#include "decile_tables.h"
-#include "deciles.h"
-#include "model_test_support.h"
+#include "model/decile_tables.h"
+#include "model/deciles.h"
+#include "tests/model/model_test_support.h"
 
 namespace {
 

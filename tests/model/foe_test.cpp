@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "foe.h"
-#include "model_test_support.h"
-#include "solar.h"
+#include "model/foe.h"
+#include "model/solar.h"
+#include "tests/model/model_test_support.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fof1.h"
-#include "geomagnetic.h"
-#include "model_test_support.h"
-#include "solar.h"
+#include "model/fof1.h"
+#include "model/geomagnetic.h"
+#include "model/solar.h"
+#include "tests/model/model_test_support.h"
 
 namespace {
 

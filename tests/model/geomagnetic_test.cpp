@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include "geomagnetic.h"
-#include "model_test_support.h"
+#include "model/geomagnetic.h"
+#include "tests/model/model_test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "records.h"
+#include "model/records.h"
 
 inline constexpr float DEG = model_constants.DEG_TO_RAD;  // degrees to radians, as the model converts
 inline constexpr float RAD = model_constants.RAD_TO_DEG;  // radians to degrees

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "records.h"
+#include "model/records.h"
 
 namespace {
 

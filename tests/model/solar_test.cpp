@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model_test_support.h"
-#include "solar.h"
+#include "model/solar.h"
+#include "tests/model/model_test_support.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include <unistd.h>
 
+#include "model/records.h"
 #include "peldor/table_driver.h"
 #include "peldor/table_input.h"
 #include "recordio/dialogue.h"
 #include "recordio/rejection.h"
-#include "records.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "sha256.h"
+#include "platform/sha256.h"
 
 namespace {
 

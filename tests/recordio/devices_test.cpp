@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "devices.h"
-#include "test_support.h"
+#include "recordio/devices.h"
+#include "tests/recordio/test_support.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "dialogue.h"
-#include "run_failure.h"
+#include "platform/run_failure.h"
+#include "recordio/dialogue.h"
 
 int main(int argc, char** argv) {
     set_program_name("probe");

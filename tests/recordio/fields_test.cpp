@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fields.h"
+#include "recordio/fields.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "recordio/input_file.h"
 #include "recordio/map_request.h"
-#include "test_support.h"
+#include "tests/recordio/test_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "failure_capture.h"
+#include "tests/support/failure_capture.h"
 
 using test_support::failure_of;
 

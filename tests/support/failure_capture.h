@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "run_failure.h"
+#include "platform/run_failure.h"
 
 namespace test_support {
 

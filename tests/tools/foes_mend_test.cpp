@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "coefficient_file.h"
-#include "maps.h"
-#include "records.h"
+#include "model/coefficient_file.h"
+#include "model/maps.h"
+#include "model/records.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "coefficient_file.h"
-#include "deciles.h"
-#include "foe.h"
-#include "fof1.h"
-#include "maps.h"
-#include "records.h"
-#include "solar.h"
-#include "test_support.h"
+#include "model/coefficient_file.h"
+#include "model/deciles.h"
+#include "model/foe.h"
+#include "model/fof1.h"
+#include "model/maps.h"
+#include "model/records.h"
+#include "model/solar.h"
+#include "tests/tools/test_support.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "kvdlib/kvd_error.h"
 #include "kvdlib/public_sets.h"
 #include "kvdlib/text_form.h"
-#include "test_support.h"
+#include "tests/tools/test_support.h"
 
 namespace {
 

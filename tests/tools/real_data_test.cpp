@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "coefficient_file.h"
-#include "failure_capture.h"
 #include "kvdlib/build.h"
 #include "kvdlib/public_sets.h"
-#include "maps.h"
-#include "records.h"
-#include "test_support.h"
+#include "model/coefficient_file.h"
+#include "model/maps.h"
+#include "model/records.h"
+#include "tests/support/failure_capture.h"
+#include "tests/tools/test_support.h"
 
 namespace {
 

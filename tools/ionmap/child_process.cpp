@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "ionmap/child_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "colour_scale.h"
+#include "ionmap/colour_scale.h"
 
 #include <cmath>
 #include <limits>

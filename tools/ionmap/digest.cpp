@@ -1,7 +1,7 @@
-#include "digest.h"
+#include "ionmap/digest.h"
 
 #include "ionoplan/error.h"
-#include "sha256.h"
+#include "platform/sha256.h"
 
 namespace ionmap {
 

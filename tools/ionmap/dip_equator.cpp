@@ -1,4 +1,4 @@
-#include "dip_equator.h"
+#include "ionmap/dip_equator.h"
 
 #include <algorithm>
 #include <cmath>

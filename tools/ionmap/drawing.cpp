@@ -1,4 +1,4 @@
-#include "drawing.h"
+#include "ionmap/drawing.h"
 
 #include <unistd.h>
 
@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "ionoplan/error.h"
-#include "layout.h"
-#include "child_process.h"
+#include "ionmap/layout.h"
+#include "ionmap/child_process.h"
 
 namespace ionmap {
 

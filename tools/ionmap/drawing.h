@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "colour_scale.h"
-#include "request.h"
+#include "ionmap/colour_scale.h"
+#include "ionmap/request.h"
 
 namespace ionmap {
 

@@ -17,9 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "ionmap/request.h"
+#include "ionmap/runs.h"
 #include "ionoplan/error.h"
-#include "request.h"
-#include "runs.h"
+#include "platform/version.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "netcdf_out.h"
+#include "ionmap/netcdf_out.h"
 
 #include <netcdf.h>
 
@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ionoplan/error.h"
+#include "platform/version.h"
 
 namespace ionmap {
 

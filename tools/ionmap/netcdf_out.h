@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "request.h"
+#include "ionmap/request.h"
 
 namespace ionmap {
 

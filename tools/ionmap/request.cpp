@@ -1,4 +1,4 @@
-#include "request.h"
+#include "ionmap/request.h"
 
 #include <algorithm>
 #include <cctype>

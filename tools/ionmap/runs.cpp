@@ -1,4 +1,4 @@
-#include "runs.h"
+#include "ionmap/runs.h"
 
 #include <unistd.h>
 
@@ -8,14 +8,14 @@
 #include <memory>
 #include <optional>
 
-#include "colour_scale.h"
-#include "digest.h"
-#include "dip_equator.h"
-#include "drawing.h"
+#include "ionmap/colour_scale.h"
+#include "ionmap/digest.h"
+#include "ionmap/dip_equator.h"
+#include "ionmap/drawing.h"
+#include "ionmap/netcdf_out.h"
+#include "ionmap/output_file.h"
+#include "ionmap/values.h"
 #include "ionoplan/ionoplan.h"
-#include "netcdf_out.h"
-#include "output_file.h"
-#include "values.h"
 
 namespace ionmap {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "request.h"
+#include "ionmap/request.h"
 
 namespace ionmap {
 

@@ -1,4 +1,4 @@
-#include "values.h"
+#include "ionmap/values.h"
 
 #include <cstddef>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ionmap/request.h"
 #include "ionoplan/ionoplan.h"
-#include "request.h"
 
 namespace ionmap {
 

@@ -26,8 +26,9 @@
 #include <string_view>
 #include <vector>
 
-#include "point_query.h"
-#include "run_failure.h"
+#include "ionpoint/point_query.h"
+#include "platform/run_failure.h"
+#include "platform/version.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // hours (0..24); LAT, LON geographic latitude and longitude, degrees (north
 // and east positive); R12 the twelve-month smoothed sunspot number; FLUX the
 // 10.7 cm solar radio flux.
-#include "point_query.h"
+#include "ionpoint/point_query.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -15,7 +15,7 @@
 #include "ionoplan/error.h"
 #include "ionoplan/solar_index.h"
 #include "kvdlib/numbers.h"
-#include "run_failure.h"
+#include "platform/run_failure.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "coefficient_file.h"
 #include "kvdlib/text_form.h"
-#include "records.h"
+#include "model/coefficient_file.h"
+#include "model/records.h"
 
 namespace kvd {
 

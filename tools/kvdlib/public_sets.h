@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "coefficient_format.h"
+#include "model/coefficient_format.h"
 
 namespace kvd {
 

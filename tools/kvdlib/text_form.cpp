@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "coefficient_file.h"
 #include "kvdlib/kvd_error.h"
 #include "kvdlib/numbers.h"
+#include "model/coefficient_file.h"
 
 namespace kvd {
 

@@ -23,7 +23,8 @@
 #include "kvdlib/framing.h"
 #include "kvdlib/kvd_error.h"
 #include "kvdlib/text_form.h"
-#include "run_failure.h"
+#include "platform/run_failure.h"
+#include "platform/version.h"
 
 namespace {
 
