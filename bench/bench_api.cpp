@@ -30,6 +30,8 @@
 #include "model/map_core.h"
 #include "model/records.h"
 
+namespace bench_support = ionoplan::bench_support;
+
 namespace {
 
 struct SyntheticFolder {

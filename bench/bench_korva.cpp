@@ -38,6 +38,8 @@
 
 #include "bench/allocation_counter.h"
 
+using namespace ionoplan;
+
 
 namespace {
 

@@ -25,6 +25,8 @@
 #include "bench/allocation_counter.h"
 #include "bench/synthetic_coefficients.h"
 
+using namespace ionoplan;
+
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "platform/channels.h"
 #include "recordio/devices.h"
 
+using namespace ionoplan;
+
 #ifndef PELDOR_BENCH_COEFF_DIR
 #define PELDOR_BENCH_COEFF_DIR "coeff"
 #endif

@@ -11,7 +11,7 @@
 #include "kvdlib/framing.h"
 #include "model/coefficient_format.h"
 
-namespace bench_support {
+namespace ionoplan::bench_support {
 
 // Headers of realistic layout for each record (entries 1..9: last function
 // of longitude order 0..8 counted from 0; entry 10: harmonics).
@@ -57,4 +57,4 @@ inline void write_synthetic_month(const std::filesystem::path& dir, int month, i
     kvd::write_files_atomically({&file, 1}, "writing a benchmark coefficient file");
 }
 
-}  // namespace bench_support
+}  // namespace ionoplan::bench_support

@@ -5,6 +5,7 @@
 #include "recordio/report_program.h"
 
 int main(int argc, char** argv) {
+    using namespace ionoplan;
     run_report_program(argc, argv,
                        ReportProgram{{"korva",
                                       "korva [-i FILE] [-o FILE] [--coeff-dir DIR] [--csv FILE] | korva --check [-i FILE]",

@@ -3,6 +3,8 @@
 #include "model/records.h"
 #include "model/solar.h"
 
+namespace ionoplan {
+
 void settle_solar_index(MonthSpec& spec) {
     const SolarIndexValues settled = settle_solar_index_values(spec.r12, spec.flux);
     const GivenIndex given = settled.flux_given ? GivenIndex::Flux : GivenIndex::R12;
@@ -12,3 +14,5 @@ void settle_solar_index(MonthSpec& spec) {
     spec.flux = settled.flux;
     solar_state.flux = spec.flux;
 }
+
+}  // namespace ionoplan

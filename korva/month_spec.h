@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace ionoplan {
+
 // Which solar index the headings print, by the code kept in
 // MonthSpec::index_kind.
 enum class GivenIndex : int32_t { R12 = 1, Flux = 2 };
@@ -37,3 +39,5 @@ inline GivenIndex given_index(const MonthSpec& spec) {
 // characteristic record: a derived R12 replaces the zero that was read, so a
 // further request of the same month record takes the R12 branch with it.
 void settle_solar_index(MonthSpec& spec);
+
+}  // namespace ionoplan

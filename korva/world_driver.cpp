@@ -14,6 +14,8 @@
 #include "recordio/plain_words.h"
 #include "recordio/request_blocks.h"
 
+namespace ionoplan {
+
 namespace {
 
 // The single instance of the hour maps (kept out of the stack: 5.8 kB).
@@ -176,3 +178,5 @@ void run_world_map_report() {
     write_final_page(report);
     end_run_with_return_code(files, RUN_END_CODE);
 }
+
+}  // namespace ionoplan

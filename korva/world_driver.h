@@ -17,6 +17,8 @@
 #include "recordio/map_request.h"
 #include "recordio/rejection.h"
 
+namespace ionoplan {
+
 // What the continuation code of a characteristic record says comes next
 // (the values are the codes; see continuation_of).
 enum class WorldContinuation { NewGrid = 1, NewMonth = 2, NewCharacteristic = 3, EndOfRun = 4 };
@@ -114,3 +116,5 @@ int32_t local_mean_time(float east_longitude_deg, int32_t hour);
 // Notes: nothing is allocated here once the report device exists.
 void run_hour_loop(RecordDevice& report, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                    WorldMaps& maps);
+
+}  // namespace ionoplan

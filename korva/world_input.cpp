@@ -8,6 +8,8 @@
 #include "platform/run_failure.h"
 #include "recordio/plain_words.h"
 
+namespace ionoplan {
+
 namespace {
 
 // "korva: grid counts record (record 1 of input data file KORVA.DAT): ..."
@@ -125,3 +127,5 @@ ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec) {
     }
     return {};
 }
+
+}  // namespace ionoplan

@@ -11,6 +11,8 @@
 #include "recordio/input_file.h"
 #include "recordio/rejection.h"
 
+namespace ionoplan {
+
 inline constexpr const char* DEFAULT_INPUT_NAME = "KORVA.DAT";
 inline constexpr int MAX_LATITUDES = 37;
 inline constexpr int MAX_LONGITUDES = 13;
@@ -61,3 +63,5 @@ ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec);
 // Notes: rem keeps the sign of the sum, so longitudes below -360 stay
 // negative.
 float east_longitude_of(float longitude_deg);
+
+}  // namespace ionoplan

@@ -10,6 +10,8 @@
 #include "recordio/dialogue.h"
 #include "recordio/fields.h"
 
+namespace ionoplan {
+
 namespace {
 
 void write_text(RecordDevice& report, std::string_view text) { report.write_record(text); }
@@ -208,3 +210,5 @@ void write_map_pages(RecordDevice& report, int32_t hour, const WorldGrid& grid, 
 }
 
 void write_final_page(RecordDevice& report) { report.write_record("1"); }
+
+}  // namespace ionoplan

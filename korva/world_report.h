@@ -16,6 +16,8 @@
 #include "platform/run_date.h"
 #include "recordio/devices.h"
 
+namespace ionoplan {
+
 inline constexpr int VALUES_PER_ROW_RECORD = 12;
 
 inline constexpr const char* MONTH_NAMES[12] = {"JAN ", "FEB ", "MAR ", "APR ", "MAY ", "JUNE",
@@ -49,3 +51,5 @@ void write_final_page(RecordDevice& report);
 // I6 of the nearest integer (halves away from zero) for c = 4..6, otherwise
 // F6.1. A value that does not fit (or is not a number) prints six asterisks.
 void append_map_value(std::string& record, float value, int32_t characteristic, bool decile_page);
+
+}  // namespace ionoplan

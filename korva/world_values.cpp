@@ -5,6 +5,8 @@
 #include "model/records.h"
 #include "recordio/value_sink.h"
 
+namespace ionoplan {
+
 void emit_hour_values(int32_t hour, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                       const WorldMaps& maps) {
     if (!value_csv_open()) return;
@@ -37,3 +39,5 @@ void emit_hour_values(int32_t hour, const WorldGrid& grid, const MonthSpec& spec
         }
     }
 }
+
+}  // namespace ionoplan

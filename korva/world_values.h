@@ -7,6 +7,8 @@
 #include "korva/world_driver.h"
 #include "korva/world_input.h"
 
+namespace ionoplan {
+
 // emit_hour_values
 // Given: what the hour's pages print (hour, grid, spec, flags, maps).
 // Does: one CSV row per printed value: the median page, and with deciles the
@@ -15,3 +17,5 @@
 // Notes: does nothing when no CSV file is open.
 void emit_hour_values(int32_t hour, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                       const WorldMaps& maps);
+
+}  // namespace ionoplan

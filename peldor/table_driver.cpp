@@ -12,6 +12,8 @@
 #include "recordio/plain_words.h"
 #include "recordio/request_blocks.h"
 
+namespace ionoplan {
+
 ReadOutcome check_characteristic(const InputDataFile& input, MapRequest& request, HourMonthTables& tables) {
     const CharacteristicEntry* entry = find_characteristic(request.characteristic);
     if (entry == nullptr) return rejected_request({}, unavailable_characteristic_note(input, request.characteristic));
@@ -97,3 +99,5 @@ void run_hour_month_report() {
     write_hour_month_final_page(report);
     end_run_with_return_code(files, HOUR_MONTH_END_CODE);
 }
+
+}  // namespace ionoplan

@@ -11,6 +11,8 @@
 #include "recordio/map_request.h"
 #include "recordio/rejection.h"
 
+namespace ionoplan {
+
 // What the continuation code of a characteristic record says comes next
 // (the values are the codes; see continuation_of).
 enum class TableContinuation { NewPlace = 1, NewSolarIndex = 2, NewCharacteristic = 3, EndOfRun = 4 };
@@ -59,3 +61,5 @@ ReadOutcome check_characteristic(const InputDataFile& input, MapRequest& request
 // for the rest of the place.
 void compute_hour_month_tables(TablePlace& place, const MonthlyIndex& index, const MapRequest& request,
                                HourMonthTables& tables);
+
+}  // namespace ionoplan

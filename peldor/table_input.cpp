@@ -8,6 +8,8 @@
 #include "model/records.h"
 #include "platform/run_failure.h"
 
+namespace ionoplan {
+
 namespace {
 
 // Hours and index values: twelve 6-column fields a record from column 4.
@@ -86,3 +88,5 @@ ReadOutcome read_monthly_index(InputDataFile& input, MonthlyIndex& index) {
     }
     return {};
 }
+
+}  // namespace ionoplan

@@ -14,6 +14,8 @@
 #include "recordio/input_file.h"
 #include "recordio/rejection.h"
 
+namespace ionoplan {
+
 inline constexpr const char* HOUR_MONTH_DEFAULT_INPUT = "PELDOR.DAT";
 inline constexpr int MAX_TABLE_HOURS = 24;
 inline constexpr int TABLE_MONTHS = 12;
@@ -64,3 +66,5 @@ ReadOutcome read_table_place(InputDataFile& input, TablePlace& place);
 // R12 = sqrt(1123 FLUX + 95524) - 408.8 has no value, is rejected before
 // any model call; the months before it are already stored.
 ReadOutcome read_monthly_index(InputDataFile& input, MonthlyIndex& index);
+
+}  // namespace ionoplan

@@ -8,6 +8,8 @@
 #include "recordio/dialogue.h"
 #include "recordio/fields.h"
 
+namespace ionoplan {
+
 namespace {
 
 constexpr const char* TABLE_MONTH_NAMES[TABLE_MONTHS] = {" JAN", " FEB", " MAR", " APR", " MAY", "JUNE",
@@ -169,3 +171,5 @@ void write_hour_month_tables(RecordDevice& report, const TablePlace& place, cons
 }
 
 void write_hour_month_final_page(RecordDevice& report) { report.write_record("1"); }
+
+}  // namespace ionoplan

@@ -14,6 +14,8 @@
 #include "recordio/devices.h"
 #include "recordio/map_request.h"
 
+namespace ionoplan {
+
 // write_hour_month_header
 // Given: date (day, month, two-digit year). Does: writes the two records of
 // the run header.
@@ -30,3 +32,5 @@ void write_hour_month_tables(RecordDevice& report, const TablePlace& place, cons
 // write_hour_month_final_page
 // Does: writes the closing record "1".
 void write_hour_month_final_page(RecordDevice& report);
+
+}  // namespace ionoplan

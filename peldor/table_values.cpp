@@ -6,6 +6,8 @@
 #include "model/solar.h"
 #include "recordio/value_sink.h"
 
+namespace ionoplan {
+
 void emit_table_values(const TablePlace& place, const MonthlyIndex& index, const MapRequest& request,
                        const HourMonthTables& tables) {
     if (!value_csv_open()) return;
@@ -46,3 +48,5 @@ void emit_table_values(const TablePlace& place, const MonthlyIndex& index, const
         }
     }
 }
+
+}  // namespace ionoplan

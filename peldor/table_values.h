@@ -5,6 +5,8 @@
 #include "peldor/table_input.h"
 #include "recordio/map_request.h"
 
+namespace ionoplan {
+
 // emit_table_values
 // Given: what the request's pages print (place, index, request, tables).
 // Does: one CSV row per printed value: the median table, and with deciles
@@ -13,3 +15,5 @@
 // Notes: does nothing when no CSV file is open.
 void emit_table_values(const TablePlace& place, const MonthlyIndex& index, const MapRequest& request,
                        const HourMonthTables& tables);
+
+}  // namespace ionoplan

@@ -12,6 +12,8 @@
 
 extern char** environ;
 
+namespace ionoplan {
+
 namespace {
 
 std::string system_error_text(int code) { return std::strerror(code); }
@@ -176,3 +178,5 @@ bool read_console_line(std::string& line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return any;
 }
+
+}  // namespace ionoplan

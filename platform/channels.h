@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace ionoplan {
+
 class OutputChannel {
 public:
     virtual ~OutputChannel() = default;
@@ -48,3 +50,5 @@ std::unique_ptr<OutputChannel> open_printer_channel(std::string& error);
 // Returns: line, the next line of standard input without its line end (a
 // CR before the LF removed); false at the end of input with nothing read.
 bool read_console_line(std::string& line);
+
+}  // namespace ionoplan

@@ -10,6 +10,8 @@
 #include "platform/run_failure.h"
 #include "platform/version.h"
 
+namespace ionoplan {
+
 namespace {
 
 PresetAnswers& preset_storage() {
@@ -93,3 +95,5 @@ void preset_dialogue_answers(const ReportOptions& options) {
 }
 
 const PresetAnswers& preset_answers() { return preset_storage(); }
+
+}  // namespace ionoplan

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace ionoplan {
+
 inline constexpr int USAGE_STATUS = 2;
 
 // What a report program was told on its command line. An answer given here
@@ -64,3 +66,5 @@ struct PresetAnswers {
 // preset_answers
 // Returns: the answers preset_dialogue_answers installed.
 const PresetAnswers& preset_answers();
+
+}  // namespace ionoplan

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace ionoplan {
+
 RunDate current_run_date() {
     std::time_t now = std::time(nullptr);
     bool from_epoch = false;
@@ -29,3 +31,5 @@ RunDate current_run_date() {
     date.year = static_cast<int16_t>((parts.tm_year + 1900) % 100);
     return date;
 }
+
+}  // namespace ionoplan

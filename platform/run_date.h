@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace ionoplan {
+
 struct RunDate {
     int16_t day;    // 1..31
     int16_t month;  // 1..12
@@ -15,3 +17,5 @@ struct RunDate {
 // Returns: today's date (UTC) from SOURCE_DATE_EPOCH when that is set,
 // else from the system clock.
 RunDate current_run_date();
+
+}  // namespace ionoplan

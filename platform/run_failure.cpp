@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace ionoplan {
+
 namespace {
 std::string& name_storage() {
     static std::string name = "ionoplan";
@@ -85,3 +87,5 @@ void end_run_on_failure(std::string_view operation, std::string_view file, std::
     std::fflush(stderr);
     std::_Exit(IO_FAILURE_STATUS);
 }
+
+}  // namespace ionoplan

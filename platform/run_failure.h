@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace ionoplan {
+
 // Exit status of a run ended by an input/output failure.
 inline constexpr int IO_FAILURE_STATUS = 255;
 
@@ -55,3 +57,8 @@ void run_flush_actions();
 // "program: operation file: condition" (" file" left out when empty),
 // without the line end; unprintable bytes written as \xHH.
 std::string failure_message(std::string_view operation, std::string_view file, std::string_view condition);
+
+}  // namespace ionoplan
+
+// The model's routines stay at global scope and end a run through this one.
+using ionoplan::end_run_on_failure;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace ionoplan {
+
 namespace {
 
 // The first 32 bits of the fractional parts of the cube roots of the first
@@ -141,3 +143,5 @@ bool sha256_file_hex(const std::string& path, std::string& digest, std::string& 
     digest = hash.finish_hex();
     return true;
 }
+
+}  // namespace ionoplan

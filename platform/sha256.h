@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace ionoplan {
+
 class Sha256 {
 public:
     Sha256();
@@ -34,3 +36,5 @@ std::string sha256_hex(std::string_view bytes);
 // Given: a path. Returns: digest, the digest of the whole file in
 // hexadecimal; false with the reason in error when the file cannot be read.
 bool sha256_file_hex(const std::string& path, std::string& digest, std::string& error);
+
+}  // namespace ionoplan

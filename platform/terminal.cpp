@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace ionoplan {
+
 namespace {
 
 // The terminal settings in force before the key read, kept where a signal
@@ -108,3 +110,5 @@ int read_terminal_key() {
         return -1;
     }
 }
+
+}  // namespace ionoplan

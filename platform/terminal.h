@@ -11,6 +11,8 @@
 // made raw again on SIGCONT).
 #pragma once
 
+namespace ionoplan {
+
 // stdin_is_terminal
 // Returns: true when standard input is a terminal.
 bool stdin_is_terminal();
@@ -39,3 +41,5 @@ private:
 // discarded. Only for stdin_is_terminal(). Holds raw mode for the read
 // unless a TerminalKeyMode already does.
 int read_terminal_key();
+
+}  // namespace ionoplan

@@ -6,6 +6,8 @@
 
 #include "platform/run_failure.h"
 
+namespace ionoplan {
+
 namespace {
 
 // Room for the longest record of either report (a 13-longitude row is 84
@@ -162,3 +164,5 @@ RecordDevice& open_report_device(const std::string& answer) {
     reports.push_back(std::make_unique<RecordDevice>(DeviceKind::DiskFile, std::move(channel), answer));
     return *reports.back();
 }
+
+}  // namespace ionoplan

@@ -24,6 +24,8 @@
 
 #include "platform/channels.h"
 
+namespace ionoplan {
+
 enum class DeviceKind { Console, Printer, DiskFile };
 
 class RecordDevice {
@@ -94,3 +96,5 @@ RecordDevice& open_report_device(const std::string& answer);
 // the printer ("", "PRN", "lst") or the console ("CON", "con").
 bool is_printer_name(std::string_view name);
 bool is_console_name(std::string_view name);
+
+}  // namespace ionoplan

@@ -11,6 +11,8 @@
 #include "recordio/fields.h"
 #include "recordio/value_sink.h"
 
+namespace ionoplan {
+
 namespace {
 
 // One answer: the first FILE_NAME_ANSWER_WIDTH characters of the next console
@@ -139,3 +141,5 @@ void append_run_date(std::string& record, const RunDate& date) {
     record += '/';
     append_integer(record, date.year, 2);
 }
+
+}  // namespace ionoplan

@@ -9,6 +9,8 @@
 #include "recordio/devices.h"
 #include "recordio/input_file.h"
 
+namespace ionoplan {
+
 inline constexpr const char* DEFAULT_REPORT_DEVICE = "PRN";
 inline constexpr int FILE_NAME_ANSWER_WIDTH = 12;
 
@@ -63,3 +65,5 @@ void write_run_header_records(RecordDevice& report, const RunDate& date, const R
 // caller; when it returns, the run ends as end_run_with_return_code says.
 using RunEndHook = void (*)(int code);
 void set_run_end_hook(RunEndHook hook);
+
+}  // namespace ionoplan

@@ -23,6 +23,8 @@
 #include <cstring>
 #include <cstdlib>
 
+namespace ionoplan {
+
 namespace {
 
 // The field without its blanks. Only the blank character counts as blank.
@@ -350,3 +352,5 @@ void append_fixed_by_expansion(std::string& record, float value, int width, int 
     }
     append_right_justified(record, std::string_view(text, static_cast<size_t>(length + offset)), width);
 }
+
+}  // namespace ionoplan

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+namespace ionoplan {
+
 // The text of columns first_column .. first_column+width-1 of a record,
 // shorter where the record ends earlier.
 std::string_view field_text(std::string_view record, int first_column, int width);
@@ -46,3 +48,5 @@ void append_fixed(std::string& record, float value, int width, int decimals);
 // itself takes it only for more than six decimals, or for 10^9 and above in
 // a field of more than ten columns.
 void append_fixed_by_expansion(std::string& record, float value, int width, int decimals);
+
+}  // namespace ionoplan

@@ -20,6 +20,8 @@
 #include "platform/run_failure.h"
 #include "recordio/fields.h"
 
+namespace ionoplan {
+
 namespace {
 
 // Capacities and codes of the two programs, as their readers apply them.
@@ -695,3 +697,5 @@ int check_input_file(InputKind kind, const std::string& path) {
     }
     return status;
 }
+
+}  // namespace ionoplan

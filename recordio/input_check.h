@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace ionoplan {
+
 enum class InputKind { WorldMap, HourMonth };
 
 // Exit statuses of a check.
@@ -28,3 +30,5 @@ int check_input_text(InputKind kind, std::string_view name, std::string_view byt
 // Notes: a file that cannot be opened is a failure (status 255, message on
 // standard error).
 int check_input_file(InputKind kind, const std::string& path);
+
+}  // namespace ionoplan

@@ -8,6 +8,8 @@
 #include "platform/run_failure.h"
 #include "recordio/fields.h"
 
+namespace ionoplan {
+
 namespace {
 
 constexpr size_t READ_CHUNK = 64 * 1024;
@@ -174,3 +176,5 @@ std::string InputDataFile::text_field(int first_column, int width) const {
     append_text(text, field_text(record_, first_column, width), width);
     return text;
 }
+
+}  // namespace ionoplan

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+namespace ionoplan {
+
 class InputDataFile {
 public:
     static constexpr size_t MAX_RECORD_LENGTH = 1024;
@@ -59,3 +61,5 @@ private:
     size_t buffer_at_ = 0;
     bool at_end_ = false;
 };
+
+}  // namespace ionoplan

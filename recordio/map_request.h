@@ -6,6 +6,8 @@
 
 #include "recordio/input_file.h"
 
+namespace ionoplan {
+
 struct MapRequest {
     int32_t characteristic;  // a number of the characteristic table
     int32_t continuation;    // the code as read: 1, 2 and 3 select the next records, anything else ends the run
@@ -26,3 +28,5 @@ template <typename Next>
 Next continuation_of(int32_t code) {
     return code >= 1 && code <= 3 ? static_cast<Next>(code) : static_cast<Next>(4);
 }
+
+}  // namespace ionoplan

@@ -9,6 +9,8 @@
 #include "platform/run_failure.h"
 #include "recordio/devices.h"
 
+namespace ionoplan {
+
 namespace {
 
 std::string shown_field(const InputDataFile& input, int first, int width) {
@@ -109,3 +111,5 @@ void end_page_progress() {
     std::fflush(stderr);
     progress_shown = false;
 }
+
+}  // namespace ionoplan

@@ -9,6 +9,8 @@
 
 #include "recordio/input_file.h"
 
+namespace ionoplan {
+
 // note_on_standard_error
 // Given: a line. Does: flushes the console, then writes the line on
 // standard error, so that it follows what the console holds so far.
@@ -37,3 +39,5 @@ std::string coefficient_failure_note(const std::string& message);
 void start_page_progress(int64_t pages);
 void pages_written(int64_t pages);
 void end_page_progress();
+
+}  // namespace ionoplan

@@ -5,6 +5,8 @@
 #include "recordio/devices.h"
 #include "recordio/plain_words.h"
 
+namespace ionoplan {
+
 ReadOutcome rejected_request(std::string message, std::string note) {
     return ReadOutcome{false, std::move(message), std::move(note)};
 }
@@ -19,3 +21,5 @@ void end_with_rejection(RunFiles& files, const ReadOutcome& outcome) {
     if (!outcome.note.empty()) note_on_standard_error(outcome.note);
     end_run_with_return_code(files, REQUEST_REJECTED_CODE);
 }
+
+}  // namespace ionoplan

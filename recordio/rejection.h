@@ -6,6 +6,8 @@
 
 #include "recordio/dialogue.h"
 
+namespace ionoplan {
+
 // Return code of a run that ends at a rejected request (both report programs).
 inline constexpr int REQUEST_REJECTED_CODE = 66;
 
@@ -30,3 +32,5 @@ ReadOutcome rejected_request(std::string message, std::string note = {});
 // message), the note on standard error (when there is one), then ends the
 // run with return code 66. Nothing more is written to the report.
 [[noreturn]] void end_with_rejection(RunFiles& files, const ReadOutcome& outcome);
+
+}  // namespace ionoplan

@@ -8,6 +8,8 @@
 #include "recordio/plain_words.h"
 #include "recordio/value_sink.h"
 
+namespace ionoplan {
+
 void run_report_program(int argc, char** argv, const ReportProgram& program) {
     set_program_name(program.text.name);
     const ReportOptions options = parse_report_command_line(argc, argv, program.text);
@@ -22,3 +24,5 @@ void run_report_program(int argc, char** argv, const ReportProgram& program) {
     program.run_report();
     std::abort();  // not reached: the run ends the process with its return code
 }
+
+}  // namespace ionoplan

@@ -5,6 +5,8 @@
 #include "platform/command_line.h"
 #include "recordio/input_check.h"
 
+namespace ionoplan {
+
 // What differs between the two report programs at their start.
 struct ReportProgram {
     ProgramText text;
@@ -21,3 +23,5 @@ struct ReportProgram {
 // preset dialogue answers, the note after a missing coefficient file and the
 // CSV file, then runs the report. Never returns.
 [[noreturn]] void run_report_program(int argc, char** argv, const ReportProgram& program);
+
+}  // namespace ionoplan

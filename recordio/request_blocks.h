@@ -6,6 +6,8 @@
 #include "recordio/map_request.h"
 #include "recordio/rejection.h"
 
+namespace ionoplan {
+
 // run_request_blocks
 // Given: the run's files; the request record the blocks fill; read_block,
 // which reads the records a Next value selects and returns their outcome;
@@ -25,3 +27,5 @@ void run_request_blocks(RunFiles& files, const MapRequest& request, ReadBlock re
         run_request();
     }
 }
+
+}  // namespace ionoplan

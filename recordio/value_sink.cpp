@@ -20,6 +20,8 @@
 #include "platform/sha256.h"
 #include "platform/version.h"
 
+namespace ionoplan {
+
 namespace {
 
 std::FILE* csv_file = nullptr;
@@ -152,3 +154,5 @@ void finish_value_csv() {
     if (std::fflush(file) != 0) csv_failed("writing CSV file");
     if (std::fclose(file) != 0) csv_failed("closing CSV file");
 }
+
+}  // namespace ionoplan

@@ -10,6 +10,8 @@
 #include "recordio/devices.h"
 #include "recordio/input_file.h"
 
+namespace ionoplan {
+
 struct PrintedValue {
     int32_t characteristic;      // the requested number (2 for foF2 with deciles)
     std::string_view label;      // the heading label, as printed
@@ -68,3 +70,5 @@ void emit_printed_value(const PrintedValue& value);
 // Does: flushes and closes the CSV file at the end of a run; a failure ends
 // the run.
 void finish_value_csv();
+
+}  // namespace ionoplan

@@ -9,6 +9,8 @@
 #include "platform/run_failure.h"
 #include "platform/terminal.h"
 
+namespace ionoplan {
+
 bool ConsoleInput::fill() {
     if (at_end_) return false;
     if (before_wait_) before_wait_();
@@ -103,3 +105,5 @@ int FileSource::next() {
     }
     return static_cast<unsigned char>(buffer_[begin_++]);
 }
+
+}  // namespace ionoplan

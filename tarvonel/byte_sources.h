@@ -11,6 +11,8 @@
 #include "tarvonel/error_report.h"
 #include "tarvonel/line_reader.h"
 
+namespace ionoplan {
+
 // Standard input through one buffer, shared by the dialogue lines, the file
 // "CON" and the one-key answers, so that nothing typed or piped is lost
 // between them. A read error ends the run on the failure path.
@@ -73,3 +75,5 @@ private:
     std::size_t end_ = 0;
     bool at_end_ = false;
 };
+
+}  // namespace ionoplan

@@ -1,5 +1,7 @@
 #include "tarvonel/carriage_control.h"
 
+namespace ionoplan {
+
 std::string_view carriage_control_prefix(char first) {
     switch (first) {
         case '1': return "\r\f";
@@ -23,3 +25,5 @@ bool CarriageControlWriter::finish() {
     finished_ = true;
     return channel_.write("\r\n");
 }
+
+}  // namespace ionoplan

@@ -16,6 +16,8 @@
 
 #include "platform/channels.h"
 
+namespace ionoplan {
+
 // carriage_control_prefix
 // Given: the first character of a record. Returns: the bytes sent before
 // the rest of the record.
@@ -38,3 +40,5 @@ private:
     bool written_ = false;
     bool finished_ = false;
 };
+
+}  // namespace ionoplan

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace ionoplan {
+
 std::string_view statement_address(Statement statement) {
     // Offsets of the statements in the program's code, as a debugger would
     // show them; one per statement.
@@ -65,3 +67,5 @@ Answer ask_to_continue(OutputChannel& console, KeySource& keys) {
         if (!console.write("\b \b")) return Answer::console_failed;
     }
 }
+
+}  // namespace ionoplan

@@ -18,6 +18,8 @@
 
 #include "platform/channels.h"
 
+namespace ionoplan {
+
 // Steps of the program, by the number that the reports show.
 enum class Statement : int {
     first_prompt = 4,
@@ -82,3 +84,5 @@ enum class Answer { go_on, stop, console_failed };
 // is flushed before every wait. The keys' one-key mode is held from before
 // the prompt until the answer, on every way out.
 Answer ask_to_continue(OutputChannel& console, KeySource& keys);
+
+}  // namespace ionoplan

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace ionoplan {
+
 namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -79,3 +81,5 @@ CheckedName check_file_name(std::string_view typed_line) {
     if (main_part.empty()) return refused(NameFault::empty_main_part, name);
     return CheckedName{device_kind(main_part), NameFault::none, std::string(name)};
 }
+
+}  // namespace ionoplan

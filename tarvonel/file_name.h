@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace ionoplan {
+
 inline constexpr std::size_t NAME_COLUMNS = 16;
 inline constexpr std::size_t MAX_NAME_CHARS = 15;
 
@@ -48,3 +50,5 @@ struct CheckedName {
 // Notes: column 17 is looked at only to see whether the name runs past the
 // 16 columns.
 CheckedName check_file_name(std::string_view typed_line);
+
+}  // namespace ionoplan

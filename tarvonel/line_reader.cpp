@@ -1,5 +1,7 @@
 #include "tarvonel/line_reader.h"
 
+namespace ionoplan {
+
 namespace {
 constexpr int CR = 13;
 constexpr int LF = 10;
@@ -53,3 +55,5 @@ LineResult LineReader::drop_rest_of_line() {
         if (c == LF || c == FF) return LineResult::line;
     }
 }
+
+}  // namespace ionoplan

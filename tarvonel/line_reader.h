@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace ionoplan {
+
 inline constexpr std::size_t MAX_LINE_CHARS = 255;
 inline constexpr int END_OF_FILE_MARK = 26;
 
@@ -64,3 +66,5 @@ private:
     bool ended_ = false;
     bool after_cr_ = false;  // the last line end was a CR: an LF or FF may follow
 };
+
+}  // namespace ionoplan

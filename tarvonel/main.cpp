@@ -26,6 +26,8 @@
 #include "tarvonel/record_length.h"
 #include "tarvonel/tarvonel_help.h"
 
+namespace ionoplan {
+
 namespace {
 
 // Every stop, the normal end included, leaves with this status.
@@ -300,7 +302,10 @@ int Run::main() {
 
 }  // namespace
 
+}  // namespace ionoplan
+
 int main(int argc, char** argv) {
+    using namespace ionoplan;
     set_program_name("tarvonel");
     // No arguments but --help and --version; anything else is a usage error
     // (status 2), as for every program of the suite.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace ionoplan {
+
 RecordLengthField::RecordLengthField(std::string_view typed_line)
     : field_(typed_line.substr(0, std::min(typed_line.size(), RECORD_LENGTH_COLUMNS))) {
     std::size_t comma = field_.find(',');
@@ -36,3 +38,5 @@ RecordLengthField::Step RecordLengthField::scan() {
 void RecordLengthField::skip_bad_character() {
     if (position_ < field_.size()) ++position_;
 }
+
+}  // namespace ionoplan

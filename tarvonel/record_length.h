@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace ionoplan {
+
 inline constexpr std::size_t RECORD_LENGTH_COLUMNS = 3;
 
 class RecordLengthField {
@@ -39,3 +41,5 @@ private:
     bool negative_ = false;
     int32_t magnitude_ = 0;
 };
+
+}  // namespace ionoplan

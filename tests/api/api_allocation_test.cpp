@@ -9,6 +9,8 @@
 #include "ionoplan/ionoplan.h"
 #include "tests/maps/kvd_fixture.h"
 
+using namespace ionoplan;
+
 namespace {
 
 class Allocation : public kvd_test::CoefficientDirectory {};

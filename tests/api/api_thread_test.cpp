@@ -11,6 +11,8 @@
 #include "ionoplan/ionoplan.h"
 #include "tests/maps/kvd_fixture.h"
 
+using namespace ionoplan;
+
 namespace {
 
 constexpr int THREADS = 4;

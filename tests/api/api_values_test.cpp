@@ -24,6 +24,8 @@
 #include "tests/maps/kvd_fixture.h"
 #include "tests/support/failure_capture.h"
 
+using namespace ionoplan;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,8 @@
 
 #include "tests/cli/run_program.h"
 
+using namespace ionoplan;
+
 namespace {
 
 using namespace cli_test;

@@ -12,6 +12,8 @@
 #include "recordio/fields.h"
 #include "tests/cli/run_program.h"
 
+using namespace ionoplan;
+
 namespace {
 
 using namespace cli_test;

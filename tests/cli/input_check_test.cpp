@@ -7,6 +7,8 @@
 #include "recordio/input_check.h"
 #include "tests/cli/run_program.h"
 
+using namespace ionoplan;
+
 namespace {
 
 using namespace cli_test;

@@ -10,6 +10,8 @@
 
 #include "tests/cli/run_program.h"
 
+using namespace ionoplan;
+
 namespace {
 
 using namespace cli_test;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace cli_test {
+namespace ionoplan::cli_test {
 
 namespace fs = std::filesystem;
 
@@ -80,4 +80,4 @@ inline void link_coefficient_files(const fs::path& dir) {
     }
 }
 
-}  // namespace cli_test
+}  // namespace ionoplan::cli_test

@@ -22,6 +22,8 @@
 #include "recordio/fields.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace ionoplan;
+
 namespace {
 
 // The largest record is 7984 bytes; nine of them with framing stay below this.

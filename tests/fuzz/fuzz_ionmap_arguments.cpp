@@ -12,6 +12,8 @@
 #include "ionmap/request.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace ionoplan;
+
 namespace {
 constexpr std::size_t MAX_INPUT_BYTES = 4096;
 

@@ -10,6 +10,8 @@
 #include "platform/run_failure.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace ionoplan;
+
 namespace {
 constexpr std::size_t MAX_INPUT_BYTES = 16 * 1024;
 }

@@ -21,6 +21,8 @@
 #include "recordio/map_request.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace ionoplan;
+
 namespace {
 
 constexpr std::size_t MAX_INPUT_BYTES = 64 * 1024;

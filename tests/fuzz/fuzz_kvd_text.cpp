@@ -10,6 +10,8 @@
 #include "kvdlib/text_form.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace ionoplan;
+
 namespace {
 
 constexpr std::size_t MAX_INPUT_BYTES = 256 * 1024;

@@ -9,6 +9,8 @@
 #include "kvdlib/public_sets.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace ionoplan;
+
 namespace {
 
 constexpr std::size_t MAX_INPUT_BYTES = 512 * 1024;

@@ -9,7 +9,9 @@
 #include "platform/run_failure.h"
 #include "recordio/dialogue.h"
 
-namespace fuzz {
+using namespace ionoplan;
+
+namespace ionoplan::fuzz {
 
 namespace {
 
@@ -102,4 +104,4 @@ void require_failure_names(const RunEnded& ended, std::string_view file) {
             "the failure message is not one line", message);
 }
 
-}  // namespace fuzz
+}  // namespace ionoplan::fuzz

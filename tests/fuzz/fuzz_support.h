@@ -14,7 +14,7 @@
 
 #include "tests/support/failure_capture.h"
 
-namespace fuzz {
+namespace ionoplan::fuzz {
 
 // Thrown by the hooks in place of ending the process: a failure on the one
 // failure path (code 255, with its message) or the end of a run with a
@@ -50,6 +50,6 @@ void require(bool condition, std::string_view what, std::string_view detail = {}
 // programs document.
 void require_failure_names(const RunEnded& ended, std::string_view file);
 
-}  // namespace fuzz
+}  // namespace ionoplan::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);

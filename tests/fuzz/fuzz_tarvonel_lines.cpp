@@ -19,6 +19,8 @@
 #include "tarvonel/record_length.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace ionoplan;
+
 namespace {
 
 // Larger than the file reader's block, so that lines cross a refill.

@@ -13,6 +13,8 @@
 
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace ionoplan;
+
 namespace {
 
 bool replay_file(const std::filesystem::path& path) {

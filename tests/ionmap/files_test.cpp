@@ -17,6 +17,8 @@
 #include "model/maps.h"
 #include "tests/ionmap/ionmap_test_support.h"
 
+using namespace ionoplan;
+
 namespace {
 
 namespace fs = std::filesystem;

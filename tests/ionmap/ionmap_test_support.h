@@ -17,7 +17,7 @@
 
 #include "ionmap/child_process.h"
 
-namespace ionmap_test {
+namespace ionoplan::ionmap_test {
 
 namespace fs = std::filesystem;
 
@@ -83,4 +83,4 @@ inline bool contains(const std::string& text, const std::string& part) { return 
 
 inline const fs::path COEFF_DIR = IONO_COEFF_DIR;
 
-}  // namespace ionmap_test
+}  // namespace ionoplan::ionmap_test

@@ -9,6 +9,8 @@
 #include "ionmap/colour_scale.h"
 #include "ionmap/request.h"
 
+using namespace ionoplan;
+
 namespace {
 
 using ionmap::UsageError;

@@ -27,6 +27,8 @@
 #include "ionoplan/ionoplan.h"
 #include "tests/ionmap/ionmap_test_support.h"
 
+using namespace ionoplan;
+
 extern char** environ;
 
 namespace {

@@ -25,6 +25,8 @@
 #include "recordio/map_request.h"
 #include "tests/support/failure_capture.h"
 
+using namespace ionoplan;
+
 namespace {
 
 using test_support::failure_of;

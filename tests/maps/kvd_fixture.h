@@ -20,7 +20,7 @@
 #include "model/records.h"
 #include "tests/support/failure_capture.h"
 
-namespace kvd_test {
+namespace ionoplan::kvd_test {
 
 using Bytes = kvd::Bytes;
 
@@ -165,4 +165,4 @@ inline FileBuilder pattern_file() {
     return file;
 }
 
-}  // namespace kvd_test
+}  // namespace ionoplan::kvd_test

@@ -18,6 +18,8 @@
 #include "platform/run_failure.h"
 #include "tests/maps/kvd_fixture.h"
 
+using namespace ionoplan;
+
 namespace {
 
 using namespace kvd_test;

@@ -19,6 +19,8 @@
 #include "recordio/dialogue.h"
 #include "recordio/rejection.h"
 
+using namespace ionoplan;
+
 namespace {
 
 class InputGroups : public ::testing::Test {

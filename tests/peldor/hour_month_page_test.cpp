@@ -19,6 +19,8 @@
 #include "platform/channels.h"
 #include "recordio/devices.h"
 
+using namespace ionoplan;
+
 namespace {
 
 struct FieldCase {

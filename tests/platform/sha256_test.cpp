@@ -9,6 +9,8 @@
 
 #include "platform/sha256.h"
 
+using namespace ionoplan;
+
 namespace {
 
 struct Vector {

@@ -9,6 +9,8 @@
 #include "recordio/devices.h"
 #include "tests/recordio/test_support.h"
 
+using namespace ionoplan;
+
 namespace {
 
 // What a channel received: bytes still buffered and bytes handed on.

@@ -10,6 +10,8 @@
 #include "platform/run_failure.h"
 #include "recordio/dialogue.h"
 
+using namespace ionoplan;
+
 int main(int argc, char** argv) {
     set_program_name("probe");
     RunFiles files;

@@ -12,6 +12,8 @@
 
 #include "recordio/fields.h"
 
+using namespace ionoplan;
+
 namespace {
 
 struct FixedCase {

@@ -7,6 +7,8 @@
 #include "recordio/map_request.h"
 #include "tests/recordio/test_support.h"
 
+using namespace ionoplan;
+
 namespace {
 
 class InputFileTest : public FailureCatcher {

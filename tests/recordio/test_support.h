@@ -10,6 +10,8 @@
 
 #include "tests/support/failure_capture.h"
 
+namespace ionoplan {
+
 using test_support::failure_of;
 
 // Catches run-ending failures (messages start with "korva") for the lifetime
@@ -35,3 +37,5 @@ protected:
     test_support::FailureCapture capture_{"korva"};
     std::filesystem::path dir_;
 };
+
+}  // namespace ionoplan

@@ -5,6 +5,8 @@
 
 #include "recordio/value_sink.h"
 
+using namespace ionoplan;
+
 namespace {
 
 TEST(PageStatistic, ByCharacteristicAndPage) {

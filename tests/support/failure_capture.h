@@ -11,7 +11,7 @@
 
 #include "platform/run_failure.h"
 
-namespace test_support {
+namespace ionoplan::test_support {
 
 // Thrown in place of ending the run. `code` is the status the process would
 // have ended with: IO_FAILURE_STATUS for a failure, or the return code of a
@@ -49,4 +49,4 @@ std::string failure_of(Action&& action) {
     return {};
 }
 
-}  // namespace test_support
+}  // namespace ionoplan::test_support

@@ -7,6 +7,8 @@
 
 #include "tarvonel/carriage_control.h"
 
+using namespace ionoplan;
+
 namespace {
 
 class StringChannel : public OutputChannel {

@@ -6,6 +6,8 @@
 
 #include "tarvonel/error_report.h"
 
+using namespace ionoplan;
+
 namespace {
 
 class StringChannel : public OutputChannel {

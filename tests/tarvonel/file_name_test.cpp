@@ -6,6 +6,8 @@
 
 #include "tarvonel/file_name.h"
 
+using namespace ionoplan;
+
 namespace {
 
 struct NameCase {

@@ -8,6 +8,8 @@
 
 #include "tarvonel/line_reader.h"
 
+using namespace ionoplan;
+
 namespace {
 
 // Reads every line; a too-long line is cut and read on, and marked with a

@@ -7,6 +7,8 @@
 
 #include "tarvonel/record_length.h"
 
+using namespace ionoplan;
+
 namespace {
 
 struct LengthCase {

@@ -18,6 +18,8 @@
 #include "model/solar.h"
 #include "tests/tools/test_support.h"
 
+using namespace ionoplan;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -18,6 +18,8 @@
 #include "kvdlib/text_form.h"
 #include "tests/tools/test_support.h"
 
+using namespace ionoplan;
+
 namespace {
 
 using kvd::Bytes;

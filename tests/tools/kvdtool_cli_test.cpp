@@ -9,6 +9,8 @@
 
 #include "tests/tools/test_support.h"
 
+using namespace ionoplan;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -17,6 +17,8 @@
 #include "tests/support/failure_capture.h"
 #include "tests/tools/test_support.h"
 
+using namespace ionoplan;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tools_test {
+namespace ionoplan::tools_test {
 
 inline std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -104,4 +104,4 @@ inline bool have_shared_data() {
            std::filesystem::exists(shared_data_dir() / "itu-p1239" / "ccir11.asc");
 }
 
-}  // namespace tools_test
+}  // namespace ionoplan::tools_test

@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 SpawnResult run_program(const std::vector<std::string>& arguments, const std::filesystem::path& cwd,
                         const std::vector<std::pair<std::string, std::string>>& environment,
@@ -58,4 +58,4 @@ SpawnResult run_program(const std::vector<std::string>& arguments, const std::fi
     return result;
 }
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 struct SpawnResult {
     bool started = false;  // false: the program could not be started (not installed)
@@ -23,4 +23,4 @@ SpawnResult run_program(const std::vector<std::string>& arguments, const std::fi
                         const std::vector<std::pair<std::string, std::string>>& environment,
                         const std::filesystem::path& stdout_file, const std::filesystem::path& stderr_file);
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 ColourScale colour_scale_of(std::span<const float> values) {
     double low = std::numeric_limits<double>::infinity();
@@ -28,4 +28,4 @@ ColourScale colour_scale_of(std::span<const float> values) {
     return scale;
 }
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -6,7 +6,7 @@
 
 #include <span>
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 struct ColourScale {
     double low = 0.0;   // lower end of the bar
@@ -18,4 +18,4 @@ struct ColourScale {
 inline constexpr int MAX_STEPS = 16;
 ColourScale colour_scale_of(std::span<const float> values);
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -3,7 +3,7 @@
 #include "ionoplan/error.h"
 #include "platform/sha256.h"
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 std::string file_sha256_hex(const std::filesystem::path& path) {
     std::string digest;
@@ -14,4 +14,4 @@ std::string file_sha256_hex(const std::filesystem::path& path) {
     return digest;
 }
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 // Lower-case hexadecimal SHA-256 of the whole file (64 characters).
 // Throws ionoplan::Error("reading coefficient file", path, why) when the file
 // cannot be read.
 std::string file_sha256_hex(const std::filesystem::path& path);
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -5,7 +5,7 @@
 
 #include "ionoplan/field.h"
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::vector<std::pair<double, double>> dip_equator(double west_deg, double east_
     return points;
 }
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

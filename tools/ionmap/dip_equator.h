@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 // (longitude, latitude) points in degrees from west to east in steps of at
 // most step_deg (and never coarser than 1 degree).
 std::vector<std::pair<double, double>> dip_equator(double west_deg, double east_deg, double step_deg);
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -15,7 +15,7 @@
 #include "ionmap/layout.h"
 #include "ionmap/child_process.h"
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 namespace {
 
@@ -305,4 +305,4 @@ std::pair<unsigned, unsigned> png_size(const fs::path& file) {
     return {word(16), word(20)};
 }
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

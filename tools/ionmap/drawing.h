@@ -12,7 +12,7 @@
 #include "ionmap/colour_scale.h"
 #include "ionmap/request.h"
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 // The message of a picture that cannot be drawn because GMT is missing.
 inline constexpr const char* GMT_MISSING = "GMT is not installed (Debian: gmt gmt-gshhg-low gmt-dcw ghostscript)";
@@ -82,4 +82,4 @@ std::filesystem::path draw_station(GmtSession& session, const StationPicture& pi
 // a PNG.
 std::pair<unsigned, unsigned> png_size(const std::filesystem::path& file);
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

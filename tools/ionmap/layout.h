@@ -15,7 +15,7 @@
 // the colour bar upright on its right.
 #pragma once
 
-namespace ionmap::layout {
+namespace ionoplan::ionmap::layout {
 
 inline constexpr double PAGE_WIDTH_CM = 25.4;
 inline constexpr double PAGE_WIDTH_INCH = 10.0;
@@ -37,4 +37,4 @@ inline constexpr double TABLE_BOTTOM_CM = 1.6;
 inline constexpr double TABLE_TOP_CM = 2.2;
 inline constexpr double TABLE_BAR_GAP_CM = 0.9;
 
-}  // namespace ionmap::layout
+}  // namespace ionoplan::ionmap::layout

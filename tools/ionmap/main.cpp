@@ -22,6 +22,8 @@
 #include "ionoplan/error.h"
 #include "platform/version.h"
 
+namespace ionoplan {
+
 namespace {
 
 constexpr int USAGE_STATUS = 2;
@@ -70,7 +72,10 @@ void check_index(const std::string& name, const std::vector<double>& values) {
 
 }  // namespace
 
+}  // namespace ionoplan
+
 int main(int argc, char** argv) {
+    using namespace ionoplan;
     CLI::App app{"ionmap: pictures and gridded files of monthly median ionospheric characteristics", "ionmap"};
     app.footer(FOOTER);
     app.set_version_flag("--version", "ionmap " IONOPLAN_VERSION);

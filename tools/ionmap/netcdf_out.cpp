@@ -9,7 +9,7 @@
 #include "ionoplan/error.h"
 #include "platform/version.h"
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 namespace {
 
@@ -205,4 +205,4 @@ void write_station_csv(const std::filesystem::path& path, const std::string& sho
     close_csv(out, shown_name);
 }
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -14,7 +14,7 @@
 
 #include "ionmap/request.h"
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 // What the global attributes say, shared by both layouts.
 struct GridProvenance {
@@ -64,4 +64,4 @@ void write_world_csv(const std::filesystem::path& path, const std::string& shown
 void write_station_csv(const std::filesystem::path& path, const std::string& shown_name, const StationTable& table,
                        const Quantity& quantity);
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

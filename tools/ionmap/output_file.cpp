@@ -6,7 +6,7 @@
 
 #include "ionoplan/error.h"
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 PendingOutput::PendingOutput(std::filesystem::path target) : target_(std::move(target)) {
     std::error_code error;
@@ -38,4 +38,4 @@ void copy_into(const std::filesystem::path& made, const PendingOutput& output) {
     if (error) throw ionoplan::Error(ionoplan::ErrorKind::Output, "writing", output.target().string(), error.message());
 }
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

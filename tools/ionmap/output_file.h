@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 class PendingOutput {
 public:
@@ -33,4 +33,4 @@ private:
 // temporary name of `output`.
 void copy_into(const std::filesystem::path& made, const PendingOutput& output);
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -9,7 +9,7 @@
 
 #include "ionoplan/characteristic.h"
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 namespace {
 
@@ -209,4 +209,4 @@ std::vector<float> axis_nodes(double from, double to, double step) {
     return nodes;
 }
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 // A wrong command line (exit status 2): the text says what is wrong.
 struct UsageError : std::runtime_error {
@@ -95,4 +95,4 @@ struct StationRequest {
     std::string command_line;
 };
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -17,7 +17,7 @@
 #include "ionmap/values.h"
 #include "ionoplan/ionoplan.h"
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 namespace {
 
@@ -294,4 +294,4 @@ void run_station(const StationRequest& request) {
     output.commit();
 }
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -7,7 +7,7 @@
 
 #include "ionmap/request.h"
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 // Name of the small text file that `kvdtool build` writes beside the twelve
 // coefficient files: its first line says which public set and options made
@@ -23,4 +23,4 @@ std::string coefficient_set_name(const std::filesystem::path& folder);
 void run_world(const WorldRequest& request);
 void run_station(const StationRequest& request);
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::vector<float> grid_values(const ionoplan::CoefficientSet& set, const Quanti
     return values;
 }
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

@@ -9,7 +9,7 @@
 #include "ionmap/request.h"
 #include "ionoplan/ionoplan.h"
 
-namespace ionmap {
+namespace ionoplan::ionmap {
 
 // What a run needs to say about its index and files.
 struct MonthSource {
@@ -35,4 +35,4 @@ std::vector<float> grid_values(const ionoplan::CoefficientSet& set, const Quanti
 // Whether the quantity reads coefficient files (closed-form foE and foF1 do not).
 bool needs_files(const Quantity& quantity);
 
-}  // namespace ionmap
+}  // namespace ionoplan::ionmap

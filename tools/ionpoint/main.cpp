@@ -30,6 +30,8 @@
 #include "platform/run_failure.h"
 #include "platform/version.h"
 
+namespace ionoplan {
+
 namespace {
 
 constexpr int USAGE_STATUS = 2;
@@ -85,7 +87,10 @@ void write_line(const std::string& line) {
 
 }  // namespace
 
+}  // namespace ionoplan
+
 int main(int argc, char** argv) {
+    using namespace ionoplan;
     set_program_name("ionpoint");
     std::vector<std::string> arguments(argv + 1, argv + argc);
     for (const std::string& argument : arguments) {

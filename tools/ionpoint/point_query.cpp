@@ -17,6 +17,8 @@
 #include "kvdlib/numbers.h"
 #include "platform/run_failure.h"
 
+namespace ionoplan {
+
 namespace {
 
 // A coefficient-file failure for one point, turned into an exception by the
@@ -146,3 +148,5 @@ LineOutcome query_input_line(std::string_view input, long line_number, std::stri
     return point_line(fields, "line " + std::to_string(line_number) + ": ", line) ? LineOutcome::Computed
                                                                                  : LineOutcome::Failed;
 }
+
+}  // namespace ionoplan

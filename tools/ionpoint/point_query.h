@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace ionoplan {
+
 // Installs the failure hook that turns a coefficient-file failure for one
 // point into an ERROR line of that point instead of the end of the run.
 void install_point_failure_hook();
@@ -28,3 +30,5 @@ enum class LineOutcome { Skipped, Computed, Failed };
 // dropped): blank lines and lines starting with # are skipped; any other
 // line gives its output line, whose ERROR text names the line number.
 LineOutcome query_input_line(std::string_view input, long line_number, std::string& line);
+
+}  // namespace ionoplan

@@ -5,7 +5,7 @@
 
 #include "kvdlib/kvd_error.h"
 
-namespace kvd {
+namespace ionoplan::kvd {
 
 namespace {
 
@@ -115,4 +115,4 @@ std::vector<std::string> build_limitations(const BuildRequest& request) {
     return lines;
 }
 
-}  // namespace kvd
+}  // namespace ionoplan::kvd

@@ -26,7 +26,7 @@
 #include "kvdlib/framing.h"
 #include "kvdlib/public_sets.h"
 
-namespace kvd {
+namespace ionoplan::kvd {
 
 enum class Fof2Source { Its, Itu, Ursi };
 
@@ -81,4 +81,4 @@ std::string set_description(const BuildRequest& request);
 //             user (the records no public set holds, the placeholders)
 std::vector<std::string> build_limitations(const BuildRequest& request);
 
-}  // namespace kvd
+}  // namespace ionoplan::kvd

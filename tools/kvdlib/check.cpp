@@ -7,7 +7,7 @@
 #include "model/coefficient_file.h"
 #include "model/records.h"
 
-namespace kvd {
+namespace ionoplan::kvd {
 
 namespace {
 
@@ -191,4 +191,4 @@ CheckReport check_file_bytes(const Bytes& bytes, const std::string& name) {
     return report;
 }
 
-}  // namespace kvd
+}  // namespace ionoplan::kvd

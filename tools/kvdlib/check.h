@@ -8,7 +8,7 @@
 
 #include "kvdlib/framing.h"
 
-namespace kvd {
+namespace ionoplan::kvd {
 
 struct CheckReport {
     std::vector<std::string> lines;  // a line for the file, then one per record
@@ -31,4 +31,4 @@ CheckReport check_file_bytes(const Bytes& bytes, const std::string& name);
 //             model's header check among them)
 void check_record(int number, const Bytes& data, std::string& summary, std::vector<std::string>& findings);
 
-}  // namespace kvd
+}  // namespace ionoplan::kvd

@@ -8,7 +8,7 @@
 
 #include "kvdlib/kvd_error.h"
 
-namespace kvd {
+namespace ionoplan::kvd {
 
 namespace {
 
@@ -262,4 +262,4 @@ void write_files_atomically(std::span<const PendingFile> files, const std::strin
     }
 }
 
-}  // namespace kvd
+}  // namespace ionoplan::kvd

@@ -19,7 +19,7 @@
 
 #include "model/coefficient_format.h"
 
-namespace kvd {
+namespace ionoplan::kvd {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -137,4 +137,4 @@ struct PendingFile {
 //             temporary is removed and files renamed before it stay complete.
 void write_files_atomically(std::span<const PendingFile> files, const std::string& operation);
 
-}  // namespace kvd
+}  // namespace ionoplan::kvd

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace kvd {
+namespace ionoplan::kvd {
 
 struct KvdError : std::runtime_error {
     KvdError(std::string operation_text, std::string file_name, std::string condition_text)
@@ -23,4 +23,4 @@ struct KvdError : std::runtime_error {
     std::string condition;
 };
 
-}  // namespace kvd
+}  // namespace ionoplan::kvd

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace kvd {
+namespace ionoplan::kvd {
 
 namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -98,4 +98,4 @@ bool parse_int32(std::string_view token, std::int32_t& value, std::string& why) 
     return true;
 }
 
-}  // namespace kvd
+}  // namespace ionoplan::kvd

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kvd {
+namespace ionoplan::kvd {
 
 // parse_decimal_real
 //   given:    token: optional sign, digits with an optional decimal point (at
@@ -33,4 +33,4 @@ std::string_view trim_blanks(std::string_view text);
 //   returns:  its lines, line ends LF or CR LF (the CR removed); views into text
 std::vector<std::string_view> split_lines(std::string_view text);
 
-}  // namespace kvd
+}  // namespace ionoplan::kvd

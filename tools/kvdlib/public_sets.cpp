@@ -8,7 +8,7 @@
 #include "kvdlib/kvd_error.h"
 #include "kvdlib/numbers.h"
 
-namespace kvd {
+namespace ionoplan::kvd {
 
 namespace {
 
@@ -284,4 +284,4 @@ std::vector<float> read_ursi_month(const std::filesystem::path& file) {
     return parse_ursi_month(read_text_file(file, URSI_OPERATION), file.string());
 }
 
-}  // namespace kvd
+}  // namespace ionoplan::kvd

@@ -20,7 +20,7 @@
 
 #include "model/coefficient_format.h"
 
-namespace kvd {
+namespace ionoplan::kvd {
 
 // Sizes of the arrays (N1 Fourier terms x N2 geographic functions x 2
 // levels): those of the map records 4 (foF2) and 5 (M(3000)F2).
@@ -85,4 +85,4 @@ std::array<std::vector<float>, 12> parse_its_fof2(const std::string& text, const
 ItuMonth parse_itu_month(const std::string& text, const std::string& name);
 std::vector<float> parse_ursi_month(const std::string& text, const std::string& name);
 
-}  // namespace kvd
+}  // namespace ionoplan::kvd

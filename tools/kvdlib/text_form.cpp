@@ -9,7 +9,7 @@
 #include "kvdlib/numbers.h"
 #include "model/coefficient_file.h"
 
-namespace kvd {
+namespace ionoplan::kvd {
 
 namespace {
 
@@ -327,4 +327,4 @@ std::vector<TextRecord> parse_text_form(const std::string& text, const std::stri
     }
 }
 
-}  // namespace kvd
+}  // namespace ionoplan::kvd

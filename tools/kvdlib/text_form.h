@@ -35,7 +35,7 @@
 
 #include "kvdlib/framing.h"
 
-namespace kvd {
+namespace ionoplan::kvd {
 
 struct TextRecord {
     Bytes data;
@@ -69,4 +69,4 @@ std::string file_text(const std::vector<ScannedRecord>& records, const std::stri
 //   notes:    bad text throws KvdError naming the line and what was expected.
 std::vector<TextRecord> parse_text_form(const std::string& text, const std::string& name);
 
-}  // namespace kvd
+}  // namespace ionoplan::kvd

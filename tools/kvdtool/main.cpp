@@ -26,6 +26,8 @@
 #include "platform/run_failure.h"
 #include "platform/version.h"
 
+namespace ionoplan {
+
 namespace {
 
 constexpr int USAGE_STATUS = 2;
@@ -324,7 +326,10 @@ int run_check(int argc, char** argv) {
 
 }  // namespace
 
+}  // namespace ionoplan
+
 int main(int argc, char** argv) {
+    using namespace ionoplan;
     set_program_name("kvdtool");
     if (argc < 2) usage_error("a subcommand is needed: build, unpack, pack or check");
     const std::string command = argv[1];
