@@ -57,6 +57,26 @@ void append_shown(std::string& message, std::string_view text) {
 
 }  // namespace
 
+std::string shown_text(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(' ');
+    text = text.substr(first, last - first + 1);
+    static const char hex[] = "0123456789abcdef";
+    std::string shown;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 126) {
+            shown += "\\x";
+            shown.push_back(hex[byte >> 4]);
+            shown.push_back(hex[byte & 15]);
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
 std::string failure_message(std::string_view operation, std::string_view file, std::string_view condition) {
     std::string message = program_name();
     message += ": ";

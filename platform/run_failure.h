@@ -58,6 +58,11 @@ void run_flush_actions();
 // without the line end; unprintable bytes written as \xHH.
 std::string failure_message(std::string_view operation, std::string_view file, std::string_view condition);
 
+// A typed text or field as a message quotes it: without surrounding blanks,
+// and with anything unprintable (NUL, control bytes, bytes above 126) written
+// as \xHH, so that the message stays one plain line.
+std::string shown_text(std::string_view text);
+
 }  // namespace ionoplan
 
 // The model's routines stay at global scope and end a run through this one.

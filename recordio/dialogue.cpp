@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/channels.h"
@@ -53,6 +54,17 @@ std::string name_of(const std::string& answer) {
     return last == std::string::npos ? std::string() : answer.substr(0, last + 1);
 }
 
+// One file name of the dialogue: the answer given on the command line, else
+// the question on the console and the typed answer (a blank one: the default).
+std::string file_name_answer(RecordDevice& console, const std::optional<std::string>& preset, const char* question,
+                             const char* what, std::string_view default_name) {
+    if (preset) return *preset;
+    console.write_record(question);
+    console.write_record("");
+    const std::string answer = read_answer(what);
+    return is_blank(answer) ? std::string(default_name) : name_of(answer);
+}
+
 }  // namespace
 
 void ask_file_names(std::string_view default_input_name, RunFiles& files) {
@@ -70,27 +82,13 @@ void ask_file_names(std::string_view default_input_name, RunFiles& files) {
         console.continue_after_dialogue();
     }
 
-    std::string input_name;
-    if (preset.input) {
-        input_name = *preset.input;
-    } else {
-        console.write_record(" NAME OF INPUT DATA FILE(MAX. 12 CHAR.):");
-        console.write_record("");
-        std::string input_answer = read_answer("input data file");
-        input_name = is_blank(input_answer) ? std::string(default_input_name) : name_of(input_answer);
-    }
+    const std::string input_name = file_name_answer(console, preset.input, " NAME OF INPUT DATA FILE(MAX. 12 CHAR.):",
+                                                    "input data file", default_input_name);
     std::string error;
     if (!files.input.open(input_name, error)) end_run_on_failure("opening input data file", input_name, error);
 
-    std::string report_name;
-    if (preset.output) {
-        report_name = *preset.output;
-    } else {
-        console.write_record(" NAME OF OUTPUT DATA FILE(MAX. 12 CHAR.):");
-        console.write_record("");
-        std::string report_answer = read_answer("output data file");
-        report_name = is_blank(report_answer) ? std::string(DEFAULT_REPORT_DEVICE) : name_of(report_answer);
-    }
+    const std::string report_name = file_name_answer(console, preset.output, " NAME OF OUTPUT DATA FILE(MAX. 12 CHAR.):",
+                                                     "output data file", DEFAULT_REPORT_DEVICE);
     // Replacing the input data file by the report would destroy the input
     // before it is read.
     if (!is_printer_name(report_name) && !is_console_name(report_name) && files.input.is_same_file(report_name)) {

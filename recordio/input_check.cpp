@@ -66,27 +66,6 @@ std::string real_text(float value, int decimals) {
     return text;
 }
 
-// The field as a message shows it: without surrounding blanks, unprintable
-// bytes as \xHH.
-std::string shown(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(' ');
-    text = text.substr(first, last - first + 1);
-    std::string out;
-    for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte > 126) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            out += hex;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 bool is_blank_text(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 class Checker {
@@ -199,7 +178,7 @@ private:
         if (a == std::string_view::npos) return;
         const size_t b = text.find_last_not_of(' ');
         if (text.substr(a, b - a + 1).find(' ') != std::string_view::npos) {
-            warn(first, width, std::string(what) + " '" + shown(text) +
+            warn(first, width, std::string(what) + " '" + shown_text(text) +
                                    "' has blanks between its characters; blanks are ignored, so it reads as " +
                                    reading + "; write one number in the field");
         }
@@ -209,7 +188,7 @@ private:
     bool integer(int first, int width, const char* what, int32_t& value) {
         if (!parse_integer_field(field(first, width), value)) {
             out_ += "  error: record " + std::to_string(number_) + ", " + columns_text(first, width) + " (" + what +
-                    "): '" + shown(field(first, width)) +
+                    "): '" + shown_text(field(first, width)) +
                     "' is not a whole number: the program would stop here with status 255\n";
             unreadable_ = true;
             return false;
@@ -222,7 +201,7 @@ private:
         if (!is_blank_text(text)) {
             const size_t last = text.find_last_not_of(' ');
             if (last + 1 != static_cast<size_t>(width)) {
-                warn(first, width, std::string(what) + " '" + shown(text) + "' does not end at column " +
+                warn(first, width, std::string(what) + " '" + shown_text(text) + "' does not end at column " +
                                        std::to_string(first + width - 1) + "; it reads as " +
                                        std::to_string(value) +
                                        ", but the record may be shifted: right-justify the number so that its "
@@ -237,7 +216,7 @@ private:
         std::string_view text = field(first, width);
         if (!parse_real_field(text, decimals, value)) {
             out_ += "  error: record " + std::to_string(number_) + ", " + columns_text(first, width) + " (" + what +
-                    "): '" + shown(text) + "' is not a number: the program would stop here with status 255\n";
+                    "): '" + shown_text(text) + "' is not a number: the program would stop here with status 255\n";
             unreadable_ = true;
             return false;
         }
@@ -245,7 +224,7 @@ private:
         check_inner_blanks(first, width, what, reading);
         // Without a typed point the last `decimals` digits are the fraction:
         // 60 in an F10.1 field is 6.0.
-        const std::string typed = shown(text);
+        const std::string typed = shown_text(text);
         if (decimals > 0 && !typed.empty() && typed.find('.') == std::string::npos && value != 0.0f) {
             float as_typed = 0.0f;
             parse_real_field(text, 0, as_typed);
@@ -276,14 +255,14 @@ private:
         std::string_view rest = std::string_view(record_).substr(static_cast<size_t>(first_unread) - 1);
         if (!is_blank_text(rest)) {
             warn(first_unread, static_cast<int>(rest.size()),
-                 "'" + shown(rest) + "' is not read (" + why + "); remove it, or move it into the fields");
+                 "'" + shown_text(rest) + "' is not read (" + why + "); remove it, or move it into the fields");
         }
     }
 
     void check_skipped(int first, int width, const char* why) {
         std::string_view text = field(first, width);
         if (!is_blank_text(text)) {
-            warn(first, width, "'" + shown(text) + "' is not read (" + why + "); leave these columns blank");
+            warn(first, width, "'" + shown_text(text) + "' is not read (" + why + "); leave these columns blank");
         }
     }
 

@@ -15,29 +15,6 @@ namespace {
 constexpr size_t READ_CHUNK = 64 * 1024;
 constexpr std::string_view READING = "reading input data file";
 
-// The text of a field as a message shows it: without surrounding blanks, and
-// with anything unprintable (NUL, control bytes, bytes above 126) written as
-// \xHH so that the message stays one plain line.
-std::string shown_text(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(' ');
-    text = text.substr(first, last - first + 1);
-    std::string shown;
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte > 126) {
-            static const char hex[] = "0123456789abcdef";
-            shown += "\\x";
-            shown.push_back(hex[byte >> 4]);
-            shown.push_back(hex[byte & 15]);
-        } else {
-            shown.push_back(c);
-        }
-    }
-    return shown;
-}
-
 }  // namespace
 
 InputDataFile::~InputDataFile() {

@@ -38,26 +38,6 @@ constexpr int STOP_EXIT_STATUS = 255;
 constexpr int32_t MAX_RECORD_LENGTH = 999;
 constexpr std::string_view PRINTER_NAME = "lst";
 
-// A typed text as the words on standard error show it: without surrounding
-// blanks, control bytes and bytes above 126 as \xHH.
-std::string shown_text(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(' ');
-    std::string shown;
-    for (char c : text.substr(first, last - first + 1)) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte > 126) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            shown += hex;
-        } else {
-            shown.push_back(c);
-        }
-    }
-    return shown;
-}
-
 // Why a name cannot be used (status 15), in words.
 std::string bad_name_words(const CheckedName& name, const std::string& shown_name) {
     const std::string quoted = "'" + shown_name + "'";

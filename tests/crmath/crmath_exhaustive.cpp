@@ -75,31 +75,12 @@ void arguments(const Job& job, uint64_t b, float& x, float& y) {
 }
 
 float evaluate(const Job& job, float x, float y, bool cosine_of_sincos, bool sine_of_sincos) {
-    switch (job.function) {
-        case CrFunction::Sin: {
-            if (sine_of_sincos) {
-                float s, c;
-                cr_sincosf(x, s, c);
-                return s;
-            }
-            return cr_sinf(x);
-        }
-        case CrFunction::Cos: {
-            if (cosine_of_sincos) {
-                float s, c;
-                cr_sincosf(x, s, c);
-                return c;
-            }
-            return cr_cosf(x);
-        }
-        case CrFunction::Tan: return cr_tanf(x);
-        case CrFunction::Asin: return cr_asinf(x);
-        case CrFunction::Acos: return cr_acosf(x);
-        case CrFunction::Atan: return cr_atanf(x);
-        case CrFunction::Exp: return cr_expf(x);
-        case CrFunction::Pow: return cr_powf(x, y);
+    if ((job.function == CrFunction::Sin && sine_of_sincos) || (job.function == CrFunction::Cos && cosine_of_sincos)) {
+        float s, c;
+        cr_sincosf(x, s, c);
+        return job.function == CrFunction::Sin ? s : c;
     }
-    return 0.0f;
+    return cr_evaluate(job.function, x, y);
 }
 
 // The C library's double function at x (y for pow).

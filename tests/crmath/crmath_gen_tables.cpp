@@ -19,6 +19,19 @@ static void print_dd(const char* name, mpfr_t v) {
     mpfr_clear(t);
 }
 
+// v split into parts doubles, printed one a line: the first head_parts
+// rounded to head_bits bits, the others to 53; v is left as the remainder.
+static void print_parts(mpfr_t v, int parts, int head_parts, int head_bits) {
+    for (int i = 0; i < parts; ++i) {
+        mpfr_t p;
+        mpfr_init2(p, i < head_parts ? head_bits : 53);
+        mpfr_set(p, v, MPFR_RNDN);
+        std::printf("%a\n", mpfr_get_d(p, MPFR_RNDN));
+        mpfr_sub(v, v, p, MPFR_RNDN);
+        mpfr_clear(p);
+    }
+}
+
 int main() {
     mpfr_t pi, v, t;
     mpfr_inits2(1000, pi, v, t, (mpfr_ptr)0);
@@ -37,15 +50,7 @@ int main() {
     // pi/2 in three parts: the first two of 33 bits, then the rest.
     std::printf("// pi/2 parts\n");
     mpfr_div_2ui(v, pi, 1, MPFR_RNDN);
-    for (int i = 0; i < 4; ++i) {
-        int bits = i < 2 ? 33 : 53;
-        mpfr_t p;
-        mpfr_init2(p, bits);
-        mpfr_set(p, v, MPFR_RNDN);
-        std::printf("%a\n", mpfr_get_d(p, MPFR_RNDN));
-        mpfr_sub(v, v, p, MPFR_RNDN);
-        mpfr_clear(p);
-    }
+    print_parts(v, 4, 2, 33);
     std::printf("// pi/2 dd\n");
     mpfr_div_2ui(v, pi, 1, MPFR_RNDN);
     print_dd("pi/2", v);
@@ -53,15 +58,7 @@ int main() {
     std::printf("// ln2/32 parts\n");
     mpfr_const_log2(v, MPFR_RNDN);
     mpfr_div_2ui(v, v, 5, MPFR_RNDN);
-    for (int i = 0; i < 3; ++i) {
-        int bits = i == 0 ? 32 : 53;
-        mpfr_t p;
-        mpfr_init2(p, bits);
-        mpfr_set(p, v, MPFR_RNDN);
-        std::printf("%a\n", mpfr_get_d(p, MPFR_RNDN));
-        mpfr_sub(v, v, p, MPFR_RNDN);
-        mpfr_clear(p);
-    }
+    print_parts(v, 3, 1, 32);
     std::printf("// ln2 dd\n");
     mpfr_const_log2(v, MPFR_RNDN);
     print_dd("ln2", v);

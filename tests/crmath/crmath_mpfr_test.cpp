@@ -26,20 +26,6 @@ constexpr int RANDOM_COUNT = 1000000;
 constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
 
-float evaluate(CrFunction f, float x, float y = 0.0f) {
-    switch (f) {
-        case CrFunction::Sin: return cr_sinf(x);
-        case CrFunction::Cos: return cr_cosf(x);
-        case CrFunction::Tan: return cr_tanf(x);
-        case CrFunction::Asin: return cr_asinf(x);
-        case CrFunction::Acos: return cr_acosf(x);
-        case CrFunction::Atan: return cr_atanf(x);
-        case CrFunction::Exp: return cr_expf(x);
-        case CrFunction::Pow: return cr_powf(x, y);
-    }
-    return 0.0f;
-}
-
 // Checks every argument (pairs for pow) and reports the first mismatches.
 class Checker {
 public:
@@ -47,7 +33,7 @@ public:
     void operator()(float x, float y = 0.0f) {
         ++count_;
         const float want = reference_(f_, x, y);
-        const float got = evaluate(f_, x, y);
+        const float got = cr_evaluate(f_, x, y);
         bool ok = same_float(got, want);
         if (f_ == CrFunction::Sin || f_ == CrFunction::Cos) {
             float s, c;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "model/crmath.h"
+
 enum class CrFunction { Sin, Cos, Tan, Asin, Acos, Atan, Exp, Pow };
 
 inline const char* cr_function_name(CrFunction f) {
@@ -22,6 +24,21 @@ inline const char* cr_function_name(CrFunction f) {
         case CrFunction::Pow: return "pow";
     }
     return "?";
+}
+
+// The model's correctly rounded function f at x (and y, for pow).
+inline float cr_evaluate(CrFunction f, float x, float y = 0.0f) {
+    switch (f) {
+        case CrFunction::Sin: return cr_sinf(x);
+        case CrFunction::Cos: return cr_cosf(x);
+        case CrFunction::Tan: return cr_tanf(x);
+        case CrFunction::Asin: return cr_asinf(x);
+        case CrFunction::Acos: return cr_acosf(x);
+        case CrFunction::Atan: return cr_atanf(x);
+        case CrFunction::Exp: return cr_expf(x);
+        case CrFunction::Pow: return cr_powf(x, y);
+    }
+    return 0.0f;
 }
 
 inline uint32_t bits_of(float x) {
