@@ -16,15 +16,13 @@
 #include <vector>
 
 #include "ionmap/child_process.h"
+#include "tests/support/files.h"
 
 namespace ionoplan::ionmap_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 class TempDir {
 public:

@@ -8,14 +8,13 @@
 #include <fstream>
 #include <map>
 
+#include "tests/support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using ionoplan::test_support::read_file;
 
 const std::string PROMPT_1 =
     "ON REQUEST,GIVE INPUT AND OUTPUT FILENAMES\r\n"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/failure_capture.h"
+#include "tests/support/files.h"
 
 namespace ionoplan {
 
@@ -29,10 +30,7 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    static std::string read_file(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string read_file(const std::string& path) { return test_support::read_file(path); }
 
     test_support::FailureCapture capture_{"korva"};
     std::filesystem::path dir_;

@@ -18,6 +18,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "tests/support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,10 +27,7 @@ namespace fs = std::filesystem;
 constexpr int TIMEOUT_MS = 5000;
 const std::string QUESTION = "Continue ? (Y/N) ";
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using ionoplan::test_support::read_file;
 
 // The program on a pseudo-terminal, in a directory of its own holding R.LST.
 class TerminalRun : public ::testing::Test {

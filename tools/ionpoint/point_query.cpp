@@ -113,19 +113,6 @@ void set_point_coefficient_folder(const std::string& folder) {
     point_set() = std::make_unique<ionoplan::CoefficientSet>(folder, 1);
 }
 
-std::vector<std::string_view> fields_of(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-        std::size_t end = at;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
-        if (end > at) fields.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    return fields;
-}
-
 // The output line of one point; false when it is an ERROR line.
 bool point_line(const std::vector<std::string_view>& fields, const std::string& where, std::string& line) {
     try {
@@ -143,7 +130,7 @@ bool point_line(const std::vector<std::string_view>& fields, const std::string& 
 
 LineOutcome query_input_line(std::string_view input, long line_number, std::string& line) {
     if (!input.empty() && input.back() == '\r') input.remove_suffix(1);
-    const std::vector<std::string_view> fields = fields_of(input);
+    const std::vector<std::string_view> fields = kvd::split_tokens(input);
     if (fields.empty() || fields[0][0] == '#') return LineOutcome::Skipped;
     return point_line(fields, "line " + std::to_string(line_number) + ": ", line) ? LineOutcome::Computed
                                                                                  : LineOutcome::Failed;

@@ -17,9 +17,6 @@ void install_point_failure_hook();
 // directory); opened once, each file read at its first use.
 void set_point_coefficient_folder(const std::string& folder);
 
-// The blank- or tab-separated fields of a line.
-std::vector<std::string_view> fields_of(std::string_view line);
-
 // The output line of one point from its fields; false when it is an ERROR
 // line ("ERROR: " + where + the reason).
 bool point_line(const std::vector<std::string_view>& fields, const std::string& where, std::string& line);

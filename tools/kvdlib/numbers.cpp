@@ -30,6 +30,19 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
+std::vector<std::string_view> split_tokens(std::string_view line) {
+    std::vector<std::string_view> tokens;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        std::size_t end = at;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+        if (end > at) tokens.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return tokens;
+}
+
 bool parse_decimal_real(std::string_view token, float& value, std::string& why) {
     std::string text(token);
     std::size_t i = 0;

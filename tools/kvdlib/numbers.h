@@ -33,4 +33,9 @@ std::string_view trim_blanks(std::string_view text);
 //   returns:  its lines, line ends LF or CR LF (the CR removed); views into text
 std::vector<std::string_view> split_lines(std::string_view text);
 
+// split_tokens
+//   given:    line
+//   returns:  its tokens, separated by spaces and tabs; views into line
+std::vector<std::string_view> split_tokens(std::string_view line);
+
 }  // namespace ionoplan::kvd

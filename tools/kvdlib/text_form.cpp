@@ -36,19 +36,6 @@ void append_hex(std::string& out, const std::uint8_t* bytes, std::size_t count) 
     }
 }
 
-std::vector<std::string_view> tokens_of(std::string_view line) {
-    std::vector<std::string_view> tokens;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-        std::size_t end = at;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
-        if (end > at) tokens.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    return tokens;
-}
-
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -71,7 +58,7 @@ public:
 
     bool at_end() const { return next_ == lines_.size(); }
     std::string_view peek() const { return lines_[next_].text; }
-    std::vector<std::string_view> peek_tokens() const { return tokens_of(peek()); }
+    std::vector<std::string_view> peek_tokens() const { return split_tokens(peek()); }
 
     // The next line, which must exist; `what` names what was expected.
     std::vector<std::string_view> take(const std::string& what) {
