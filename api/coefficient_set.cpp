@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "coefficient_file.h"
+#include "coefficient_format.h"
 #include "deciles.h"
 #include "ionoplan/error.h"
 #include "map_core.h"

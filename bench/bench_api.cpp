@@ -28,66 +28,16 @@
 #include "ionoplan/ionoplan.h"
 #include "map_core.h"
 #include "records.h"
+#include "synthetic_coefficients.h"
 
 namespace {
-
-// Headers of realistic layout (entries 1..9: last function of longitude
-// order 0..8 counted from 0; entry 10: harmonics).
-constexpr int32_t HEADERS[9][10] = {
-    {10, 34, 46, 52, 54, 54, 54, 54, 54, 2}, {10, 36, 50, 56, 58, 60, 60, 60, 60, 3},
-    {10, 36, 50, 52, 54, 54, 54, 54, 54, 2}, {11, 35, 53, 63, 67, 69, 71, 73, 75, 6},
-    {6, 22, 34, 40, 44, 46, 48, 48, 48, 4},  {5, 11, 21, 21, 21, 21, 21, 21, 21, 4},
-    {12, 16, 20, 24, 28, 28, 28, 28, 28, 6}, {12, 20, 28, 32, 36, 36, 36, 36, 36, 4},
-    {10, 34, 46, 52, 54, 54, 54, 54, 54, 4},
-};
-
-void put_u32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-void frame(std::vector<uint8_t>& file, const std::vector<uint8_t>& data) {
-    size_t position = 0;
-    while (data.size() - position > 128) {
-        file.push_back(CONTINUED_BLOCK);
-        file.insert(file.end(), data.begin() + static_cast<long>(position), data.begin() + static_cast<long>(position + 128));
-        file.push_back(CONTINUED_BLOCK);
-        position += 128;
-    }
-    const auto left = static_cast<uint8_t>(data.size() - position);
-    file.push_back(left);
-    file.insert(file.end(), data.begin() + static_cast<long>(position), data.end());
-    file.push_back(left);
-}
 
 struct SyntheticFolder {
     std::filesystem::path dir;
     SyntheticFolder() {
         dir = std::filesystem::temp_directory_path() / ("bench-api-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        for (int month = 1; month <= 12; ++month) {
-            std::vector<uint8_t> file{FILE_MARK};
-            for (int record = 1; record <= 9; ++record) {
-                const MapRecordShape shape = MAP_RECORD_SHAPE[record - 1];
-                std::vector<uint8_t> data;
-                for (int entry = 0; entry < 20; ++entry) {
-                    put_u32(data, entry < 10 ? static_cast<uint32_t>(HEADERS[record - 1][entry]) : 0u);
-                }
-                for (int l = 1; l <= 2; ++l)
-                    for (int j = 1; j <= shape.geo_function_count; ++j)
-                        for (int i = 1; i <= shape.fourier_term_count; ++i) {
-                            const float value = (j == 1 && i == 1)
-                                                    ? 5.0f * static_cast<float>(l)
-                                                    : 0.01f * static_cast<float>((i * 7 + j * 3 + l + month) % 17 - 8);
-                            uint32_t bits;
-                            std::memcpy(&bits, &value, sizeof bits);
-                            put_u32(data, bits);
-                        }
-                frame(file, data);
-            }
-            file.push_back(END_OF_FILE_MARK);
-            std::ofstream out(dir / std::string(coefficient_file_name(month)), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        }
+        for (int month = 1; month <= 12; ++month) bench_support::write_synthetic_month(dir, month, month);
     }
     ~SyntheticFolder() {
         std::error_code ignored;

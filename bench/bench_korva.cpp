@@ -28,7 +28,7 @@
 #include "channels.h"
 #include "coefficient_file.h"
 #include "devices.h"
-#include "framing.h"
+#include "kvdlib/framing.h"
 #include "map_request.h"
 #include "month_spec.h"
 #include "records.h"
@@ -59,7 +59,7 @@ void write_synthetic_january(const std::filesystem::path& dir) {
     }
     const kvd::Bytes placeholder(kvd::PLACEHOLDER_RECORD_BYTES, 0);
     const kvd::Bytes records[4] = {placeholder, placeholder, placeholder, kvd::encode_map_record(map)};
-    const kvd::PendingFile file{dir / kvd::coefficient_file_name(1), kvd::frame_file(records)};
+    const kvd::PendingFile file{dir / coefficient_file_name(1), kvd::frame_file(records)};
     kvd::write_files_atomically({&file, 1}, "writing the benchmark coefficient file");
 }
 

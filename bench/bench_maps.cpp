@@ -23,72 +23,18 @@
 #include "records.h"
 
 #include "allocation_counter.h"
+#include "synthetic_coefficients.h"
 
 
 namespace {
 
-// Headers of realistic layout for each record (entries 1..9: last function
-// of longitude order 0..8 counted from 0; entry 10: harmonics).
-constexpr int32_t HEADERS[9][10] = {
-    {10, 34, 46, 52, 54, 54, 54, 54, 54, 2},  // 1: foEs upper decile, 5 x 55
-    {10, 36, 50, 56, 58, 60, 60, 60, 60, 3},  // 2: foEs median, 7 x 61 (order-5 pair)
-    {10, 36, 50, 52, 54, 54, 54, 54, 54, 2},  // 3: foEs lower decile, 5 x 55
-    {11, 35, 53, 63, 67, 69, 71, 73, 75, 6},  // 4: foF2, 13 x 76
-    {6, 22, 34, 40, 44, 46, 48, 48, 48, 4},   // 5: M(3000)F2, 9 x 49
-    {5, 11, 21, 21, 21, 21, 21, 21, 21, 4},   // 6: 9 x 22
-    {12, 16, 20, 24, 28, 28, 28, 28, 28, 6},  // 7: 13 x 29
-    {12, 20, 28, 32, 36, 36, 36, 36, 36, 4},  // 8: h'F2, 9 x 37
-    {10, 34, 46, 52, 54, 54, 54, 54, 54, 4},  // 9: h'F,F2, 9 x 55
-};
-
-void put_u32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-// Frames one record: full 0x81 blocks, then a final block of 1..128 bytes.
-void frame(std::vector<uint8_t>& file, const std::vector<uint8_t>& data) {
-    size_t position = 0;
-    while (data.size() - position > 128) {
-        file.push_back(CONTINUED_BLOCK);
-        file.insert(file.end(), data.begin() + static_cast<long>(position),
-                    data.begin() + static_cast<long>(position + 128));
-        file.push_back(CONTINUED_BLOCK);
-        position += 128;
-    }
-    const auto left = static_cast<uint8_t>(data.size() - position);
-    file.push_back(left);
-    file.insert(file.end(), data.begin() + static_cast<long>(position), data.end());
-    file.push_back(left);
-}
-
-// The temporary directory with one file of nine synthetic records (January).
+// The temporary directory with one synthetic file (January).
 struct SyntheticFiles {
     std::filesystem::path dir;
     SyntheticFiles() {
         dir = std::filesystem::temp_directory_path() / ("bench-maps-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        std::vector<uint8_t> file{FILE_MARK};
-        for (int record = 1; record <= 9; ++record) {
-            const MapRecordShape shape = MAP_RECORD_SHAPE[record - 1];
-            std::vector<uint8_t> data;
-            for (int entry = 0; entry < 20; ++entry) {
-                put_u32(data, entry < 10 ? static_cast<uint32_t>(HEADERS[record - 1][entry]) : 0u);
-            }
-            for (int l = 1; l <= 2; ++l)
-                for (int j = 1; j <= shape.geo_function_count; ++j)
-                    for (int i = 1; i <= shape.fourier_term_count; ++i) {
-                        float value = (j == 1 && i == 1) ? 5.0f * static_cast<float>(l)
-                                                         : 0.01f * static_cast<float>((i * 7 + j * 3 + l) % 17 - 8);
-                        uint32_t bits;
-                        std::memcpy(&bits, &value, sizeof bits);
-                        put_u32(data, bits);
-                    }
-            frame(file, data);
-        }
-        file.push_back(END_OF_FILE_MARK);
-        std::ofstream out(dir / std::string(coefficient_file_name(1)), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        out.close();
+        bench_support::write_synthetic_month(dir, 1, 0);
         set_coefficient_directory(dir.string());
     }
     ~SyntheticFiles() {

@@ -14,7 +14,9 @@
 #include "channels.h"
 #include "coefficient_file.h"
 #include "devices.h"
-#include "hour_month.h"
+#include "peldor/table_driver.h"
+#include "peldor/table_input.h"
+#include "peldor/table_report.h"
 #include "records.h"
 
 #ifndef PELDOR_BENCH_COEFF_DIR

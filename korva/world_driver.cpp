@@ -1,33 +1,20 @@
-// The world-map run: reading points, request preparation, hour loop.
-#include "world_driver.h"
+#include "korva/world_driver.h"
 
 #include <cmath>
 #include <limits>
-#include <string>
 
-#include "dialogue.h"
 #include "deciles.h"
+#include "korva/world_report.h"
+#include "korva/world_values.h"
 #include "map_core.h"
 #include "maps.h"
-#include "plain_words.h"
+#include "recordio/dialogue.h"
+#include "recordio/plain_words.h"
+#include "recordio/request_blocks.h"
 #include "records.h"
 #include "solar_layers.h"
-#include "world_report.h"
-#include "world_values.h"
 
 namespace {
-
-// A rejected request: the console message (when there is one), then the
-// return code. Nothing more is written to the report.
-[[noreturn]] void end_with_rejection(RunFiles& files, const ReadOutcome& outcome) {
-    if (!outcome.message.empty()) {
-        std::string record = " ";
-        record += outcome.message;
-        console_device().write_record(record);
-    }
-    if (!outcome.note.empty()) note_on_standard_error(outcome.note);
-    end_run_with_return_code(files, REQUEST_REJECTED_CODE);
-}
 
 // The single instance of the hour maps (kept out of the stack: 5.8 kB).
 WorldMaps world_maps;
@@ -152,6 +139,24 @@ void run_hour_loop(RecordDevice& report, const WorldGrid& grid, const MonthSpec&
     end_page_progress();
 }
 
+ReadOutcome read_request_block(InputDataFile& input, WorldContinuation next, WorldGrid& grid, MonthSpec& spec,
+                               MapRequest& request, RequestFlags& flags) {
+    if (next == WorldContinuation::NewGrid) {
+        const ReadOutcome outcome = read_world_grid(input, grid);
+        if (!outcome.accepted) return outcome;
+    }
+    if (next == WorldContinuation::NewGrid || next == WorldContinuation::NewMonth) {
+        const ReadOutcome outcome = read_month_spec(input, spec);
+        if (!outcome.accepted) return outcome;
+    }
+    read_map_request(input, request);
+    settle_solar_index(spec);
+    if (!prepare_characteristic(request, spec, flags)) {
+        return rejected_request({}, unavailable_characteristic_note(input, request.characteristic));
+    }
+    return {};
+}
+
 void run_world_map_report() {
     // Static: the run's records live for the whole run, like the model's.
     static RunFiles files;
@@ -164,27 +169,10 @@ void run_world_map_report() {
     RecordDevice& report = *files.report;
     write_run_header(report, files.date);
 
-    Continuation next = Continuation::NewGrid;
-    for (;;) {
-        if (next == Continuation::NewGrid) {
-            const ReadOutcome outcome = read_world_grid(files.input, grid);
-            if (!outcome.accepted) end_with_rejection(files, outcome);
-        }
-        if (next == Continuation::NewGrid || next == Continuation::NewMonth) {
-            const ReadOutcome outcome = read_month_spec(files.input, spec);
-            if (!outcome.accepted) end_with_rejection(files, outcome);
-        }
-        read_map_request(files.input, request);
-        settle_solar_index(spec);
-
-        if (!prepare_characteristic(request, spec, flags)) {
-            end_with_rejection(files, ReadOutcome{false, {}, unavailable_characteristic_note(files.input, request.characteristic)});
-        }
-        run_hour_loop(report, grid, spec, flags, world_maps);
-
-        next = continuation_of(request.continuation);
-        if (next == Continuation::EndOfRun) break;
-    }
+    run_request_blocks<WorldContinuation>(
+        files, request,
+        [&](WorldContinuation next) { return read_request_block(files.input, next, grid, spec, request, flags); },
+        [&] { run_hour_loop(report, grid, spec, flags, world_maps); });
     write_final_page(report);
     end_run_with_return_code(files, RUN_END_CODE);
 }

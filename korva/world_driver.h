@@ -1,5 +1,5 @@
-// The world-map computation driver: the run, the preparation of each
-// request, the hour loop and the maps of one hour.
+// The world-map computation driver: the run, the records of each request,
+// the preparation of each request, the hour loop and the maps of one hour.
 //
 // Notation: h universal time of the page (whole hours); i longitude index,
 // j latitude index (0-based here, in the order of the grid lists); angles
@@ -10,11 +10,16 @@
 
 #include <cstdint>
 
-#include "devices.h"
+#include "korva/month_spec.h"
+#include "korva/world_input.h"
 #include "map_core.h"
-#include "map_request.h"
-#include "month_spec.h"
-#include "world_input.h"
+#include "recordio/devices.h"
+#include "recordio/map_request.h"
+#include "recordio/rejection.h"
+
+// What the continuation code of a characteristic record says comes next
+// (the values are the codes; see continuation_of).
+enum class WorldContinuation { NewGrid = 1, NewMonth = 2, NewCharacteristic = 3, EndOfRun = 4 };
 
 // One hour of maps, overwritten every hour; indexed [longitude][latitude].
 struct WorldMaps {
@@ -31,26 +36,6 @@ struct RequestFlags {
     int32_t label_number = 0;   // whose label the headings print (= c)
 };
 
-// run_world_map_report
-// The whole run: dialogue, run header, the blocks of the input file as the
-// continuation codes select, the maps and pages of every request, the
-// closing record; ends the process with 44 (normal end), 66 (rejected
-// request) or, through the failure path, 255.
-[[noreturn]] void run_world_map_report();
-
-// prepare_characteristic
-// In: request, spec. Out: flags. Writes run_state.sunspot_number (R12, at
-// most 150 for requests 1 and 2) and run_state.month; for a map
-// characteristic loads and prepares its map (prepare_month_map). Returns
-// false, before any model call, when the working number is not available.
-bool prepare_characteristic(const MapRequest& request, const MonthSpec& spec, RequestFlags& flags);
-
-// compute_hour_maps
-// In: grid, hour, flags (run_state.ut = hour already set). Out: maps
-// (median; lower/upper with deciles; local_times). Reads run_state,
-// solar_state.flux; writes solar_state.declination (characteristics 15, 17).
-void compute_hour_maps(const WorldGrid& grid, int32_t hour, const RequestFlags& flags, WorldMaps& maps);
-
 // The time-independent steps of every grid point of a map characteristic
 // (modified dip, geographic functions, harmonic sums), indexed
 // [longitude][latitude]; made once per request and used by every hour.
@@ -58,25 +43,74 @@ struct GridPlaces {
     PlaceSums sums[MAX_LONGITUDES][MAX_LATITUDES];
 };
 
-// In: grid, flags, the map prepared by prepare_characteristic. Out: places.
-// Does nothing for a characteristic that is not a map.
+// run_world_map_report
+// Given: the dialogue answers (or their preset values).
+// Does: the whole run: dialogue, run header, the blocks of the input file as
+// the continuation codes select, the maps and pages of every request, the
+// closing record.
+// Notes: ends the process with 44 (normal end), 66 (rejected request) or,
+// through the failure path, 255.
+[[noreturn]] void run_world_map_report();
+
+// read_request_block
+// Given: input and what the previous characteristic record said comes next
+// (NewGrid for the first request).
+// Returns: the records that block holds: the grid block (NewGrid), the month
+// record (NewGrid, NewMonth) and the characteristic record, with the solar
+// index settled and the characteristic prepared (prepare_characteristic);
+// or a rejection, at the first record that rejects the request.
+// Notes: a characteristic the table does not give is rejected with its note
+// on standard error and no console message, before any model call.
+ReadOutcome read_request_block(InputDataFile& input, WorldContinuation next, WorldGrid& grid, MonthSpec& spec,
+                               MapRequest& request, RequestFlags& flags);
+
+// prepare_characteristic
+// Given: request, spec (settled).
+// Returns: flags; true when the characteristic is available.
+// Notes: writes run_state.sunspot_number (R12, at most 150 for requests 1
+// and 2) and run_state.month; for a map characteristic loads and prepares
+// its map (prepare_month_map). Returns false, before any model call, when
+// the working number is not available.
+bool prepare_characteristic(const MapRequest& request, const MonthSpec& spec, RequestFlags& flags);
+
+// compute_hour_maps
+// Given: grid, hour, flags (run_state.ut = hour already set).
+// Returns: maps (median; lower/upper with deciles; local_times).
+// Notes: reads run_state and solar_state.flux; writes
+// solar_state.declination (characteristics 15, 17). Makes the place steps
+// itself: compute_grid_places and compute_hour_maps_from_places in one call.
+void compute_hour_maps(const WorldGrid& grid, int32_t hour, const RequestFlags& flags, WorldMaps& maps);
+
+// compute_grid_places
+// Given: grid, flags, the map prepared by prepare_characteristic.
+// Returns: places.
+// Notes: does nothing for a characteristic that is not a map.
 void compute_grid_places(const WorldGrid& grid, const RequestFlags& flags, GridPlaces& places);
 
-// compute_hour_maps on the places of compute_grid_places: the same values,
-// the place steps not repeated. Reads places only for a map characteristic.
+// compute_hour_maps_from_places
+// Given: what compute_hour_maps is given, and the places of
+// compute_grid_places. Returns: the maps of compute_hour_maps.
+// Notes: the place steps are not repeated; places are read only for a map
+// characteristic.
 void compute_hour_maps_from_places(const WorldGrid& grid, int32_t hour, const RequestFlags& flags,
                                    const GridPlaces& places, WorldMaps& maps);
 
-// Trips of the hour loop: (last - first + step) / step truncated toward zero,
-// none when that is 0 or negative (or the step is 0).
+// hour_trip_count
+// Given: the hour record. Returns: the trips of the hour loop,
+// (last - first + step) / step truncated toward zero; none when that is 0 or
+// negative (or the step is 0).
 int64_t hour_trip_count(int32_t first_hour, int32_t last_hour, int32_t hour_step);
 
-// Local mean time of an east longitude at universal time h: truncated toward
-// zero, 24 subtracted once when it is 24 or more, nothing added below 0.
+// local_mean_time
+// Given: an east longitude (degrees) and the universal time h.
+// Returns: the local mean time, truncated toward zero, 24 subtracted once
+// when it is 24 or more, nothing added below 0.
 int32_t local_mean_time(float east_longitude_deg, int32_t hour);
 
-// The hour loop of one request: for each hour, run_state.ut, the maps and
-// the pages. Nothing is allocated here once the report writer's record
-// buffer exists.
+// run_hour_loop
+// Given: the report, the request's grid, spec and flags.
+// Does: for each hour, run_state.ut, the maps and the pages (and their CSV
+// rows).
+// Notes: nothing is allocated here once the report device exists.
 void run_hour_loop(RecordDevice& report, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                    WorldMaps& maps);

@@ -1,13 +1,12 @@
-// Readers of the grid block and the month record (fixed columns, see the
-// layout notes at each reader).
-#include "world_input.h"
+#include "korva/world_input.h"
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
-#include "plain_words.h"
+#include "platform/run_failure.h"
+#include "recordio/plain_words.h"
 #include "records.h"
-#include "run_failure.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ std::string rejection_text(const InputDataFile& input, const char* record_kind, 
 }
 
 ReadOutcome rejected(const InputDataFile& input, const char* record_kind, const std::string& condition) {
-    return ReadOutcome{false, rejection_text(input, record_kind, condition), {}};
+    return rejected_request(rejection_text(input, record_kind, condition));
 }
 
 // A list of `count` values, eight per record in F10.1 fields; a count of 0 or
@@ -58,10 +57,6 @@ int16_t stored_count(int32_t count) {
 
 float east_longitude_of(float longitude_deg) { return real_rem(longitude_deg + 360.0f, 360.0f); }
 
-// read_world_grid
-// Counts record: columns 1-5 latitude count, 6-10 longitude count (11-15 not
-// read). Latitude and longitude records: F10.1 fields, eight per record.
-// Hour record: columns 1-5 first hour, 6-10 last hour, 11-15 hour step.
 ReadOutcome read_world_grid(InputDataFile& input, WorldGrid& grid) {
     grid = WorldGrid{};
     input.next_record("grid counts record");
@@ -96,9 +91,6 @@ ReadOutcome read_world_grid(InputDataFile& input, WorldGrid& grid) {
     return {};
 }
 
-// read_month_spec
-// Month record: columns 1-5 month, 6 not read, 7-10 year text (as it stands),
-// 11-20 R12 (F10.1), 21-30 FLUX (F10.1).
 ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec) {
     spec = MonthSpec{};
     input.next_record("month record");
@@ -110,7 +102,7 @@ ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec) {
     spec.r12 = input.real_field(11, 10, 1);
     spec.flux = input.real_field(21, 10, 1);
 
-    if (spec.month == 0) return ReadOutcome{false, {}, month_zero_note(input)};
+    if (spec.month == 0) return rejected_request({}, month_zero_note(input));
     char condition[128];
     if (spec.month < 1 || spec.month > 12) {
         std::snprintf(condition, sizeof condition, "month %d (columns 1-5) is not 1 to 12", spec.month);

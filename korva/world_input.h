@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "input_file.h"
-#include "month_spec.h"
+#include "korva/month_spec.h"
+#include "recordio/input_file.h"
+#include "recordio/rejection.h"
 
 inline constexpr const char* DEFAULT_INPUT_NAME = "KORVA.DAT";
 inline constexpr int MAX_LATITUDES = 37;
@@ -31,32 +31,33 @@ struct WorldGrid {
     int32_t hour_step;
 };
 
-// The outcome of a reader: either the record was taken, or the request is
-// rejected (return code 66). `message` is the console text of a rejection;
-// it is empty where the run ends without a message (month 0).
-struct ReadOutcome {
-    bool accepted = true;
-    std::string message;
-    std::string note;  // standard error only: why the run ends where the console says nothing
-};
-
 // read_world_grid
-// In/out: input (reads the counts record, the latitude and longitude records
-// and the hour record). Out: grid (replaced whole), east_longitudes computed.
-// Rejects more than MAX_LATITUDES latitudes or MAX_LONGITUDES longitudes
-// (right after the counts record) and an hour step of 0. A field that is not a
-// number or a missing record ends the run (input/output failure).
+// Given: input. Reads the counts record, the latitude and longitude records
+// and the hour record.
+// Returns: grid (replaced whole, east_longitudes computed), or a rejection
+// with its console message.
+// Notes: rejects more than MAX_LATITUDES latitudes or MAX_LONGITUDES
+// longitudes (right after the counts record, before any list is read) and
+// an hour step of 0. A field that is not a number or a missing record ends
+// the run (input/output failure). Counts record: columns 1-5 latitudes, 6-10
+// longitudes (11-15 not read); list records: F10.1 fields, eight a record;
+// hour record: 1-5 first hour, 6-10 last hour, 11-15 step.
 ReadOutcome read_world_grid(InputDataFile& input, WorldGrid& grid);
 
 // read_month_spec
-// In/out: input (reads the month record). Out: spec.month, year_text, r12,
-// flux (replaced whole; index_kind and index_value are set by
-// settle_solar_index). Month 0 is rejected without a message; with a
-// message: any other month outside 1..12, an R12 or FLUX that is not finite,
-// and a given FLUX (R12 field 0) below -95524/1123, for which no R12 can be
-// derived. Writes nothing of the shared records.
+// Given: input. Reads the month record: columns 1-5 month, 6 not read, 7-10
+// year text (as it stands), 11-20 R12 (F10.1), 21-30 FLUX (F10.1).
+// Returns: spec.month, year_text, r12 and flux (spec replaced whole;
+// index_kind and index_value are set by settle_solar_index), or a rejection.
+// Notes: month 0 is rejected with its note on standard error and no console
+// message; with a message: any other month outside 1..12, an R12 or FLUX
+// that is not finite, and a given FLUX (R12 field 0) below -95524/1123, for
+// which no R12 can be derived. Writes nothing of the shared records.
 ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec);
 
-// east_longitude = rem(longitude + 360, 360): keeps the sign of the sum, so
-// longitudes below -360 stay negative.
+// east_longitude_of
+// Given: a longitude in degrees as read. Returns: rem(longitude + 360, 360),
+// the longitude printed in the LONG row.
+// Notes: rem keeps the sign of the sum, so longitudes below -360 stay
+// negative.
 float east_longitude_of(float longitude_deg);

@@ -1,28 +1,16 @@
-// The world-map report writer (record layouts at each routine).
-#include "world_report.h"
+// Record layouts at each routine, in the editing of the fields they print
+// (nX blanks, Aw text, Iw integer, Fw.d real).
+#include "korva/world_report.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "dialogue.h"
-#include "fields.h"
+#include "recordio/dialogue.h"
+#include "recordio/fields.h"
 #include "records.h"
 
 namespace {
-
-// One record buffer for the whole run: its capacity is reserved once, so
-// building a record inside the hour loop allocates nothing.
-std::string& fresh_record() {
-    static std::string record = [] {
-        std::string r;
-        r.reserve(160);
-        return r;
-    }();
-    record.clear();
-    return record;
-}
 
 void write_text(RecordDevice& report, std::string_view text) { report.write_record(text); }
 
@@ -32,7 +20,7 @@ void write_empty(RecordDevice& report, int count) {
 
 std::string_view month_name(const MonthSpec& spec) { return MONTH_NAMES[spec.month - 1]; }
 std::string_view year_text(const MonthSpec& spec) { return std::string_view(spec.year_text, 4); }
-std::string_view index_label(const MonthSpec& spec) { return INDEX_LABELS[spec.index_kind == 2 ? 1 : 0]; }
+std::string_view index_label(const MonthSpec& spec) { return INDEX_LABELS[given_index(spec) == GivenIndex::Flux ? 1 : 0]; }
 
 // The tail shared by every heading: month name A4, nX, year text A4, 2X,
 // index label A4, index value F5.1 (n is 1 on the foF2 headings, 2 elsewhere).
@@ -49,25 +37,25 @@ void append_month_and_index(std::string& r, const MonthSpec& spec, int blanks_af
 // 1X, year A4, 2X, index label A4, index F5.1, "  DATA SET B"; then "(DUDU)"
 // printed over the gap after the text (positions 35-40).
 void write_fof2_heading(RecordDevice& report, std::string_view text, const MonthSpec& spec) {
-    std::string& r = fresh_record();
+    std::string& r = report.start_record();
     r += text;
     append_blanks(r, 14);
     append_month_and_index(r, spec, 1);
     r += "  DATA SET B";
     report.write_record(r);
 
-    std::string& over = fresh_record();
-    over += '+';
-    append_blanks(over, 33);
-    over += "(DUDU)";
-    report.write_record(over);
+    report.start_record();
+    r += '+';
+    append_blanks(r, 33);
+    r += "(DUDU)";
+    report.write_record(r);
 }
 
 // The heading of a median page of characteristic c other than foF2.
 void write_other_heading(RecordDevice& report, int32_t c, int32_t label_number, const MonthSpec& spec) {
     const CharacteristicEntry* entry = find_characteristic(label_number);
     const std::string_view label = entry != nullptr ? entry->label : "              ";
-    std::string& r = fresh_record();
+    std::string& r = report.start_record();
     if (c == 15) {
         append_blanks(r, 7);
         append_text(r, label, 14);
@@ -101,7 +89,7 @@ enum class PageKind { Median, Lower, Upper };
 // "00 U.T." (positions 37-45).
 void write_hour_line(RecordDevice& report, int32_t hour) {
     write_empty(report, 2);
-    std::string& r = fresh_record();
+    std::string& r = report.start_record();
     append_blanks(r, 36);
     if (hour < 10) {
         r += '0';
@@ -121,7 +109,7 @@ void write_longitude_row(RecordDevice& report, std::string_view label, int count
     int done = 0;
     do {
         write_empty(report, 2);
-        std::string& r = fresh_record();
+        std::string& r = report.start_record();
         r += label;
         for (int k = 0; k < VALUES_PER_ROW_RECORD && done < count; ++k, ++done) append_value(r, done);
         report.write_record(r);
@@ -165,7 +153,7 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
                                                                     : maps.upper;
     const bool decile_page = kind != PageKind::Median;
     for (int j = 0; j < grid.latitude_count; ++j) {
-        std::string& r = fresh_record();
+        std::string& r = report.start_record();
         append_fixed(r, grid.latitudes[j], 6, 1);
         int i = 0;
         for (; i < longitudes && i < VALUES_PER_ROW_RECORD; ++i) {
@@ -177,16 +165,16 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
         // field (F6.1). An integer map (4, 5, 6) keeps its I6 there: an
         // integer in a real field would print nothing the reader could use.
         if (i < longitudes) {
-            std::string& wrapped = fresh_record();
+            report.start_record();
             const CharacteristicEntry* entry = find_characteristic(flags.characteristic);
             const bool integer_map =
                 !decile_page && entry != nullptr && entry->print_form == PrintForm::I6_NEAREST;
             if (integer_map) {
-                append_map_value(wrapped, values[i][j], flags.characteristic, decile_page);
+                append_map_value(r, values[i][j], flags.characteristic, decile_page);
             } else {
-                append_fixed(wrapped, values[i][j], 6, 1);
+                append_fixed(r, values[i][j], 6, 1);
             }
-            report.write_record(wrapped);
+            report.write_record(r);
         }
     }
 }
@@ -204,23 +192,10 @@ void append_map_value(std::string& record, float value, int32_t characteristic, 
     }
 }
 
-// write_run_header
-// "1", 12X, the run title, 4X, day I2, "/", month I2, "/", year I2; then
-// " ", 16X and the foF2 sunspot limit note.
 void write_run_header(RecordDevice& report, const RunDate& date) {
-    std::string& r = fresh_record();
-    r += '1';
-    append_blanks(r, 12);
-    r += "DATE OF RUN PROGRAM TIRPA-KORVA NARVE DISK SET B";
-    append_blanks(r, 4);
-    append_run_date(r, date);
-    report.write_record(r);
-
-    std::string& note = fresh_record();
-    note += ' ';
-    append_blanks(note, 16);
-    note += "MAX. SUNSPOT NO.=150.0 FOR foF2 (NARVE REC. 434)";
-    report.write_record(note);
+    write_run_header_records(report, date,
+                             {"DATE OF RUN PROGRAM TIRPA-KORVA NARVE DISK SET B", 4, 16,
+                              "MAX. SUNSPOT NO.=150.0 FOR foF2 (NARVE REC. 434)"});
 }
 
 void write_map_pages(RecordDevice& report, int32_t hour, const WorldGrid& grid, const MonthSpec& spec,

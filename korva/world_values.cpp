@@ -1,21 +1,9 @@
-#include "world_values.h"
+#include "korva/world_values.h"
 
 #include <string_view>
 
+#include "recordio/value_sink.h"
 #include "records.h"
-#include "value_sink.h"
-
-namespace {
-
-const char* statistic_of(int32_t characteristic) {
-    switch (characteristic) {
-        case 9: return "lower decile";   // foEs lower decile
-        case 11: return "upper decile";  // foEs upper decile
-        default: return "median";
-    }
-}
-
-}  // namespace
 
 void emit_hour_values(int32_t hour, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                       const WorldMaps& maps) {
@@ -30,15 +18,15 @@ void emit_hour_values(int32_t hour, const WorldGrid& grid, const MonthSpec& spec
     row.ut_hours = static_cast<float>(hour);
     row.r12_used = run_state.sunspot_number;
     row.flux_used = solar_state.flux;
-    row.index_given = spec.index_kind == 2 ? "FLUX" : "R12";
+    row.index_given = given_index(spec) == GivenIndex::Flux ? "FLUX" : "R12";
     row.index_value = spec.index_value;
     row.uses_coefficients = is_map_characteristic(*entry);
 
     // Pages in print order, then latitude rows, then longitude columns.
-    const int pages = flags.with_deciles ? 3 : 1;
+    const int pages = value_page_count(flags.with_deciles);
     for (int page = 0; page < pages; ++page) {
         const auto& values = page == 0 ? maps.median : (page == 1 ? maps.lower : maps.upper);
-        row.statistic = page == 0 ? statistic_of(row.characteristic) : (page == 1 ? "lower decile" : "upper decile");
+        row.statistic = page_statistic(row.characteristic, page);
         for (int j = 0; j < grid.latitude_count; ++j) {
             for (int i = 0; i < grid.longitude_count; ++i) {
                 row.latitude_deg = grid.latitudes[j];

@@ -3,12 +3,15 @@
 
 #include <cstdint>
 
-#include "month_spec.h"
-#include "world_driver.h"
-#include "world_input.h"
+#include "korva/month_spec.h"
+#include "korva/world_driver.h"
+#include "korva/world_input.h"
 
-// One row per printed value: the median page, and with deciles the lower-
-// and upper-decile pages, in the order of the pages. Does nothing when no
-// CSV file is open.
+// emit_hour_values
+// Given: what the hour's pages print (hour, grid, spec, flags, maps).
+// Does: one CSV row per printed value: the median page, and with deciles the
+// lower- and upper-decile pages, in the order of the pages; within a page
+// latitude rows, then longitude columns.
+// Notes: does nothing when no CSV file is open.
 void emit_hour_values(int32_t hour, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                       const WorldMaps& maps);

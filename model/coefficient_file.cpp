@@ -16,7 +16,6 @@
 #include "coefficient_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -32,13 +31,9 @@ constexpr const char* LOAD_OPERATION = "reading coefficient file";
 
 // Fixed storage of the coefficient directory and of the path being opened.
 constexpr std::size_t DIRECTORY_CAPACITY = 4000;
-constexpr std::size_t FILE_NAME_LENGTH = 12;  // "DISKBJAN.KVD"
+constexpr std::size_t FILE_NAME_LENGTH = COEFFICIENT_FILE_NAME_LENGTH;
 char coefficient_directory[DIRECTORY_CAPACITY + 1] = "";
 std::size_t coefficient_directory_length = 0;
-
-constexpr char FILE_NAMES[12][FILE_NAME_LENGTH + 1] = {
-    "DISKBJAN.KVD", "DISKBFEB.KVD", "DISKBMAR.KVD", "DISKBAPR.KVD", "DISKBMAY.KVD", "DISKBJUN.KVD",
-    "DISKBJUL.KVD", "DISKBAUG.KVD", "DISKBSEP.KVD", "DISKBOCT.KVD", "DISKBNOV.KVD", "DISKBDEC.KVD"};
 
 // Fills `path` (capacity DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH) with the
 // directory, a separator when needed, and the file name of the month.
@@ -49,17 +44,11 @@ void build_path(int32_t month, char* path) {
         length = coefficient_directory_length;
         if (path[length - 1] != '/') path[length++] = '/';
     }
-    std::memcpy(path + length, FILE_NAMES[month - 1], FILE_NAME_LENGTH);
+    std::memcpy(path + length, coefficient_file_name(month).data(), FILE_NAME_LENGTH);
     path[length + FILE_NAME_LENGTH] = '\0';
 }
 
 constexpr std::size_t PATH_CAPACITY = DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH;
-
-std::string hex_byte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
-    return text;
-}
 
 // Sequential reader of one coefficient file, from a descriptor through its
 // own buffer or from bytes already in memory: the framing state of the
@@ -116,7 +105,7 @@ public:
         int length_byte = next_byte();
         if (failed_) return false;
         if (length_byte < 0) return fail_before_record(offset, "physical end of the file");
-        if (length_byte == END_OF_FILE_MARK) return fail_before_record(offset, "end-of-file mark");
+        if (length_byte == COEFFICIENT_END_MARK) return fail_before_record(offset, "end-of-file mark");
         return start_block(static_cast<unsigned>(length_byte), offset);
     }
 
@@ -204,7 +193,7 @@ private:
         int length_byte = next_byte();
         if (failed_) return false;
         if (length_byte < 0) return fail_inside_record(offset, "physical end of the file");
-        if (length_byte == END_OF_FILE_MARK) return fail_inside_record(offset, "end-of-file mark");
+        if (length_byte == COEFFICIENT_END_MARK) return fail_inside_record(offset, "end-of-file mark");
         return start_block(static_cast<unsigned>(length_byte), offset);
     }
 
@@ -267,9 +256,9 @@ private:
         if (!mark_checked_) {
             mark_checked_ = true;
             if (buffer_length_ == 0) return fail("not a coefficient file: the file is empty");
-            if (window_[0] != FILE_MARK) {
+            if (window_[0] != COEFFICIENT_FILE_MARK) {
                 return fail("not a coefficient file: first byte " + hex_byte(window_[0]) + ", not " +
-                            hex_byte(FILE_MARK));
+                            hex_byte(COEFFICIENT_FILE_MARK));
             }
             buffer_position_ = 1;
         }
@@ -338,28 +327,7 @@ private:
 };
 
 
-int32_t read_int32_le(const unsigned char* bytes) {
-    uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                     (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    int32_t result;
-    std::memcpy(&result, &value, sizeof result);
-    return result;
-}
-
-float read_float_le(const unsigned char* bytes) {
-    uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                     (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    float result;
-    std::memcpy(&result, &value, sizeof result);
-    return result;
-}
-
 }  // namespace
-
-std::string_view coefficient_file_name(int32_t month) {
-    if (month < 1 || month > 12) return {};
-    return {FILE_NAMES[month - 1], FILE_NAME_LENGTH};
-}
 
 std::string coefficient_file_path(int32_t month) {
     if (month < 1 || month > 12) return {};
@@ -401,9 +369,10 @@ bool read_record(RecordReader& reader, int32_t record, float (&coefficients)[2][
     const MapRecordShape& shape = MAP_RECORD_SHAPE[record - 1];
     fourier_term_count = shape.fourier_term_count;
     geo_function_count = shape.geo_function_count;
-    const std::size_t needed = static_cast<std::size_t>(map_record_bytes(shape));
+    const std::size_t needed = map_record_bytes(shape);
 
     if (!reader.begin_record(record)) return false;
+    static_assert(HEADER_ENTRIES == MAP_HEADER_ENTRIES, "MonthCoefficients holds the whole header");
     unsigned char bytes[MAP_HEADER_BYTES];
     if (!reader.read_data(bytes, MAP_HEADER_BYTES, needed)) return false;
     for (int entry = 0; entry < HEADER_ENTRIES; ++entry) header[entry] = read_int32_le(bytes + 4 * entry);
@@ -450,13 +419,6 @@ bool read_map_record_bytes(const unsigned char* bytes, std::size_t size, const c
            read_record(reader, record, map.coefficients, map.header, map.fourier_term_count, map.geo_function_count);
 }
 
-// for_each_header_fault
-// Every fault of a header that would make the evaluation read or write
-// outside the geographic functions or the coefficients, or that breaks the
-// layout of the functions (decreasing limits, an odd count of functions in
-// an order from 1 upwards), in the order of the entries. A header whose last
-// limit stays below N2 has no fault: it sums fewer functions, all of them
-// loaded. Returns the number of faults.
 int for_each_header_fault(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_term_count,
                           int32_t geo_function_count, const HeaderFaultSink& sink) {
     int faults = 0;
@@ -497,7 +459,7 @@ int for_each_header_fault(const int32_t (&header)[HEADER_ENTRIES], int32_t fouri
     return faults;
 }
 
-// check_map_header: the first fault of for_each_header_fault, if any.
+// check_map_header: the first fault for_each_header_fault finds.
 bool check_map_header(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_term_count,
                       int32_t geo_function_count, const char* path, int32_t record, LoadFailure& failure) {
     std::string first;
@@ -509,12 +471,8 @@ bool check_map_header(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_t
     return false;
 }
 
-// load_month_coefficients
-//   in:  month (1..12), record (1..9)
-//   out: month_coefficients.fourier_term_count, geo_function_count, header,
-//        coefficients (1..N1, 1..N2, both levels)
-// Opens the month's file, passes over records 1..record-1, reads the wanted
-// record and closes the file; every failure ends the run.
+// load_month_coefficients: the path built in fixed storage, the reading of
+// read_map_record_file straight into month_coefficients.
 void load_month_coefficients(const int32_t& month, const int32_t& record) {
     if (month < 1 || month > 12) {
         end_run_on_failure("loading coefficients", "",

@@ -1,16 +1,7 @@
-// Monthly coefficient files "DISKB" + month abbreviation + ".KVD": the
-// length-framed binary records of the numerical maps, and the loader.
-//
-// File layout (every value wider than a byte is little-endian):
-//   byte 0                 0x4B, the file mark
-//   then per record        one or more blocks: length byte L, L data bytes
-//                          (128 when L = 0x81), trailing byte equal to L
-//   L = 0x81               128 data bytes, the record goes on in the next block
-//   L = 0x00 .. 0x80       the last block of the record, L data bytes
-//   0x82 as a length byte  end-of-file mark: no further records
-// A map record's data: 20 int32 header entries (80 bytes), then the N1 x N2
-// floats of activity level 1 and those of level 2, the N1 Fourier terms of one
-// geographic function after another; further bytes are ignored.
+// The loader of the monthly coefficient files: the directory they are
+// looked for in, and the reading of one map record, for the report programs
+// (which end the run on a failure) and for the library (which is told of it).
+// The names, framing and record layout are in coefficient_format.h.
 #pragma once
 
 #include <cstddef>
@@ -19,36 +10,21 @@
 #include <string>
 #include <string_view>
 
+#include "coefficient_format.h"
 #include "records.h"
 
-inline constexpr const char* MONTH_ABBREVIATION[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-struct MapRecordShape {
-    int32_t fourier_term_count;  // N1
-    int32_t geo_function_count;  // N2
-};
-inline constexpr int MAP_RECORD_COUNT = 9;
-inline constexpr MapRecordShape MAP_RECORD_SHAPE[MAP_RECORD_COUNT] = {
-    {5, 55}, {7, 61}, {5, 55}, {13, 76}, {9, 49}, {9, 22}, {13, 29}, {9, 37}, {9, 55}};
-
-// Framing bytes.
-inline constexpr unsigned char FILE_MARK = 0x4B;
-inline constexpr unsigned char CONTINUED_BLOCK = 0x81;  // 128 data bytes, record goes on
-inline constexpr unsigned char END_OF_FILE_MARK = 0x82;
-inline constexpr int FULL_BLOCK_BYTES = 128;
-
-// Bytes of a map record that the loader reads: the header, then both levels.
-inline constexpr int MAP_HEADER_BYTES = 80;
-constexpr int map_record_bytes(const MapRecordShape& shape) {
-    return MAP_HEADER_BYTES + 2 * 4 * shape.fourier_term_count * shape.geo_function_count;
-}
-
-// Loads record `record` (1..9) of the file of month `month` (1..12) into
-// month_coefficients: fourier_term_count, geo_function_count, header and
-// coefficients of both levels (elements outside N1 x N2 keep earlier values).
-// Every failure ends the run with a message that names the file, the record and
-// the condition. Allocates nothing: one fixed read buffer, a plain descriptor.
+// load_month_coefficients
+//   given:    month, 1..12 (the run_state month); record, 1..9 (the
+//             characteristic table's record)
+//   fills:    month_coefficients.fourier_term_count, geo_function_count,
+//             header, and coefficients (1..N1, 1..N2, both levels)
+//   returns:  nothing; every failure (month or record out of range, file
+//             missing, framing, end of file, record too short) ends the run
+//             with a message naming the file, the record and the condition
+//   notes:    opens the month's file in the coefficient directory, passes
+//             over records 1..record-1 (4 bytes of each read), reads the
+//             record, closes the file. Elements outside N1 x N2 keep earlier
+//             values. Allocates nothing: one fixed buffer, a plain descriptor.
 void load_month_coefficients(const int32_t& month, const int32_t& record);
 
 // What a load found wrong: the operation, the file as opened and the
@@ -67,45 +43,65 @@ struct LoadedMap {
     int32_t geo_function_count;  // N2
 };
 
-// The loader itself, for any number of callers at once: reads record
-// `record` (1..9) of the coefficient file `path` into the arrays given, with
-// the framing rules above (only elements 1..N1 x 1..N2 are written). Returns
-// false, with `failure` filled, at the first fault; nothing ends the run.
+// read_map_record_file
+//   given:    path, the coefficient file as it is opened; record, 1..9
+//   fills:    coefficients (elements 1..N1 x 1..N2 of both levels), header,
+//             fourier_term_count and geo_function_count from MAP_RECORD_SHAPE
+//   returns:  true when the record was read whole; false at the first fault,
+//             with failure naming the file, the record wanted and the
+//             condition (and the byte offset of a framing fault)
+//   notes:    the reading of load_month_coefficients without ending the run;
+//             any number of callers may read at once (the reading state is
+//             on the caller's stack). The header is not checked here (see
+//             check_map_header).
 bool read_map_record_file(const char* path, int32_t record,
                           float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_TERMS],
                           int32_t (&header)[HEADER_ENTRIES], int32_t& fourier_term_count,
                           int32_t& geo_function_count, LoadFailure& failure);
 
-// The same from the whole file's bytes already in memory (`path` names them
-// in the failure).
+// read_map_record_bytes
+//   given:    bytes, size, the whole file already in memory; path, the name
+//             the failure gives it; record, 1..9
+//   fills:    map, as read_map_record_file fills its arrays
+//   returns:  as read_map_record_file; the physical end of the file is the
+//             end of the bytes
 bool read_map_record_bytes(const unsigned char* bytes, std::size_t size, const char* path, int32_t record,
                            LoadedMap& map, LoadFailure& failure);
 
-// The check of a map record's header against its shape, made before a map is
-// evaluated: entries 1..9 within 0..N2-1, not decreasing, each longitude
-// order from 1 up adding cosine/sine pairs; entry 10 (the harmonics) within
-// 0..(N1-1)/2. A header that passes cannot make the evaluation index outside
-// the record. Returns false with `failure` naming the file, the record and
-// the entry.
+// check_map_header
+//   given:    header, as read; fourier_term_count N1 and geo_function_count
+//             N2 of its record; path and record, for the message
+//   returns:  true when the header cannot make the evaluation index outside
+//             the record: entries 1..9 within 0..N2-1, not decreasing, each
+//             longitude order from 1 up adding cosine/sine pairs, entry 10
+//             (the harmonics) within 0..(N1-1)/2; otherwise false, with
+//             failure naming the file, the record and the first faulty entry
+//   notes:    made before a map is evaluated. A last limit below N2-1 is no
+//             fault: fewer functions are summed, all of them loaded.
 bool check_map_header(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_term_count,
                       int32_t geo_function_count, const char* path, int32_t record, LoadFailure& failure);
 
-// The same check, every fault of the header in the order of its entries,
-// each given to `sink` in words ("header entry 3 is -2, below 0"); kvdtool
-// check lists them all. Returns the number of faults.
+// for_each_header_fault
+//   given:    header, N1 and N2 as for check_map_header; sink, called once
+//             per fault with its words ("header entry 3 is -2, below 0")
+//   returns:  the number of faults, every fault of check_map_header's rules
+//             in the order of the entries
+//   notes:    kvdtool check lists them all; check_map_header reports the first.
 using HeaderFaultSink = std::function<void(const std::string& fault)>;
 int for_each_header_fault(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_term_count,
                           int32_t geo_function_count, const HeaderFaultSink& sink);
 
-// The directory in which the coefficient files are looked for; the report
-// programs keep the default, the current directory (empty). Set once at
-// start-up by the tools; a directory longer than the fixed storage (4000
-// bytes) ends the run.
+// set_coefficient_directory
+//   given:    directory, where the coefficient files are looked for; empty
+//             is the current directory (the report programs' default)
+//   returns:  nothing; a directory longer than the fixed storage (4000
+//             bytes) or holding a NUL byte ends the run
+//   notes:    set once at start-up, before any load.
 void set_coefficient_directory(std::string_view directory);
 
-// "DISKB" + MONTH_ABBREVIATION[month-1] + ".KVD" for month 1..12, the empty
-// view otherwise.
-std::string_view coefficient_file_name(int32_t month);
-
-// The name as opened: the coefficient directory joined with the file name.
+// coefficient_file_path
+//   given:    month, 1..12
+//   returns:  the name as a load opens it: the coefficient directory, a '/'
+//             unless it ends with one, and coefficient_file_name(month);
+//             empty for any other month
 std::string coefficient_file_path(int32_t month);

@@ -1,10 +1,10 @@
-#include "table_values.h"
+#include "peldor/table_values.h"
 
 #include <string_view>
 
+#include "recordio/value_sink.h"
 #include "records.h"
 #include "solar.h"
-#include "value_sink.h"
 
 void emit_table_values(const TablePlace& place, const MonthlyIndex& index, const MapRequest& request,
                        const HourMonthTables& tables) {
@@ -17,24 +17,20 @@ void emit_table_values(const TablePlace& place, const MonthlyIndex& index, const
     row.year_text = std::string_view(index.year_text, sizeof index.year_text);
     row.latitude_deg = place.latitude;
     row.longitude_deg = place.longitude;
-    row.index_given = index.index_code != 0 ? "FLUX" : "R12";
+    row.index_given = table_index(index) == TableIndex::Flux ? "FLUX" : "R12";
     row.uses_coefficients = is_map_characteristic(*entry);
 
-    const int pages = tables.with_deciles ? 3 : 1;
+    const int pages = value_page_count(tables.with_deciles);
     for (int page = 0; page < pages; ++page) {
         const auto& values = page == 0 ? tables.median : (page == 1 ? tables.lower : tables.upper);
-        if (page == 0) {
-            row.statistic = entry->number == 9 ? "lower decile" : (entry->number == 11 ? "upper decile" : "median");
-        } else {
-            row.statistic = page == 1 ? "lower decile" : "upper decile";
-        }
+        row.statistic = page_statistic(row.characteristic, page);
         for (int h = 0; h < place.hour_count; ++h) {
             for (int m = 0; m < TABLE_MONTHS; ++m) {
                 // The solar index of the month as the table computed it.
                 const float v = index.index_values[m];
                 float r12 = v;
                 float flux = v;
-                if (index.index_code != 0) {
+                if (table_index(index) == TableIndex::Flux) {
                     r12 = r12_from_flux(v);
                 } else {
                     flux = flux_from_r12(v);

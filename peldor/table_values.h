@@ -1,10 +1,15 @@
 // The values of one request's tables handed to the CSV value sink.
 #pragma once
 
-#include "hour_month.h"
+#include "peldor/table_driver.h"
+#include "peldor/table_input.h"
+#include "recordio/map_request.h"
 
-// One row per printed value: the median table, and with deciles the lower-
-// and upper-decile tables, in the order of the pages; within a table hour
-// rows, then months. Does nothing when no CSV file is open.
+// emit_table_values
+// Given: what the request's pages print (place, index, request, tables).
+// Does: one CSV row per printed value: the median table, and with deciles
+// the lower- and upper-decile tables, in the order of the pages; within a
+// table hour rows, then months.
+// Notes: does nothing when no CSV file is open.
 void emit_table_values(const TablePlace& place, const MonthlyIndex& index, const MapRequest& request,
                        const HourMonthTables& tables);

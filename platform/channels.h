@@ -2,8 +2,10 @@
 //
 // The printer: when the environment variable PRINTER_DEVICE names a file or a
 // device, the bytes are appended there; otherwise they are handed to the
-// system print spooler, `lp -o raw`, started directly (no shell) with the
-// bytes on its standard input. Errors are returned as text for the caller's
+// system print spooler, `lp -s -o raw`, started directly (no shell) with the
+// bytes on its standard input: -o raw so that the carriage-control bytes
+// reach the printer unfiltered, -s so that lp prints no job line on the
+// console. Errors are returned as text for the caller's
 // failure message; nothing here ends the run.
 #pragma once
 
@@ -28,14 +30,21 @@ protected:
     std::string description_;
 };
 
-// Standard output.
+// open_console_channel
+// Returns: a channel to standard output.
 std::unique_ptr<OutputChannel> open_console_channel();
-// A disk file, created or replaced whole (append = false) or appended to.
-// Returns nullptr with the reason in error on failure.
+
+// open_file_channel
+// Given: a path; append false to create or replace the file whole, true to
+// append to it. Returns: the channel, or nullptr with the reason in error.
 std::unique_ptr<OutputChannel> open_file_channel(const std::string& path, bool append, std::string& error);
-// The printer, as described above.
+
+// open_printer_channel
+// Returns: the printer's channel (PRINTER_DEVICE appended to, else the
+// spooler, as described above), or nullptr with the reason in error.
 std::unique_ptr<OutputChannel> open_printer_channel(std::string& error);
 
-// Reads one line from standard input (without its line end, a CR before the LF
-// removed). Returns false at the end of input with nothing read.
+// read_console_line
+// Returns: line, the next line of standard input without its line end (a
+// CR before the LF removed); false at the end of input with nothing read.
 bool read_console_line(std::string& line);

@@ -1,13 +1,13 @@
 // Command-line parsing with CLI11 (Debian libcli11-dev). CLI11's own help and
 // error formatting are not used: the help text is the program's manual text,
 // and errors follow the suite's "program: operation: condition" form.
-#include "command_line.h"
+#include "platform/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
 
-#include "run_failure.h"
+#include "platform/run_failure.h"
 #include "version.h"
 
 namespace {

@@ -27,23 +27,32 @@ struct ProgramText {
     const char* help_text;  // the whole --help text (also the manual page)
 };
 
-// Parses the options of a report program. --help and --version print and
-// exit 0; a wrong command line exits with USAGE_STATUS.
+// parse_report_command_line
+// Given: main's arguments and the program's text. Returns: the options of a
+// report program.
+// Notes: --help and --version print and exit 0; a wrong command line exits
+// with USAGE_STATUS.
 ReportOptions parse_report_command_line(int argc, char** argv, const ProgramText& program);
 
-// For programs with no options of their own (tarvonel): only --help and
-// --version; anything else is a usage error.
+// parse_plain_command_line
+// Given: main's arguments of a program with no options of its own
+// (tarvonel). Notes: only --help and --version; anything else is a usage
+// error.
 void parse_plain_command_line(int argc, char** argv, const ProgramText& program);
 
-// "korva (ionoplan) 0.1.0"
+// version_line
+// Given: the program's name. Returns: "korva (ionoplan) 0.1.0".
 std::string version_line(std::string_view program);
 
-// The coefficient directory for the run: --coeff-dir, else the environment
-// variable IONOPLAN_COEFF_DIR, else the current directory (empty).
+// coefficient_directory_for
+// Given: the options. Returns: the coefficient directory for the run:
+// --coeff-dir, else the environment variable IONOPLAN_COEFF_DIR, else the
+// current directory (empty).
 std::string coefficient_directory_for(const ReportOptions& options);
 
-// Installs the dialogue answers given on the command line (see
-// preset_answers); "-" for the output becomes the console.
+// preset_dialogue_answers
+// Given: the options. Does: installs the dialogue answers given on the
+// command line (see preset_answers); "-" for the output becomes the console.
 void preset_dialogue_answers(const ReportOptions& options);
 
 // Dialogue answers given on the command line; empty when none.
@@ -51,4 +60,7 @@ struct PresetAnswers {
     std::optional<std::string> input;
     std::optional<std::string> output;
 };
+
+// preset_answers
+// Returns: the answers preset_dialogue_answers installed.
 const PresetAnswers& preset_answers();

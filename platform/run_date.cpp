@@ -1,4 +1,4 @@
-#include "run_date.h"
+#include "platform/run_date.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -11,4 +11,7 @@ struct RunDate {
     int16_t year;   // last two digits (year modulo 100)
 };
 
+// current_run_date
+// Returns: today's date (UTC) from SOURCE_DATE_EPOCH when that is set,
+// else from the system clock.
 RunDate current_run_date();

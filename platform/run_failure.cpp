@@ -1,4 +1,4 @@
-#include "run_failure.h"
+#include "platform/run_failure.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -26,9 +26,11 @@ private:
     std::uint64_t total_bytes_ = 0;
 };
 
-// Digest of a byte string, in hexadecimal.
+// sha256_hex
+// Given: bytes. Returns: their digest as 64 lower-case hexadecimal digits.
 std::string sha256_hex(std::string_view bytes);
 
-// Digest of a whole file, in hexadecimal; false with the reason in error when
-// the file cannot be read.
+// sha256_file_hex
+// Given: a path. Returns: digest, the digest of the whole file in
+// hexadecimal; false with the reason in error when the file cannot be read.
 bool sha256_file_hex(const std::string& path, std::string& digest, std::string& error);

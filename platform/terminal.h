@@ -11,7 +11,8 @@
 // made raw again on SIGCONT).
 #pragma once
 
-// True when standard input is a terminal.
+// stdin_is_terminal
+// Returns: true when standard input is a terminal.
 bool stdin_is_terminal();
 
 // Raw mode (non-canonical, no echo, one byte at a time) for the lifetime of
@@ -29,11 +30,12 @@ private:
     bool active_ = false;
 };
 
-// Waits for one key on the terminal of standard input and returns its byte
-// (0..255) without echoing it; the caller echoes what it accepts. Returns -1
-// when the terminal reports the end of input (end of file, or the key Ctrl-D,
-// which a raw terminal delivers as byte 4) or a read error. Keys already typed
-// ahead are delivered first, nothing typed is discarded. Must only be called
-// when stdin_is_terminal() is true. Holds raw mode for the read unless a
-// TerminalKeyMode already does.
+// read_terminal_key
+// Returns: the byte (0..255) of one key on the terminal of standard input,
+// not echoed (the caller echoes what it accepts); -1 when the terminal
+// reports the end of input (end of file, or the key Ctrl-D, which a raw
+// terminal delivers as byte 4) or a read error.
+// Notes: keys already typed ahead are delivered first, nothing typed is
+// discarded. Only for stdin_is_terminal(). Holds raw mode for the read
+// unless a TerminalKeyMode already does.
 int read_terminal_key();

@@ -1,12 +1,16 @@
 // Carriage-controlled record devices and the report output of a run.
-#include "devices.h"
+#include "recordio/devices.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "run_failure.h"
+#include "platform/run_failure.h"
 
 namespace {
+
+// Room for the longest record of either report (a 13-longitude row is 84
+// characters) with some to spare.
+constexpr size_t RECORD_CAPACITY = 160;
 
 // Every live device, for the failure path. Never destroyed, so that devices
 // with static storage can still leave it at exit in any order.
@@ -38,6 +42,7 @@ std::string_view control_sequence(char control, bool first_record) {
 
 RecordDevice::RecordDevice(DeviceKind kind, std::unique_ptr<OutputChannel> channel, std::string name)
     : kind_(kind), channel_(std::move(channel)), name_(std::move(name)) {
+    record_.reserve(RECORD_CAPACITY);
     live_devices().push_back(this);
     add_flush_action(flush_every_device);
 }
@@ -71,6 +76,11 @@ void RecordDevice::send(std::string_view bytes) {
         fail("writing");
     }
     if (!channel_->write(bytes)) fail("writing");
+}
+
+std::string& RecordDevice::start_record() {
+    record_.clear();
+    return record_;
 }
 
 void RecordDevice::write_record(std::string_view record) {

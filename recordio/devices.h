@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "channels.h"
+#include "platform/channels.h"
 
 enum class DeviceKind { Console, Printer, DiskFile };
 
@@ -39,6 +39,11 @@ public:
 
     // Writes one record; a write failure ends the run.
     void write_record(std::string_view record);
+    // The record being built for this device, emptied: the report writers
+    // append its fields and hand it to write_record, one record at a time.
+    // Its capacity is reserved once with the device, so building a record
+    // allocates nothing.
+    std::string& start_record();
     // Writes bytes as they stand, outside the record structure (the return
     // code line after the console is finished); a failure ends the run.
     void write_text(std::string_view bytes);
@@ -68,18 +73,24 @@ private:
     bool line_pending_ = false;
     bool finished_ = false;
     std::string bytes_;
+    std::string record_;
 };
 
-// The one console device of the program (dialogue, messages, a CON report).
+// console_device
+// Returns: the one console device of the program (dialogue, messages, a
+// CON report).
 RecordDevice& console_device();
 
-// Opens the report output for a dialogue answer already cut to its name:
-// "" (empty answer), "PRN" and "lst" are the printer, "CON" and "con" the
-// console, anything else a disk file created or replaced whole. Returns the
-// device (the console device itself for CON); a device that cannot be opened
-// ends the run.
+// open_report_device
+// Given: a dialogue answer already cut to its name.
+// Returns: the report device: "" (empty answer), "PRN" and "lst" the
+// printer, "CON" and "con" the console device itself, anything else a disk
+// file created or replaced whole.
+// Notes: a device that cannot be opened ends the run.
 RecordDevice& open_report_device(const std::string& answer);
 
-// True when a name denotes the printer or the console.
+// is_printer_name, is_console_name
+// Given: a dialogue answer cut to its name. Returns: true when it denotes
+// the printer ("", "PRN", "lst") or the console ("CON", "con").
 bool is_printer_name(std::string_view name);
 bool is_console_name(std::string_view name);

@@ -1,15 +1,15 @@
 // The start-up dialogue of the report programs and the end of a run.
-#include "dialogue.h"
+#include "recordio/dialogue.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "channels.h"
-#include "command_line.h"
-#include "fields.h"
-#include "run_failure.h"
-#include "value_sink.h"
+#include "platform/channels.h"
+#include "platform/command_line.h"
+#include "platform/run_failure.h"
+#include "recordio/fields.h"
+#include "recordio/value_sink.h"
 
 namespace {
 
@@ -24,9 +24,8 @@ std::string read_answer(std::string_view about) {
     }
     std::string answer;
     append_text(answer, line, FILE_NAME_ANSWER_WIDTH);
-    // The field holds 12 characters; a longer answer is cut, as the dialogue
-    // always did, but not in silence (standard error only: the console bytes
-    // stay as they are).
+    // The field holds 12 characters, so a longer answer is cut; standard
+    // error says so (the console bytes stay as they are).
     const size_t last = line.find_last_not_of(' ');
     if (last != std::string::npos && last >= static_cast<size_t>(FILE_NAME_ANSWER_WIDTH)) {
         const size_t kept_end = answer.find_last_not_of(' ');
@@ -115,6 +114,22 @@ void end_run_with_return_code(RunFiles& files, int code) {
     console.flush();
     std::fflush(nullptr);
     std::exit(code);
+}
+
+void write_run_header_records(RecordDevice& report, const RunDate& date, const RunHeaderLayout& layout) {
+    std::string& r = report.start_record();
+    r += '1';
+    append_blanks(r, 12);
+    r += layout.title;
+    append_blanks(r, layout.blanks_before_date);
+    append_run_date(r, date);
+    report.write_record(r);
+
+    report.start_record();
+    r += ' ';
+    append_blanks(r, layout.blanks_before_note);
+    r += layout.note;
+    report.write_record(r);
 }
 
 void append_run_date(std::string& record, const RunDate& date) {

@@ -14,7 +14,7 @@
 // enough digits to be exact and then rounded by hand. Both round an exact
 // half away from zero (printf itself rounds such ties to even); the tests
 // compare the two writers over ties, overflow and the extremes.
-#include "fields.h"
+#include "recordio/fields.h"
 
 #include <cerrno>
 #include <climits>

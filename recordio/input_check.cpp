@@ -5,7 +5,7 @@
 // (parse_integer_field, parse_real_field: blanks ignored, an empty field 0,
 // a typed decimal point overriding the implied decimal). Columns count from
 // 1. Angles are degrees, hours universal time.
-#include "input_check.h"
+#include "recordio/input_check.h"
 
 #include <cerrno>
 #include <cmath>
@@ -17,8 +17,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "fields.h"
-#include "run_failure.h"
+#include "platform/run_failure.h"
+#include "recordio/fields.h"
 
 namespace {
 

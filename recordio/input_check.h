@@ -17,10 +17,14 @@ inline constexpr int CHECK_CLEAN = 0;
 inline constexpr int CHECK_WARNINGS = 1;
 inline constexpr int CHECK_UNREADABLE = 3;  // a record cannot be read at all
 
-// Checks the bytes of an input data file called `name`; the listing is
-// appended to `listing`. Returns one of the statuses above.
+// check_input_text
+// Given: the layout, the file's name and its bytes.
+// Returns: one of the statuses above; the listing appended to `listing`.
 int check_input_text(InputKind kind, std::string_view name, std::string_view bytes, std::string& listing);
 
-// Reads the file and checks it, the listing on standard output. A file that
-// cannot be opened is a failure (status 255, message on standard error).
+// check_input_file
+// Given: the layout and a path. Returns: check_input_text's status, the
+// listing on standard output.
+// Notes: a file that cannot be opened is a failure (status 255, message on
+// standard error).
 int check_input_file(InputKind kind, const std::string& path);

@@ -1,12 +1,12 @@
 // The input data file: buffered record reading and checked field access.
-#include "input_file.h"
+#include "recordio/input_file.h"
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
-#include "fields.h"
-#include "run_failure.h"
+#include "platform/run_failure.h"
+#include "recordio/fields.h"
 
 namespace {
 

@@ -1,22 +1,28 @@
-// The characteristic record shared by the report programs.
+// The characteristic record shared by the report programs and the
+// continuation code it ends with.
 #pragma once
 
 #include <cstdint>
 
-#include "input_file.h"
-
-// Return code of a run that ends at a rejected request (both report programs).
-inline constexpr int REQUEST_REJECTED_CODE = 66;
+#include "recordio/input_file.h"
 
 struct MapRequest {
     int32_t characteristic;  // a number of the characteristic table
-    int32_t continuation;    // 1 new grid/place, 2 new month/index, 3 new request; else the end
+    int32_t continuation;    // the code as read: 1, 2 and 3 select the next records, anything else ends the run
 };
 
-// Columns 1-5 characteristic, 6-10 continuation (integers; 11-15 ignored).
+// read_map_request
+// Given: input. Reads the next record: columns 1-5 the characteristic, 6-10
+// the continuation code (integers; 11-15 are not read). A missing record or a
+// field that is not a number ends the run (input/output failure).
 void read_map_request(InputDataFile& input, MapRequest& request);
 
-// Continuation code after the maps of a request: above 4 counts as 4; 1, 2
-// and 3 name the next reading point, anything else ends the run.
-enum class Continuation { NewGrid = 1, NewMonth = 2, NewRequest = 3, EndOfRun = 4 };
-Continuation continuation_of(int32_t code);
+// continuation_of
+// Given: the continuation code as read. Returns what follows in the
+// program's own terms: Next is an enum whose values 1, 2 and 3 are the three
+// codes that select more records and whose value 4 is the end of the run;
+// 0, 4, anything above 4 and every negative code end the run.
+template <typename Next>
+Next continuation_of(int32_t code) {
+    return code >= 1 && code <= 3 ? static_cast<Next>(code) : static_cast<Next>(4);
+}

@@ -1,4 +1,4 @@
-#include "plain_words.h"
+#include "recordio/plain_words.h"
 
 #include <chrono>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "coefficient_file.h"
-#include "devices.h"
-#include "run_failure.h"
+#include "platform/run_failure.h"
+#include "recordio/devices.h"
 
 namespace {
 

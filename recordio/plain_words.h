@@ -7,22 +7,33 @@
 #include <cstdint>
 #include <string>
 
-#include "input_file.h"
+#include "recordio/input_file.h"
 
-// One line on standard error, after what the console holds so far.
+// note_on_standard_error
+// Given: a line. Does: flushes the console, then writes the line on
+// standard error, so that it follows what the console holds so far.
 void note_on_standard_error(const std::string& line);
 
-// Why the run ends with return code 66 at the current record of `input`.
+// month_zero_note, unavailable_characteristic_note
+// Given: input at the month record (month 0) or at the characteristic
+// record (a number the table does not give).
+// Returns: why the run ends with return code 66 there: the record, the
+// columns, what was typed and what to write instead, as a failure message.
 std::string month_zero_note(const InputDataFile& input);
 std::string unavailable_characteristic_note(const InputDataFile& input, int32_t characteristic);
 
-// For set_failure_note: after a coefficient file that cannot be opened, how
-// to make the files with kvdtool and where they were looked for.
+// coefficient_failure_note
+// Given: a failure message (installed with set_failure_note).
+// Returns: after a coefficient file that cannot be opened because it is
+// missing, how to make the files with kvdtool and where they were looked
+// for; "" after any other message.
 std::string coefficient_failure_note(const std::string& message);
 
-// A progress line on standard error for a request of more than 1,000 pages,
-// when standard error is a terminal: start, then a call as pages are
-// written, then the end (the line is ended).
+// start_page_progress, pages_written, end_page_progress
+// Given: the pages a request writes; then the pages as they are written.
+// Does: a progress line on standard error for a request of more than 1,000
+// pages, when standard error is a terminal: shown at the start, updated a
+// few times a second and at the last page, ended at the end.
 void start_page_progress(int64_t pages);
 void pages_written(int64_t pages);
 void end_page_progress();

@@ -6,7 +6,7 @@
 // which reads back to the same single-precision number. Text fields are
 // quoted when they hold a comma, a quote, a line end or a leading or
 // trailing blank; quotes are doubled; records end with CR LF (RFC 4180).
-#include "value_sink.h"
+#include "recordio/value_sink.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 
 #include "coefficient_file.h"
-#include "run_failure.h"
-#include "sha256.h"
+#include "platform/run_failure.h"
+#include "platform/sha256.h"
 #include "version.h"
 
 namespace {
@@ -83,6 +83,12 @@ const std::string& digest_of(const std::string& path) {
 }
 
 }  // namespace
+
+const char* page_statistic(int32_t characteristic, int page) {
+    if (page == 1 || (page == 0 && characteristic == 9)) return "lower decile";
+    if (page == 2 || (page == 0 && characteristic == 11)) return "upper decile";
+    return "median";
+}
 
 void request_value_csv(std::string_view path) { csv_path = std::string(path); }
 

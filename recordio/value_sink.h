@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "devices.h"
-#include "input_file.h"
+#include "recordio/devices.h"
+#include "recordio/input_file.h"
 
 struct PrintedValue {
     int32_t characteristic;      // the requested number (2 for foF2 with deciles)
@@ -27,19 +27,44 @@ struct PrintedValue {
     bool uses_coefficients;      // a map characteristic (a coefficient file was read)
 };
 
-// Asks for a CSV file: it is opened (replaced) once the input data file and
-// the report are open (open_requested_value_csv), so that a CSV named like
-// either of them is refused before anything is replaced.
+// value_page_count
+// Given: whether the request prints the decile pages. Returns: the pages
+// of one hour (korva) or one request (peldor): 3 with deciles, else 1.
+inline int value_page_count(bool with_deciles) { return with_deciles ? 3 : 1; }
+
+// page_statistic
+// Given: the working characteristic number and a page (0 the median page, 1
+// the lower-decile and 2 the upper-decile page of foF2).
+// Returns: the statistic column of its rows: the median page of 9 and 11
+// shows the lower and upper decile of foEs, every other one the median.
+const char* page_statistic(int32_t characteristic, int page);
+
+// request_value_csv
+// Given: the path of --csv. Notes: the file is opened (replaced) only once
+// the input data file and the report are open (open_requested_value_csv),
+// so that a CSV named like either of them is refused before anything is
+// replaced.
 void request_value_csv(std::string_view path);
-// Opens the requested CSV file, if any, and writes its header row; a failure
-// ends the run. Rows written before a later failure stay in the file.
+
+// open_requested_value_csv
+// Given: the open input data file and report.
+// Does: opens the requested CSV file, if any, and writes its header row.
+// Notes: a CSV that is the input or the report file, or that cannot be
+// opened, ends the run. Rows written before a later failure stay in the file.
 void open_requested_value_csv(const InputDataFile& input, const RecordDevice& report);
+
+// value_csv_open
+// Returns: true when a CSV file is open for rows.
 bool value_csv_open();
 
-// One row; `program` is taken from the failure path's program name. The
+// emit_printed_value
+// Given: one printed value. Does: writes its row.
+// Notes: the program column is the failure path's program name; the
 // coefficient file is that of `month` in the coefficient directory, named
-// with its SHA-256.
+// with its SHA-256. Does nothing when no CSV file is open.
 void emit_printed_value(const PrintedValue& value);
 
-// Flushes and closes the CSV file at the end of a run; a failure ends the run.
+// finish_value_csv
+// Does: flushes and closes the CSV file at the end of a run; a failure ends
+// the run.
 void finish_value_csv();

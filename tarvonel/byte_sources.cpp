@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "run_failure.h"
-#include "terminal.h"
+#include "platform/run_failure.h"
+#include "platform/terminal.h"
 
 bool ConsoleInput::fill() {
     if (at_end_) return false;

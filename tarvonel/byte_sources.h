@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/terminal.h"
 #include "tarvonel/error_report.h"
 #include "tarvonel/line_reader.h"
-#include "terminal.h"
 
 // Standard input through one buffer, shared by the dialogue lines, the file
 // "CON" and the one-key answers, so that nothing typed or piped is lost

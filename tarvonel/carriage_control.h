@@ -14,9 +14,11 @@
 
 #include <string_view>
 
-#include "channels.h"
+#include "platform/channels.h"
 
-// The bytes sent before the rest of a record that begins with first.
+// carriage_control_prefix
+// Given: the first character of a record. Returns: the bytes sent before
+// the rest of the record.
 std::string_view carriage_control_prefix(char first);
 
 class CarriageControlWriter {

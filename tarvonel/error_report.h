@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "channels.h"
+#include "platform/channels.h"
 
 // Steps of the program, by the number that the reports show.
 enum class Statement : int {
@@ -48,11 +48,14 @@ enum class ReportStatus : int {
 // Statuses below this one ask whether to go on; the others stop at once.
 inline constexpr int FIRST_STOPPING_STATUS = 10;
 
-// The four hexadecimal digits that stand for a statement.
+// statement_address
+// Given: a statement. Returns: the four hexadecimal digits that stand for it.
 std::string_view statement_address(Statement statement);
 
-// The whole report text, from its leading line break to the line break after
-// the statement number.
+// error_report_text
+// Given: the status, the unit and the statement of a stop.
+// Returns: the whole report text, from its leading line break to the line
+// break after the statement number.
 std::string error_report_text(ReportStatus status, Unit unit, Statement statement);
 
 // One key at a time: a byte 0..255, or -1 when no more keys can come.
@@ -69,10 +72,13 @@ public:
 
 enum class Answer { go_on, stop, console_failed };
 
-// Writes "Continue ? (Y/N) " and waits for Y, y, N or n, echoing it. A
-// printable key other than those is echoed and erased again (backspace,
-// blank, backspace); a control key is not echoed at all (there would be
-// nothing sensible to erase). No key left (end of input) is an N. The
-// console is flushed before every wait. The keys' one-key mode is held from
-// before the prompt until the answer, on every way out.
+// ask_to_continue
+// Given: the console and the keys. Returns: the answer to
+// "Continue ? (Y/N) ": go_on for Y or y, stop for N, n or no key left (end
+// of input), console_failed when the console cannot be written.
+// Notes: the accepted key is echoed. A printable key other than those is
+// echoed and erased again (backspace, blank, backspace); a control key is
+// not echoed at all (there would be nothing sensible to erase). The console
+// is flushed before every wait. The keys' one-key mode is held from before
+// the prompt until the answer, on every way out.
 Answer ask_to_continue(OutputChannel& console, KeySource& keys);

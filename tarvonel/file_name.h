@@ -42,6 +42,9 @@ struct CheckedName {
     std::string name;  // the name proper, as typed (case kept)
 };
 
-// Reads and classifies the name from the whole typed line (column 17 is
-// looked at only to see whether the name runs past the 16 columns).
+// check_file_name
+// Given: the whole typed line. Returns: the name read from it and its kind,
+// or why it was refused.
+// Notes: column 17 is looked at only to see whether the name runs past the
+// 16 columns.
 CheckedName check_file_name(std::string_view typed_line);

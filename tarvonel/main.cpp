@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "channels.h"
-#include "command_line.h"
-#include "run_failure.h"
+#include "platform/channels.h"
+#include "platform/command_line.h"
+#include "platform/run_failure.h"
 #include "tarvonel/byte_sources.h"
 #include "tarvonel/carriage_control.h"
 #include "tarvonel/error_report.h"
@@ -30,9 +30,9 @@ namespace {
 
 // Every stop, the normal end included, leaves with this status.
 constexpr int STOP_EXIT_STATUS = 255;
-// The record length field has three columns, so n cannot exceed 999; a line
-// is printed up to n whatever n is (the historical 136-character buffer is
-// not a limit here).
+// The record length field has three columns, so n cannot exceed 999. A line
+// is printed up to n whatever n is: the line is held in a string that grows
+// to n, so no fixed line length (such as 136 characters) cuts it or splits it.
 constexpr int32_t MAX_RECORD_LENGTH = 999;
 constexpr std::string_view PRINTER_NAME = "lst";
 

@@ -16,13 +16,13 @@
 
 #include "coefficient_file.h"
 #include "failure_capture.h"
-#include "hour_month.h"
-#include "ionoplan/ionoplan.h"
 #include "geomagnetic.h"
+#include "ionoplan/ionoplan.h"
+#include "korva/world_driver.h"
 #include "kvd_fixture.h"
 #include "maps.h"
+#include "peldor/table_driver.h"
 #include "records.h"
-#include "world_driver.h"
 
 namespace {
 

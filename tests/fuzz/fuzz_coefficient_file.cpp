@@ -14,11 +14,11 @@
 #include <span>
 #include <string>
 
-#include "check.h"
 #include "coefficient_file.h"
 #include "fields.h"
-#include "framing.h"
 #include "fuzz_support.h"
+#include "kvdlib/check.h"
+#include "kvdlib/framing.h"
 #include "maps.h"
 #include "records.h"
 
@@ -52,8 +52,7 @@ bool load_must_succeed(const kvd::ScanResult& scan, int32_t record) {
         if (scan.records[static_cast<std::size_t>(k - 1)].data.size() < 4) return false;
     }
     const MapRecordShape& shape = MAP_RECORD_SHAPE[record - 1];
-    return scan.records[static_cast<std::size_t>(record - 1)].data.size() >=
-           static_cast<std::size_t>(map_record_bytes(shape));
+    return scan.records[static_cast<std::size_t>(record - 1)].data.size() >= map_record_bytes(shape);
 }
 
 void compare_with_scan(const kvd::ScannedRecord& scanned, int32_t record) {

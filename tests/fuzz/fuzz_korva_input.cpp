@@ -1,24 +1,25 @@
-// Fuzz target: the korva input data file, read in the order the run reads
-// it: grid block, month record, characteristic record with the solar index
-// settled, then the continuation code choosing the next block, until the
-// run ends, a request is rejected or a failure ends it.
+// Fuzz target: the korva input data file, read block by block by the
+// driver's own read_request_block (grid block, month record, characteristic
+// record with the solar index settled and the characteristic prepared), the
+// continuation code choosing the next block, until the run ends, a request
+// is rejected or a failure ends it.
 //
 // The input bytes become KORVA.DAT in the work folder. Whatever the readers
-// accept must be within what the maps can hold; a failure must name the
-// file. Where the driver is built, each accepted request is also prepared
-// and its first and last hour computed (synthetic coefficient files), so
-// that the values read reach the model.
+// accept must be within what the maps can hold; a rejection and a failure
+// must name the file. Each accepted request has its first and last hour
+// computed (synthetic coefficient files), so that the values read reach the
+// model.
 #include <cmath>
 #include <string>
 
-#include "fuzz_support.h"
-#include "input_file.h"
-#include "map_request.h"
-#include "month_spec.h"
-#include "records.h"
-#include "world_input.h"
 #include "coefficient_file.h"
-#include "world_driver.h"
+#include "fuzz_support.h"
+#include "korva/month_spec.h"
+#include "korva/world_driver.h"
+#include "korva/world_input.h"
+#include "recordio/input_file.h"
+#include "recordio/map_request.h"
+#include "records.h"
 
 namespace {
 
@@ -38,9 +39,12 @@ void check_grid(const WorldGrid& grid) {
     }
 }
 
-void check_rejection(const ReadOutcome& outcome, const std::string& path, bool month_zero) {
-    if (month_zero) {
-        fuzz::require(outcome.message.empty(), "month 0 ends the run without a message", outcome.message);
+// A rejection with a console message names the file; one without (month 0,
+// a characteristic not in the table) says why on standard error, naming it.
+void check_rejection(const ReadOutcome& outcome, const std::string& path) {
+    if (outcome.message.empty()) {
+        fuzz::require(outcome.note.find(path) != std::string::npos, "a silent rejection's note does not name the file",
+                      outcome.note);
         return;
     }
     fuzz::require(outcome.message.find(path) != std::string::npos, "a rejection does not name the file",
@@ -48,10 +52,8 @@ void check_rejection(const ReadOutcome& outcome, const std::string& path, bool m
 }
 
 // The request's first and last hour, computed as the run would.
-void compute_request(const WorldGrid& grid, const MapRequest& request, const MonthSpec& spec) {
+void compute_request(const WorldGrid& grid, const RequestFlags& flags) {
     static WorldMaps maps;
-    RequestFlags flags;
-    if (!prepare_characteristic(request, spec, flags)) return;
     const int64_t trips = hour_trip_count(grid.first_hour, grid.last_hour, grid.hour_step);
     if (trips <= 0) return;
     for (int64_t k : {int64_t{0}, trips - 1}) {
@@ -79,35 +81,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static WorldGrid grid;
     static MonthSpec spec;
     static MapRequest request;
+    RequestFlags flags;
     try {
-        Continuation next = Continuation::NewGrid;
-        for (;;) {
-            if (next == Continuation::NewGrid) {
-                const ReadOutcome outcome = read_world_grid(input, grid);
-                if (!outcome.accepted) {
-                    check_rejection(outcome, path, false);
-                    return 0;
-                }
-                check_grid(grid);
-            }
-            if (next == Continuation::NewGrid || next == Continuation::NewMonth) {
-                const ReadOutcome outcome = read_month_spec(input, spec);
-                if (!outcome.accepted) {
-                    check_rejection(outcome, path, spec.month == 0);
-                    return 0;
-                }
-                fuzz::require(spec.month >= 1 && spec.month <= 12, "an accepted month outside 1..12");
-            }
+        WorldContinuation next = WorldContinuation::NewGrid;
+        while (next != WorldContinuation::EndOfRun) {
             const long before = input.record_number();
-            read_map_request(input, request);
-            fuzz::require(input.record_number() == before + 1, "a characteristic record is not one record");
-            settle_solar_index(spec);
-            fuzz::require(spec.index_kind == 1 || spec.index_kind == 2, "the index kind is neither R12 nor FLUX");
+            const ReadOutcome outcome = read_request_block(input, next, grid, spec, request, flags);
+            if (!outcome.accepted) {
+                check_rejection(outcome, path);
+                return 0;
+            }
+            check_grid(grid);
+            fuzz::require(spec.month >= 1 && spec.month <= 12, "an accepted month outside 1..12");
+            fuzz::require(next != WorldContinuation::NewCharacteristic || input.record_number() == before + 1,
+                          "a characteristic record is not one record");
+            fuzz::require(spec.index_kind == static_cast<int32_t>(GivenIndex::R12) ||
+                              spec.index_kind == static_cast<int32_t>(GivenIndex::Flux),
+                          "the index kind is neither R12 nor FLUX");
             fuzz::require(!std::isnan(spec.r12), "the settled R12 is not a number");
-            run_state.month = spec.month;
-            compute_request(grid, request, spec);
-            next = continuation_of(request.continuation);
-            if (next == Continuation::EndOfRun) return 0;
+            fuzz::require(find_characteristic(flags.characteristic) != nullptr,
+                          "an accepted characteristic is not in the table");
+            compute_request(grid, flags);
+            next = continuation_of<WorldContinuation>(request.continuation);
         }
     } catch (const fuzz::RunEnded& ended) {
         fuzz::require_failure_names(ended, path);

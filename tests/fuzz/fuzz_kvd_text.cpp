@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "framing.h"
 #include "fuzz_support.h"
-#include "kvd_error.h"
-#include "text_form.h"
+#include "kvdlib/framing.h"
+#include "kvdlib/kvd_error.h"
+#include "kvdlib/text_form.h"
 
 namespace {
 

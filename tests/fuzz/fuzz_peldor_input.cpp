@@ -1,20 +1,21 @@
-// Fuzz target: the peldor input data file, read in the order the run reads
-// it: place group (place, hour count, hours), solar-index group, request
-// record and its characteristic check, then the continuation code choosing
-// the next group, until the run ends, a request is rejected or a failure
-// ends it. Each accepted request is computed for its twelve months
-// (synthetic coefficient files) and its pages written to a discarding
-// report, so that the values read reach the model and the page writer.
+// Fuzz target: the peldor input data file, read group by group by the
+// driver's own read_request_block (place group, solar-index group, request
+// record and its characteristic check), the continuation code choosing the
+// next group, until the run ends, a request is rejected or a failure ends
+// it. Each accepted request is computed for its twelve months (synthetic
+// coefficient files) and its pages written to a discarding report, so that
+// the values read reach the model and the page writer.
 #include <cmath>
 #include <memory>
 #include <string>
 
-#include "devices.h"
-#include "dialogue.h"
-#include "fuzz_support.h"
 #include "coefficient_file.h"
-#include "hour_month.h"
-#include "map_request.h"
+#include "fuzz_support.h"
+#include "peldor/table_driver.h"
+#include "peldor/table_input.h"
+#include "peldor/table_report.h"
+#include "recordio/devices.h"
+#include "recordio/map_request.h"
 #include "records.h"
 
 namespace {
@@ -33,6 +34,13 @@ public:
     std::size_t written = 0;
 };
 
+// A rejection with a console message names the file; one without (a
+// characteristic not in the table) says why on standard error, naming it.
+void check_rejection(const ReadOutcome& outcome, const std::string& path) {
+    const std::string& text = outcome.message.empty() ? outcome.note : outcome.message;
+    fuzz::require(text.find(path) != std::string::npos, "a rejection does not name the file", text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,33 +55,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     const std::string path = fuzz::write_work_file("PELDOR.DAT", data, size);
 
-    RunFiles files;
+    InputDataFile input;
     std::string error;
-    fuzz::require(files.input.open(path, error), "the input file cannot be opened", error);
+    fuzz::require(input.open(path, error), "the input file cannot be opened", error);
     static TablePlace place;
     static MonthlyIndex index;
     static MapRequest request;
     static HourMonthTables tables;
     try {
-        Continuation next = Continuation::NewGrid;
-        for (;;) {
-            if (next == Continuation::NewGrid) {
-                read_table_place(files, place);
-                fuzz::require(place.hour_count <= MAX_TABLE_HOURS, "an accepted hour count above the table rows");
-                fuzz::require(std::isfinite(place.lat_rad) && std::isfinite(place.long_rad),
-                              "the place angles are not finite");
+        TableContinuation next = TableContinuation::NewPlace;
+        while (next != TableContinuation::EndOfRun) {
+            const ReadOutcome outcome = read_request_block(input, next, place, index, request, tables);
+            if (!outcome.accepted) {
+                check_rejection(outcome, path);
+                return 0;
             }
-            if (next == Continuation::NewGrid || next == Continuation::NewMonth) read_monthly_index(files, index);
-            read_map_request(files.input, request);
-            check_characteristic(files, request, tables);
+            fuzz::require(place.hour_count <= MAX_TABLE_HOURS, "an accepted hour count above the table rows");
+            fuzz::require(std::isfinite(place.lat_rad) && std::isfinite(place.long_rad),
+                          "the place angles are not finite");
             fuzz::require(find_characteristic(request.characteristic) != nullptr && request.characteristic != 2,
                           "the checked characteristic is not one the tables compute");
             compute_hour_month_tables(place, index, request, tables);
             const std::size_t before = discard->written;
             write_hour_month_tables(*report, place, index, request, tables);
             fuzz::require(discard->written > before, "a request wrote no page");
-            next = continuation_of(request.continuation);
-            if (next == Continuation::EndOfRun) return 0;
+            next = continuation_of<TableContinuation>(request.continuation);
         }
     } catch (const fuzz::RunEnded& ended) {
         fuzz::require_failure_names(ended, path);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "kvd_error.h"
-#include "public_sets.h"
+#include "kvdlib/kvd_error.h"
+#include "kvdlib/public_sets.h"
 
 namespace {
 

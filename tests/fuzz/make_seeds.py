@@ -5,12 +5,18 @@ Seeds come from the project's own examples and test inputs, and from small
 synthetic files made here: made-up coefficients in each text form and a few
 hand-framed coefficient files. Nothing is taken from the public coefficient
 sets. Run it again after adding examples or tests; it replaces the seeds it
-writes and leaves other corpus files (kept crash inputs) alone.
+writes and leaves other corpus files (kept crash inputs) alone. The
+coefficient-file seeds are packed by kvdtool: build it first (build/, or give
+its path as the first argument).
 """
 import glob
 import os
+import re
 import shutil
 import struct
+import subprocess
+import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -33,7 +39,17 @@ def copy_inputs(target, pattern, prefix):
 
 
 # ------------------------------------------------------------ coefficient files
-SHAPES = [(5, 55), (7, 61), (5, 55), (13, 76), (9, 49), (9, 22), (13, 29), (9, 37), (9, 55)]
+# The record shapes are read from the model's format header, the one table of
+# them; the files are made by kvdtool pack from the text form, so that only
+# the damaged seeds are written byte by byte here.
+def record_shapes():
+    with open(os.path.join(ROOT, "model", "coefficient_format.h")) as f:
+        text = f.read()
+    table = re.search(r"MAP_RECORD_SHAPE\[MAP_RECORD_COUNT\] = \{(.*?)\};", text, re.S).group(1)
+    return [(int(n1), int(n2)) for n1, n2 in re.findall(r"\{(\d+), (\d+)\}", table)]
+
+
+SHAPES = record_shapes()
 LIMITS = [
     [14, 24, 34, 44, 54, 54, 54, 54, 54], [20, 30, 40, 50, 60, 60, 60, 60, 60],
     [14, 24, 34, 44, 54, 54, 54, 54, 54], [11, 19, 27, 35, 43, 51, 59, 67, 75],
@@ -41,61 +57,80 @@ LIMITS = [
     [4, 10, 16, 22, 28, 28, 28, 28, 28], [4, 12, 20, 28, 36, 36, 36, 36, 36],
     [14, 24, 34, 44, 54, 54, 54, 54, 54],
 ]
+KVDTOOL = os.path.join(ROOT, "build", "tools", "kvdtool", "kvdtool")
 
 
-def map_record(number):
+def as_float32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def map_text(number, header=None):
+    """The text form of a synthetic map record (constant 5 or 6, small values)."""
     n1, n2 = SHAPES[number - 1]
-    header = LIMITS[number - 1] + [(n1 - 1) // 2] + [0] * 10
-    data = struct.pack("<20i", *header)
+    header = header or LIMITS[number - 1] + [(n1 - 1) // 2] + [0] * 10
+    out = ["record %d" % number, "header " + " ".join(str(v) for v in header), "shape %d %d" % (n1, n2)]
     for level in range(2):
+        out.append("level %d" % (level + 1))
         for j in range(n2):
-            for i in range(n1):
-                value = 5.0 + level if (i == 0 and j == 0) else 0.01 * ((i + j) % 5 - 2)
-                data += struct.pack("<f", value)
-    return data
+            vals = [5.0 + level if (i == 0 and j == 0) else 0.01 * ((i + j) % 5 - 2) for i in range(n1)]
+            out.append("%d: " % (j + 1) + " ".join("%.9g" % as_float32(v) for v in vals))
+    return out
 
 
-def frame(records, plans=None):
-    out = bytearray([0x4B])
-    for k, data in enumerate(records):
-        plan = plans[k] if plans and plans[k] else None
-        if plan is None:
-            plan = []
-            rest = len(data)
-            while rest > 128:
-                plan.append(128)
-                rest -= 128
-            plan.append(rest)
-        at = 0
-        for b, size in enumerate(plan):
-            mark = 0x81 if b < len(plan) - 1 else size
-            out.append(mark)
-            out += data[at:at + size]
-            out.append(mark)
-            at += size
-    out.append(0x82)
-    return bytes(out)
+def raw_text(number, data, blocks=None):
+    out = ["record %d" % number]
+    if blocks:
+        out.append("blocks " + " ".join(str(b) for b in blocks))
+    out.append("raw %d" % len(data))
+    out += [" ".join("%02x" % b for b in data[k:k + 16]) for k in range(0, len(data), 16)]
+    return out
+
+
+def pack(records):
+    """The coefficient file of the records' text lines, made by kvdtool pack."""
+    lines = ["kvdtext 1"]
+    number = 0
+    for record in records:
+        number += 1
+        lines += record(number)
+    lines.append("end")
+    with tempfile.TemporaryDirectory() as folder:
+        text = os.path.join(folder, "seed.txt")
+        out = os.path.join(folder, "seed.kvd")
+        with open(text, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        subprocess.run([KVDTOOL, "pack", text, "--out", out], check=True, stdout=subprocess.DEVNULL)
+        with open(out, "rb") as f:
+            return f.read()
 
 
 def coefficient_seeds():
-    small = [b"\0\0\0\0"] * 8
-    put("coefficient_file", "nine-maps", frame([map_record(r) for r in range(1, 10)]))
-    put("coefficient_file", "placeholders-then-record-9", frame(small + [map_record(9)]))
-    put("coefficient_file", "record-1-only", frame([map_record(1)]))
-    # The same record framed with a block boundary inside a value and a final empty block.
-    data = map_record(1)
-    plan = [128] * (len(data) // 128) + [len(data) % 128]
-    put("coefficient_file", "record-1-odd-blocks", frame([data], [plan]))
-    put("coefficient_file", "exact-128-with-empty-tail", frame([bytes(range(128)), b"\0" * 256], [[128, 0], [128, 128, 0]]))
-    put("coefficient_file", "empty-records", frame([b""] * 3))
-    put("coefficient_file", "bad-mark", b"\x4A" + frame([b"\0\0\0\0"])[1:])
+    def a_map(number):
+        return map_text(number)
+
+    def placeholder(number):
+        return raw_text(number, b"\0\0\0\0")
+
+    put("coefficient_file", "nine-maps", pack([a_map] * 9))
+    put("coefficient_file", "placeholders-then-record-9", pack([placeholder] * 8 + [a_map]))
+    put("coefficient_file", "record-1-only", pack([a_map]))
+    # The same record with an explicit block plan (the normal one, written out).
+    n1, n2 = SHAPES[0]
+    size = 80 + 8 * n1 * n2
+    plan = [128] * (size // 128) + [size % 128]
+    put("coefficient_file", "record-1-odd-blocks",
+        pack([lambda number: map_text(number)[:1] + ["blocks " + " ".join(str(b) for b in plan)] + map_text(number)[1:]]))
+    put("coefficient_file", "exact-128-with-empty-tail",
+        pack([lambda number: raw_text(number, bytes(range(128)), [128, 0]),
+              lambda number: raw_text(number, b"\0" * 256, [128, 128, 0])]))
+    put("coefficient_file", "empty-records", pack([lambda number: raw_text(number, b"")] * 3))
+    # Damaged framings, byte by byte.
+    put("coefficient_file", "bad-mark", b"\x4A" + pack([placeholder])[1:])
     put("coefficient_file", "bad-trailer", bytes([0x4B, 4, 1, 2, 3, 4, 5, 0x82]))
     put("coefficient_file", "mark-only", b"\x4B")
     # A corrupt header: limits decreasing, harmonic count too large.
-    bad = bytearray(map_record(1))
-    bad[0:4] = struct.pack("<i", 70)
-    bad[36:40] = struct.pack("<i", 40)
-    put("coefficient_file", "record-1-bad-header", frame([bytes(bad)]))
+    bad = [70] + LIMITS[0][1:] + [40] + [0] * 10
+    put("coefficient_file", "record-1-bad-header", pack([lambda number: map_text(number, bad)]))
 
 
 # ------------------------------------------------------------ text forms
@@ -196,6 +231,9 @@ def line_seeds():
 
 
 def main():
+    global KVDTOOL
+    if len(sys.argv) > 1:
+        KVDTOOL = sys.argv[1]
     coefficient_seeds()
     text_seeds()
     report_program_seeds()

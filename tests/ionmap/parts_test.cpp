@@ -69,6 +69,9 @@ TEST(IonmapParts, RegionsAndNodes) {
     // divide the span stops below it.
     EXPECT_EQ(ionmap::axis_nodes(0, 1, 0.1).size(), 11u);
     EXPECT_EQ(ionmap::axis_nodes(0, 10, 3), (std::vector<float>{0, 3, 6, 9}));
+    // A last node that the sum in double would put a hair past the bound
+    // (-110 + 50 * 2.2 = 1.4e-14) is the bound (found by fuzzing).
+    EXPECT_EQ(ionmap::axis_nodes(-110, 0, 2.2).back(), 0.0f);
 }
 
 TEST(IonmapParts, ListedNames) {

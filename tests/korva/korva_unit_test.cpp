@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "failure_capture.h"
-#include "fields.h"
-#include "input_file.h"
-#include "map_request.h"
-#include "month_spec.h"
+#include "korva/month_spec.h"
+#include "korva/world_driver.h"
+#include "korva/world_input.h"
+#include "korva/world_report.h"
+#include "recordio/fields.h"
+#include "recordio/input_file.h"
+#include "recordio/map_request.h"
 #include "records.h"
 #include "solar.h"
-#include "world_driver.h"
-#include "world_input.h"
-#include "world_report.h"
 
 namespace {
 
@@ -290,14 +290,14 @@ TEST(KorvaSolarIndex, GivenIndexAndItsRepetitionUnderContinuationThree) {
     // derived from it, so the next request of the same month shows that R12.
     MonthSpec spec{1, {'1', '9', '9', '4'}, 0.0f, 72.5f, 0, 0.0f};
     settle_solar_index(spec);
-    EXPECT_EQ(spec.index_kind, 2);
+    EXPECT_EQ(given_index(spec), GivenIndex::Flux);
     EXPECT_EQ(spec.index_value, 72.5f);
     const float derived = r12_from_flux(72.5f);
     EXPECT_EQ(spec.r12, derived);
     EXPECT_EQ(spec.flux, 72.5f);
     EXPECT_EQ(solar_state.flux, 72.5f);
     settle_solar_index(spec);
-    EXPECT_EQ(spec.index_kind, 1);
+    EXPECT_EQ(given_index(spec), GivenIndex::R12);
     EXPECT_EQ(spec.index_value, derived);
     EXPECT_EQ(spec.flux, flux_from_r12(derived));
     EXPECT_EQ(solar_state.flux, spec.flux);
@@ -305,7 +305,7 @@ TEST(KorvaSolarIndex, GivenIndexAndItsRepetitionUnderContinuationThree) {
     // Both zero: R12 0 is shown and the flux of R12 0 is in effect.
     MonthSpec quiet{3, {' ', ' ', ' ', ' '}, 0.0f, 0.0f, 0, 0.0f};
     settle_solar_index(quiet);
-    EXPECT_EQ(quiet.index_kind, 1);
+    EXPECT_EQ(given_index(quiet), GivenIndex::R12);
     EXPECT_EQ(quiet.index_value, 0.0f);
     EXPECT_EQ(quiet.r12, 0.0f);
     EXPECT_EQ(quiet.flux, 63.75f);

@@ -1,10 +1,11 @@
-// Byte-level builder of coefficient files for the tests: records are framed
-// block by block under the test's control, so that odd but valid framings and
-// every kind of damage can be made on purpose.
+// Coefficient files for the tests, made with kvdlib's writer: pattern maps
+// of every record shape, records framed the normal way or with an empty
+// final block, and raw bytes where a test damages the framing on purpose.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -16,25 +17,13 @@
 
 #include "coefficient_file.h"
 #include "failure_capture.h"
+#include "kvdlib/framing.h"
 #include "records.h"
 
 namespace kvd_test {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = kvd::Bytes;
 
-inline void put_u32(Bytes& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-inline void put_i32(Bytes& out, int32_t value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    put_u32(out, bits);
-}
-inline void put_float(Bytes& out, float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    put_u32(out, bits);
-}
 inline uint32_t float_bits(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -63,11 +52,13 @@ struct MapData {
     }
 
     Bytes bytes(size_t extra = 0) const {
-        Bytes out;
-        for (int32_t entry : header) put_i32(out, entry);
-        for (float value : values) put_float(out, value);
-        out.insert(out.end(), extra, 0x5A);
-        return out;
+        kvd::MapRecord map;
+        std::copy(std::begin(header), std::end(header), map.header.begin());
+        map.fourier_terms = n1;
+        map.geo_functions = n2;
+        map.values = values;
+        map.extra.assign(extra, 0x5A);
+        return kvd::encode_map_record(map);
     }
 };
 
@@ -106,20 +97,13 @@ enum class Ending {
 
 class FileBuilder {
 public:
-    FileBuilder() { bytes_.push_back(FILE_MARK); }
+    FileBuilder() { bytes_.push_back(COEFFICIENT_FILE_MARK); }
 
     FileBuilder& record(const Bytes& data, Ending ending = Ending::Normal) {
-        size_t position = 0;
-        for (;;) {
-            const size_t left = data.size() - position;
-            const bool full_last = left == 128 && ending == Ending::EmptyFinal;
-            if (left <= 128 && !full_last) {
-                block(static_cast<uint8_t>(left), data, position, left);
-                return *this;
-            }
-            block(CONTINUED_BLOCK, data, position, 128);
-            position += 128;
-        }
+        const bool empty_final = ending == Ending::EmptyFinal && !data.empty() && data.size() % FULL_BLOCK_BYTES == 0;
+        kvd::append_framed_record(bytes_, data,
+                                  empty_final ? kvd::empty_final_block_plan(data.size()) : kvd::BlockPlan{});
+        return *this;
     }
     // Bytes as they stand (damaged framing, garbage, marks).
     FileBuilder& raw(const Bytes& more) {
@@ -127,7 +111,7 @@ public:
         return *this;
     }
     FileBuilder& end_mark() {
-        bytes_.push_back(END_OF_FILE_MARK);
+        bytes_.push_back(COEFFICIENT_END_MARK);
         return *this;
     }
     // A short record of `count` bytes of `fill`, normally framed.
@@ -137,12 +121,6 @@ public:
     size_t size() const { return bytes_.size(); }
 
 private:
-    void block(uint8_t length_byte, const Bytes& data, size_t from, size_t count) {
-        bytes_.push_back(length_byte);
-        bytes_.insert(bytes_.end(), data.begin() + static_cast<long>(from),
-                      data.begin() + static_cast<long>(from + count));
-        bytes_.push_back(length_byte);
-    }
     Bytes bytes_;
 };
 

@@ -13,7 +13,10 @@
 
 #include <unistd.h>
 
-#include "hour_month.h"
+#include "peldor/table_driver.h"
+#include "peldor/table_input.h"
+#include "recordio/dialogue.h"
+#include "recordio/rejection.h"
 #include "records.h"
 
 namespace {
@@ -69,7 +72,7 @@ TEST_P(ReadTablePlace, ReadsHoursAndStopsAtTheGroupEnd) {
     const PlaceCase& c = GetParam();
     open_input(c.lines);
     TablePlace place{};
-    read_table_place(files_, place);
+    ASSERT_TRUE(read_table_place(files_.input, place).accepted);
     EXPECT_EQ(place.hour_count, c.hour_count);
     for (size_t h = 0; h < c.hours.size(); ++h) {
         EXPECT_EQ(place.hours[h], c.hours[h]) << "hour " << h + 1 << ": want " << c.hours[h] << ", got "
@@ -114,7 +117,7 @@ TEST_F(InputGroups, PlaceRecordFieldsAndRadians) {
     // Implied decimal in the 10-column fields; a west longitude stays negative.
     open_input({"ABCDEFGHIJKLMNOPQRST       515      -750", "  0", "", "NEXT"});
     TablePlace place{};
-    read_table_place(files_, place);
+    ASSERT_TRUE(read_table_place(files_.input, place).accepted);
     EXPECT_EQ(std::string(place.title_text, 20), "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(place.latitude, 51.5f);
     EXPECT_EQ(place.longitude, -75.0f);
@@ -125,7 +128,7 @@ TEST_F(InputGroups, PlaceRecordFieldsAndRadians) {
 TEST_F(InputGroups, ShortTitleIsPaddedWithBlanks) {
     open_input({"SHORT", "  0", "", "NEXT"});
     TablePlace place{};
-    read_table_place(files_, place);
+    ASSERT_TRUE(read_table_place(files_.input, place).accepted);
     EXPECT_EQ(std::string(place.title_text, 20), "SHORT               ");
     EXPECT_EQ(place.latitude, 0.0f);
 }
@@ -133,7 +136,11 @@ TEST_F(InputGroups, ShortTitleIsPaddedWithBlanks) {
 TEST_F(InputGroups, HourCountAboveTwentyFourIsRejected) {
     open_input({PLACE, " 25", hour_record(TWELVE), hour_record(TWELVE), hour_record({"   1.0"}), "NEXT"});
     TablePlace place{};
-    EXPECT_EXIT(read_table_place(files_, place), ::testing::ExitedWithCode(REQUEST_REJECTED_CODE), "");
+    const ReadOutcome outcome = read_table_place(files_.input, place);
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_NE(outcome.message.find("record 2, columns 1-3: hour count 25 is above the 24 rows"), std::string::npos)
+        << outcome.message;
+    EXPECT_EXIT(end_with_rejection(files_, outcome), ::testing::ExitedWithCode(REQUEST_REJECTED_CODE), "");
 }
 
 TEST_F(InputGroups, MonthlyIndexFields) {
@@ -141,7 +148,7 @@ TEST_F(InputGroups, MonthlyIndexFields) {
                                           "   2.5", "   3.5", "   4.5", "   5.5", " 999.9"}),
                 "NEXT"});
     MonthlyIndex index{};
-    read_monthly_index(files_, index);
+    ASSERT_TRUE(read_monthly_index(files_.input, index).accepted);
     EXPECT_EQ(std::string(index.year_text, 4), "1995");
     EXPECT_EQ(index.index_code, 1);
     const float want[12] = {70.0f, 100.0f, 150.0f, 200.0f, 0.0f, -5.0f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 999.9f};
@@ -165,7 +172,10 @@ TEST_P(RejectedMonthlyIndex, EndsTheRunWith66) {
     open_input({index_record, hour_record({"  70.0", " 100.0", c.value, " 200.0", "   0.0", "   1.0", "   1.5",
                                            "   2.5", "   3.5", "   4.5", "   5.5", "   1.0"})});
     MonthlyIndex index{};
-    EXPECT_EXIT(read_monthly_index(files_, index), ::testing::ExitedWithCode(REQUEST_REJECTED_CODE), "");
+    const ReadOutcome outcome = read_monthly_index(files_.input, index);
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_NE(outcome.message.find("columns 16-21: the flux"), std::string::npos) << outcome.message;
+    EXPECT_EXIT(end_with_rejection(files_, outcome), ::testing::ExitedWithCode(REQUEST_REJECTED_CODE), "");
 }
 INSTANTIATE_TEST_SUITE_P(Values, RejectedMonthlyIndex,
                          ::testing::Values(RejectedIndex{"flux_below_minus_85", 1, " -86.0"},
@@ -176,9 +186,9 @@ TEST_F(InputGroups, NegativeValuesThatStillHaveAnR12AreKept) {
     // -85 is just above the limit of the flux; an R12 of -5 is read as it stands.
     open_input({" 1995    1", hour_record({" -85.0"}), " 1995    0", hour_record({"  -5.0"})});
     MonthlyIndex index{};
-    read_monthly_index(files_, index);
+    ASSERT_TRUE(read_monthly_index(files_.input, index).accepted);
     EXPECT_EQ(index.index_values[0], -85.0f);
-    read_monthly_index(files_, index);
+    ASSERT_TRUE(read_monthly_index(files_.input, index).accepted);
     EXPECT_EQ(index.index_values[0], -5.0f);
 }
 
@@ -191,17 +201,20 @@ TEST_F(InputGroups, CharacteristicCheck) {
         MapRequest request{number, 0};
         HourMonthTables tables{};
         if (number == 2) {
-            check_characteristic(files_, request, tables);
+            ASSERT_TRUE(check_characteristic(files_.input, request, tables).accepted);
             EXPECT_EQ(request.characteristic, 1);
             EXPECT_TRUE(tables.with_deciles);
         } else if (std::find(std::begin(accepted), std::end(accepted), number) != std::end(accepted)) {
             tables.with_deciles = true;  // left over from an earlier request
-            check_characteristic(files_, request, tables);
+            ASSERT_TRUE(check_characteristic(files_.input, request, tables).accepted);
             EXPECT_EQ(request.characteristic, number);
             EXPECT_FALSE(tables.with_deciles) << "characteristic " << number;
         } else {
-            EXPECT_EXIT(check_characteristic(files_, request, tables),
-                        ::testing::ExitedWithCode(REQUEST_REJECTED_CODE), "")
+            const ReadOutcome outcome = check_characteristic(files_.input, request, tables);
+            EXPECT_FALSE(outcome.accepted) << "characteristic " << number;
+            EXPECT_TRUE(outcome.message.empty()) << "characteristic " << number;
+            EXPECT_EXIT(end_with_rejection(files_, outcome), ::testing::ExitedWithCode(REQUEST_REJECTED_CODE),
+                        "is not an available characteristic")
                 << "characteristic " << number;
         }
     }

@@ -13,9 +13,11 @@
 
 #include <unistd.h>
 
-#include "channels.h"
-#include "devices.h"
-#include "hour_month.h"
+#include "peldor/table_driver.h"
+#include "peldor/table_input.h"
+#include "peldor/table_report.h"
+#include "platform/channels.h"
+#include "recordio/devices.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "input_file.h"
-#include "map_request.h"
+#include "recordio/input_file.h"
+#include "recordio/map_request.h"
 #include "test_support.h"
 
 namespace {
@@ -144,18 +144,22 @@ TEST_F(InputFileTest, ReadsMapRequestsAndTheirContinuation) {
               "korva: reading input data file " + path_ + ": end of file where record 4 (characteristic record) was needed");
 }
 
+// The codes a program's own continuation enum takes (korva's and peldor's
+// are both of this shape).
+enum class Next { NewBlock = 1, NewIndex = 2, NewCharacteristic = 3, EndOfRun = 4 };
+
 TEST(Continuation, MapsEveryCode) {
     struct Case {
         int32_t code;
-        Continuation want;
+        Next want;
     };
     const Case cases[] = {
-        {1, Continuation::NewGrid},     {2, Continuation::NewMonth},   {3, Continuation::NewRequest},
-        {0, Continuation::EndOfRun},    {4, Continuation::EndOfRun},   {5, Continuation::EndOfRun},
-        {99, Continuation::EndOfRun},   {-1, Continuation::EndOfRun},  {INT32_MIN, Continuation::EndOfRun},
-        {INT32_MAX, Continuation::EndOfRun},
+        {1, Next::NewBlock},      {2, Next::NewIndex},      {3, Next::NewCharacteristic},
+        {0, Next::EndOfRun},      {4, Next::EndOfRun},      {5, Next::EndOfRun},
+        {99, Next::EndOfRun},     {-1, Next::EndOfRun},     {INT32_MIN, Next::EndOfRun},
+        {INT32_MAX, Next::EndOfRun},
     };
-    for (const Case& c : cases) EXPECT_EQ(continuation_of(c.code), c.want) << "code " << c.code;
+    for (const Case& c : cases) EXPECT_EQ(continuation_of<Next>(c.code), c.want) << "code " << c.code;
 }
 
 }  // namespace

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "build.h"
-#include "check.h"
-#include "framing.h"
-#include "kvd_error.h"
-#include "public_sets.h"
+#include "kvdlib/build.h"
+#include "kvdlib/check.h"
+#include "kvdlib/framing.h"
+#include "kvdlib/kvd_error.h"
+#include "kvdlib/public_sets.h"
+#include "kvdlib/text_form.h"
 #include "test_support.h"
-#include "text_form.h"
 
 namespace {
 
@@ -51,6 +51,20 @@ TEST(KvdFraming, NormalPlanUsesFullBlocksWhileMoreThan128Remain) {
         {2280, {128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 104}},
     };
     for (const Case& c : cases) EXPECT_EQ(kvd::normal_block_plan(c.bytes), c.plan) << c.bytes << " bytes";
+}
+
+// The other framing the loader accepts for a record of 128 k bytes: full
+// blocks only, then the empty final block; a plan that fits its record.
+TEST(KvdFraming, EmptyFinalPlanEndsFullBlocksWithAnEmptyOne) {
+    struct Case {
+        std::size_t bytes;
+        kvd::BlockPlan plan;
+    };
+    const Case cases[] = {{128, {128, 0}}, {256, {128, 128, 0}}, {1024, {128, 128, 128, 128, 128, 128, 128, 128, 0}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(kvd::empty_final_block_plan(c.bytes), c.plan) << c.bytes << " bytes";
+        EXPECT_EQ(kvd::block_plan_problem(c.plan, c.bytes), "") << c.bytes << " bytes";
+    }
 }
 
 TEST(KvdFraming, FramedBytesOfSmallRecords) {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "build.h"
 #include "coefficient_file.h"
 #include "failure_capture.h"
+#include "kvdlib/build.h"
+#include "kvdlib/public_sets.h"
 #include "maps.h"
-#include "public_sets.h"
 #include "records.h"
 #include "test_support.h"
 

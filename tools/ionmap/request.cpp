@@ -203,7 +203,9 @@ std::vector<float> axis_nodes(double from, double to, double step) {
     std::vector<float> nodes;
     // A node within a millionth of a step of the far bound counts as on it.
     const double count = std::floor((to - from) / step + 1e-6);
-    for (double k = 0; k <= count; k += 1.0) nodes.push_back(static_cast<float>(from + k * step));
+    // from + k*step may land a rounding error past the far bound (-110 + 50 *
+    // 2.2 is 1.4e-14, not 0): the bound itself is the last node then.
+    for (double k = 0; k <= count; k += 1.0) nodes.push_back(static_cast<float>(std::min(from + k * step, to)));
     return nodes;
 }
 

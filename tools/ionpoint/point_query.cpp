@@ -14,7 +14,7 @@
 #include "ionoplan/coefficient_set.h"
 #include "ionoplan/error.h"
 #include "ionoplan/solar_index.h"
-#include "numbers.h"
+#include "kvdlib/numbers.h"
 #include "run_failure.h"
 
 namespace {

@@ -1,8 +1,9 @@
-#include "build.h"
+#include "kvdlib/build.h"
 
+#include <algorithm>
 #include <system_error>
 
-#include "kvd_error.h"
+#include "kvdlib/kvd_error.h"
 
 namespace kvd {
 
@@ -17,12 +18,10 @@ std::array<std::int32_t, 10> ikim_line(const ItsMonth& its, IkimLine line) {
 }  // namespace
 
 Bytes map_record_bytes_from(const std::array<std::int32_t, 10>& order_header, const std::vector<float>& values) {
-    Bytes out;
-    out.reserve(RECORD_HEADER_BYTES + 4 * values.size());
-    for (std::int32_t entry : order_header) put_int32(out, entry);
-    for (int k = 0; k < 10; ++k) put_int32(out, 0);
-    for (float value : values) put_float(out, value);
-    return out;
+    MapRecord map;
+    std::copy(order_header.begin(), order_header.end(), map.header.begin());
+    map.values = values;
+    return encode_map_record(map);
 }
 
 std::vector<Bytes> build_month_records(const BuildRequest& request, int month,

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "framing.h"
-#include "public_sets.h"
+#include "kvdlib/framing.h"
+#include "kvdlib/public_sets.h"
 
 namespace kvd {
 
@@ -39,24 +39,46 @@ struct BuildRequest {
     std::filesystem::path out_dir;       // --out
 };
 
-// One map record: ten order-limit entries, ten zeros, the values.
-Bytes map_record_bytes_from(const std::array<std::int32_t, 10>& order_header, const std::vector<float>& values);
+// map_record_bytes_from
+//   given:    order_header, header entries 1..10 (order limits, harmonics);
+//             values, both levels in file order
+//   returns:  the record's data: the ten entries, ten zeros (entries 11..20),
+//             the values
+Bytes map_record_bytes_from(const std::array<std::int32_t, MAP_HEADER_USED_ENTRIES>& order_header,
+                            const std::vector<float>& values);
 
-// The records of one month's file (not yet framed). Reads the input files.
+// build_month_records
+//   given:    request; month, 1..12; its_fof2, the twelve months of
+//             FOF2CCIR.ASC when request takes foF2 from it (read once by the
+//             caller), else unused
+//   returns:  the records of the month's file in file order, not yet framed
+//   notes:    reads the month's input files; bad input throws KvdError.
 std::vector<Bytes> build_month_records(const BuildRequest& request, int month,
                                        const std::array<std::vector<float>, 12>* its_fof2);
 
-// Reads every input, then writes the twelve files (see write_files_atomically).
-// Returns the paths written, January first.
+// build_coefficient_files
+//   given:    request
+//   returns:  the paths written, January first
+//   notes:    reads every input before anything is written, then writes the
+//             twelve files and the set description together (see
+//             write_files_atomically).
 std::vector<std::filesystem::path> build_coefficient_files(const BuildRequest& request);
 
 // The small text file written beside the twelve files, saying which public
-// set and options made them: its first line names the set for titles (the
-// picture tool shows it), the second is the build command as given.
+// set and options made them.
 inline constexpr const char* SET_DESCRIPTION_FILE_NAME = "COEFFSET.TXT";
+
+// set_description
+//   given:    request
+//   returns:  the text of SET_DESCRIPTION_FILE_NAME: a first line naming the
+//             set for titles (the picture tool shows it), a second with the
+//             build command as given
 std::string set_description(const BuildRequest& request);
 
-// What a file built by `request` cannot serve, for the user: one line each.
+// build_limitations
+//   given:    request
+//   returns:  what files built by it cannot serve, one line each for the
+//             user (the records no public set holds, the placeholders)
 std::vector<std::string> build_limitations(const BuildRequest& request);
 
 }  // namespace kvd

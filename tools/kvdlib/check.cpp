@@ -1,11 +1,11 @@
-#include "check.h"
+#include "kvdlib/check.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "coefficient_file.h"
+#include "kvdlib/text_form.h"
 #include "records.h"
-#include "text_form.h"
 
 namespace kvd {
 
@@ -63,7 +63,7 @@ void check_header(int number, const MapRecord& map, std::vector<std::string>& fi
                                 std::to_string(highest) + ", above the order " + std::to_string(max_order) +
                                 " that characteristic " + users + " evaluates"));
     }
-    for (int k = 10; k < RECORD_HEADER_ENTRIES; ++k) {
+    for (int k = 10; k < MAP_HEADER_ENTRIES; ++k) {
         if (h[static_cast<std::size_t>(k)] != 0) {
             findings.push_back(note("header entries 11-20 are not all zero (they are not used)"));
             break;
@@ -80,7 +80,7 @@ void check_record(int number, const Bytes& data, std::string& summary, std::vect
         findings.push_back(note("records after 9 are never read"));
         return;
     }
-    const std::size_t needed = map_record_bytes(terms, functions);
+    const std::size_t needed = map_record_bytes({terms, functions});
     summary = std::to_string(terms) + " x " + std::to_string(functions) + ", " + std::to_string(data.size()) + " bytes";
     if (data.size() == PLACEHOLDER_RECORD_BYTES) {
         findings.push_back(note("placeholder, no map: a request for it ends with record too short"));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framing.h"
+#include "kvdlib/framing.h"
 
 namespace kvd {
 
@@ -16,10 +16,19 @@ struct CheckReport {
     int notes = 0;
 };
 
+// check_file_bytes
+//   given:    bytes, a whole file; name, the file for the report
+//   returns:  the report: a line for the file (framing, end mark, bytes after
+//             it, records missing), then a line per record with its findings,
+//             and the counts of problems and notes
 CheckReport check_file_bytes(const Bytes& bytes, const std::string& name);
 
-// The findings of one record's data (number counted from 1), appended to
-// `findings` as "problem: ..." or "note: ..."; the summary goes to `summary`.
+// check_record
+//   given:    number, the record's place in the file counted from 1; data,
+//             its bytes
+//   fills:    summary, the shape, size, header and value range in one line;
+//             findings, appended "problem: ..." or "note: ..." lines (the
+//             model's header check among them)
 void check_record(int number, const Bytes& data, std::string& summary, std::vector<std::string>& findings);
 
 }  // namespace kvd

@@ -1,26 +1,18 @@
-#include "framing.h"
+#include "kvdlib/framing.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <unistd.h>
 
-#include "coefficient_file.h"
-#include "kvd_error.h"
+#include "kvdlib/kvd_error.h"
 
 namespace kvd {
 
 namespace {
 
 constexpr int FULL_BLOCK = FULL_BLOCK_BYTES;  // 128 data bytes
-
-std::string hex_byte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
-    return text;
-}
 
 std::string errno_text(int error) { return std::strerror(error); }
 
@@ -34,6 +26,12 @@ BlockPlan normal_block_plan(std::size_t record_bytes) {
         left -= FULL_BLOCK;
     }
     plan.push_back(static_cast<int>(left));
+    return plan;
+}
+
+BlockPlan empty_final_block_plan(std::size_t record_bytes) {
+    BlockPlan plan(record_bytes / FULL_BLOCK, FULL_BLOCK);
+    plan.push_back(0);
     return plan;
 }
 
@@ -59,24 +57,28 @@ std::string block_plan_problem(const BlockPlan& plan, std::size_t record_bytes) 
     return {};
 }
 
+void append_framed_record(Bytes& out, std::span<const std::uint8_t> data, const BlockPlan& plan) {
+    const BlockPlan& blocks = plan.empty() ? normal_block_plan(data.size()) : plan;
+    std::size_t at = 0;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const bool last = b + 1 == blocks.size();
+        const std::uint8_t length = last ? static_cast<std::uint8_t>(blocks[b]) : CONTINUED_BLOCK;
+        const std::size_t count = static_cast<std::size_t>(blocks[b]);
+        out.push_back(length);
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + count));
+        at += count;
+        out.push_back(length);
+    }
+}
+
 Bytes frame_file(std::span<const Bytes> records, std::span<const BlockPlan> plans) {
     Bytes out;
-    out.push_back(FILE_MARK);
+    out.push_back(COEFFICIENT_FILE_MARK);
     for (std::size_t r = 0; r < records.size(); ++r) {
-        const Bytes& data = records[r];
-        BlockPlan plan = (r < plans.size() && !plans[r].empty()) ? plans[r] : normal_block_plan(data.size());
-        std::size_t at = 0;
-        for (std::size_t b = 0; b < plan.size(); ++b) {
-            const bool last = b + 1 == plan.size();
-            const std::uint8_t length = last ? static_cast<std::uint8_t>(plan[b]) : CONTINUED_BLOCK;
-            out.push_back(length);
-            out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
-                       data.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(plan[b])));
-            at += static_cast<std::size_t>(plan[b]);
-            out.push_back(length);
-        }
+        append_framed_record(out, records[r], r < plans.size() ? plans[r] : BlockPlan{});
     }
-    out.push_back(END_OF_FILE_MARK);
+    out.push_back(COEFFICIENT_END_MARK);
     return out;
 }
 
@@ -86,7 +88,7 @@ ScanResult scan_file(std::span<const std::uint8_t> bytes) {
         result.problem = "the file is empty (no file mark 0x4B)";
         return result;
     }
-    if (bytes[0] != FILE_MARK) {
+    if (bytes[0] != COEFFICIENT_FILE_MARK) {
         result.problem = "first byte " + hex_byte(bytes[0]) + " is not the file mark 0x4B";
         return result;
     }
@@ -96,7 +98,7 @@ ScanResult scan_file(std::span<const std::uint8_t> bytes) {
             result.end_offset = at;
             return result;  // physical end at a record boundary
         }
-        if (bytes[at] == END_OF_FILE_MARK) {
+        if (bytes[at] == COEFFICIENT_END_MARK) {
             result.end_mark = true;
             result.end_offset = at + 1;
             result.bytes_after_end_mark = bytes.size() - (at + 1);
@@ -143,49 +145,31 @@ ScanResult scan_file(std::span<const std::uint8_t> bytes) {
     }
 }
 
-std::size_t map_record_bytes(int fourier_terms, int geo_functions) {
-    return RECORD_HEADER_BYTES + 8u * static_cast<std::size_t>(fourier_terms) * static_cast<std::size_t>(geo_functions);
-}
-
-void put_int32(Bytes& out, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(bits >> shift));
-}
-
-void put_float(Bytes& out, float value) { put_int32(out, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(value))); }
-
-std::int32_t get_int32(const std::uint8_t* at) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-                               (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
-    return static_cast<std::int32_t>(bits);
-}
-
-float get_float(const std::uint8_t* at) { return std::bit_cast<float>(static_cast<std::uint32_t>(get_int32(at))); }
-
 Bytes encode_map_record(const MapRecord& map) {
-    Bytes out;
-    out.reserve(map_record_bytes(map.fourier_terms, map.geo_functions) + map.extra.size());
-    for (std::int32_t entry : map.header) put_int32(out, entry);
-    for (float value : map.values) put_float(out, value);
+    Bytes out(MAP_HEADER_BYTES + 4 * map.values.size());
+    std::uint8_t* at = out.data();
+    for (std::int32_t entry : map.header) {
+        write_int32_le(entry, at);
+        at += 4;
+    }
+    for (float value : map.values) {
+        write_float_le(value, at);
+        at += 4;
+    }
     out.insert(out.end(), map.extra.begin(), map.extra.end());
     return out;
 }
 
 bool decode_map_record(std::span<const std::uint8_t> data, int fourier_terms, int geo_functions, MapRecord& map) {
-    const std::size_t needed = map_record_bytes(fourier_terms, geo_functions);
+    const std::size_t needed = map_record_bytes({fourier_terms, geo_functions});
     if (data.size() < needed) return false;
     map.fourier_terms = fourier_terms;
     map.geo_functions = geo_functions;
-    for (int i = 0; i < RECORD_HEADER_ENTRIES; ++i) map.header[static_cast<std::size_t>(i)] = get_int32(&data[4u * static_cast<std::size_t>(i)]);
-    const std::size_t count = 2u * static_cast<std::size_t>(fourier_terms) * static_cast<std::size_t>(geo_functions);
-    map.values.resize(count);
-    for (std::size_t k = 0; k < count; ++k) map.values[k] = get_float(&data[RECORD_HEADER_BYTES + 4 * k]);
+    for (std::size_t i = 0; i < map.header.size(); ++i) map.header[i] = read_int32_le(&data[4 * i]);
+    map.values.resize((needed - MAP_HEADER_BYTES) / 4);
+    for (std::size_t k = 0; k < map.values.size(); ++k) map.values[k] = read_float_le(&data[MAP_HEADER_BYTES + 4 * k]);
     map.extra.assign(data.begin() + static_cast<std::ptrdiff_t>(needed), data.end());
     return true;
-}
-
-std::string coefficient_file_name(int month) {
-    return std::string("DISKB") + MONTH_ABBREVIATION[month - 1] + ".KVD";
 }
 
 Bytes read_binary_file(const std::filesystem::path& path, const std::string& operation) {

@@ -1,13 +1,12 @@
-// Monthly coefficient files as bytes: the length-framed records, the map
-// record layout (20 header integers, then the coefficients of both activity
-// levels) and whole-file reading and writing.
+// Monthly coefficient files as whole byte strings, for the tools, tests,
+// benchmarks and fuzz targets: framing records into blocks and scanning them
+// out again, a map record as a header and a list of values, and whole-file
+// reading and writing. The format itself (marks, shapes, header layout,
+// little-endian numbers, file names) is coefficient_format.h of the model.
 //
-// Framing: file mark 0x4B; per record one or more blocks, each a length byte
-// L, L data bytes and L again; L = 0x81 carries 128 bytes and the record goes
-// on, L = 0..128 ends the record; 0x82 where a length byte is due ends the
-// file. Multi-byte values are little-endian. Files written here use the
-// normal framing (full 0x81 blocks while more than 128 bytes remain, then
-// one final block of 1..128 bytes) unless an explicit block plan is given.
+// Files written here use the normal framing (full 0x81 blocks while more
+// than 128 bytes remain, then one final block of 1..128 bytes) unless an
+// explicit block plan is given.
 #pragma once
 
 #include <array>
@@ -18,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "coefficient_format.h"
+
 namespace kvd {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr int RECORD_HEADER_ENTRIES = 20;
-inline constexpr std::size_t RECORD_HEADER_BYTES = 80;
 // A record of exactly this many bytes stands in for a map a file does not
 // hold: it can be skipped on the way to a later record, and a read of it as
 // a map fails with the record-too-short report.
@@ -32,13 +31,38 @@ inline constexpr std::size_t PLACEHOLDER_RECORD_BYTES = 4;
 // Data sizes of the blocks of one record: every block but the last carries
 // 128 bytes and is marked 0x81; the last carries 0..128 bytes.
 using BlockPlan = std::vector<int>;
+
+// normal_block_plan
+//   given:    record_bytes, the size of a record's data
+//   returns:  the normal plan: 128 while more than 128 bytes remain, then
+//             the rest (1..128; a single 0 for an empty record)
 BlockPlan normal_block_plan(std::size_t record_bytes);
-// Empty when the plan fits the record; otherwise why not.
+
+// empty_final_block_plan
+//   given:    record_bytes, a positive multiple of 128
+//   returns:  the other framing the reader accepts for such a record: every
+//             block a full 0x81 one, then the empty final block 0x00 0x00
+BlockPlan empty_final_block_plan(std::size_t record_bytes);
+
+// block_plan_problem
+//   given:    plan; record_bytes, the data it is to carry
+//   returns:  empty when the plan fits the record (all blocks but the last
+//             128, the last 0..128, the sizes adding up); otherwise why not
 std::string block_plan_problem(const BlockPlan& plan, std::size_t record_bytes);
 
-// The whole file: mark, records, end-of-file mark. `plans` is either empty
-// (normal framing throughout) or holds one plan per record, where an empty
-// plan means the normal one. Plans must fit (see block_plan_problem).
+// append_framed_record
+//   given:    out, the file so far; data, one record; plan, a plan that fits
+//             it (see block_plan_problem), or empty for the normal one
+//   returns:  nothing; the record's blocks are appended to out
+//   notes:    the one writer of blocks: frame_file and the tests' file
+//             builder use it.
+void append_framed_record(Bytes& out, std::span<const std::uint8_t> data, const BlockPlan& plan = {});
+
+// frame_file
+//   given:    records, the data of each record in file order; plans, either
+//             empty (normal framing throughout) or one plan per record, an
+//             empty plan meaning the normal one
+//   returns:  the whole file: file mark, the framed records, end-of-file mark
 Bytes frame_file(std::span<const Bytes> records, std::span<const BlockPlan> plans = {});
 
 struct ScannedRecord {
@@ -55,46 +79,62 @@ struct ScanResult {
     std::string problem;                 // framing fault; empty when none
 };
 
-// Reads the framing without giving up at the first fault: the records read
-// before a fault are kept and the fault is described with its byte offset.
+// scan_file
+//   given:    bytes, a whole file
+//   returns:  the records whose framing is whole, in file order, and either
+//             the end found (end-of-file mark, with the bytes after it, or
+//             the physical end at a record boundary) or the first framing
+//             fault in words with its byte offset
+//   notes:    unlike the model's loader it keeps what it read before a
+//             fault, so that kvdtool check and unpack can show both.
 ScanResult scan_file(std::span<const std::uint8_t> bytes);
 
 // A map record decoded: header, the coefficients of both levels in file
 // order (level, then function, then Fourier term), and any bytes after them.
 struct MapRecord {
-    std::array<std::int32_t, RECORD_HEADER_ENTRIES> header{};
+    std::array<std::int32_t, MAP_HEADER_ENTRIES> header{};
     int fourier_terms = 0;       // N1
     int geo_functions = 0;       // N2
     std::vector<float> values;   // 2*N1*N2
     Bytes extra;
 };
 
-std::size_t map_record_bytes(int fourier_terms, int geo_functions);
+// encode_map_record
+//   given:    map
+//   returns:  its record data: the 20 header entries, the values, the extra
+//             bytes, numbers little-endian (the shape is not written; it is
+//             fixed by the record number)
 Bytes encode_map_record(const MapRecord& map);
-// The record's bytes as a map of the given shape; false when it is shorter.
+
+// decode_map_record
+//   given:    data, a record's bytes; fourier_terms N1 and geo_functions N2
+//   fills:    map: header, the 2 N1 N2 values, the bytes after them in extra
+//   returns:  false, map untouched, when data is shorter than
+//             map_record_bytes of the shape
 bool decode_map_record(std::span<const std::uint8_t> data, int fourier_terms, int geo_functions,
                        MapRecord& map);
 
-void put_int32(Bytes& out, std::int32_t value);
-void put_float(Bytes& out, float value);
-std::int32_t get_int32(const std::uint8_t* at);
-float get_float(const std::uint8_t* at);
-
-// "DISKB" + month abbreviation + ".KVD", month 1..12.
-std::string coefficient_file_name(int month);
-
-// Whole-file input and output; failures throw KvdError naming the file.
+// read_binary_file, read_text_file
+//   given:    path; operation, the words of the failure ("checking")
+//   returns:  the whole file's bytes, or the same as text
+//   notes:    a file that cannot be opened or read throws KvdError naming it.
 Bytes read_binary_file(const std::filesystem::path& path, const std::string& operation);
 std::string read_text_file(const std::filesystem::path& path, const std::string& operation);
 
-// Writes files so that none is left half-written: every file goes to a
-// temporary name beside its target first, and only when all of them are
-// complete are they renamed into place. On a failure every temporary is
-// removed and nothing was renamed.
+// One file to be written: where, and its whole contents.
 struct PendingFile {
     std::filesystem::path path;
     Bytes bytes;
 };
+
+// write_files_atomically
+//   given:    files; operation, the words of a failure
+//   returns:  nothing; every file is in place, or none was replaced
+//   notes:    every file goes to a temporary name beside its target first
+//             (synced), and only when all are complete are they renamed into
+//             place; a target that exists and is not a plain file is refused
+//             before anything is written. On a failure (KvdError) every
+//             temporary is removed and files renamed before it stay complete.
 void write_files_atomically(std::span<const PendingFile> files, const std::string& operation);
 
 }  // namespace kvd

@@ -1,4 +1,4 @@
-#include "numbers.h"
+#include "kvdlib/numbers.h"
 
 #include <cctype>
 #include <cerrno>

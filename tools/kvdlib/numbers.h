@@ -8,20 +8,29 @@
 
 namespace kvd {
 
-// A decimal real: optional sign, digits with an optional decimal point (at
-// least one digit), optional exponent E, e, D or d with optional sign and
-// digits. The value must lie within single-precision range (results below
-// the smallest normal number are kept as the nearest float). False with the
-// reason in `why` otherwise.
+// parse_decimal_real
+//   given:    token: optional sign, digits with an optional decimal point (at
+//             least one digit), optional exponent E, e, D or d with optional
+//             sign and digits
+//   fills:    value, the nearest single-precision number (below the smallest
+//             normal number the nearest float is kept); or why, the reason
+//   returns:  false for any other token or a value beyond single precision
 bool parse_decimal_real(std::string_view token, float& value, std::string& why);
 
-// An optional sign and decimal digits, within 32-bit signed range.
+// parse_int32
+//   given:    token, an optional sign and decimal digits
+//   fills:    value; or why, the reason
+//   returns:  false for any other token or a value beyond 32-bit signed range
 bool parse_int32(std::string_view token, std::int32_t& value, std::string& why);
 
-// Leading and trailing blanks (spaces and tabs) removed.
+// trim_blanks
+//   given:    text
+//   returns:  text without its leading and trailing spaces and tabs
 std::string_view trim_blanks(std::string_view text);
 
-// The lines of a text, line ends LF or CR LF (the CR removed).
+// split_lines
+//   given:    text
+//   returns:  its lines, line ends LF or CR LF (the CR removed); views into text
 std::vector<std::string_view> split_lines(std::string_view text);
 
 }  // namespace kvd

@@ -1,12 +1,12 @@
-#include "public_sets.h"
+#include "kvdlib/public_sets.h"
 
 #include <cstdio>
 #include <optional>
 #include <string_view>
 
-#include "framing.h"
-#include "kvd_error.h"
-#include "numbers.h"
+#include "kvdlib/framing.h"
+#include "kvdlib/kvd_error.h"
+#include "kvdlib/numbers.h"
 
 namespace kvd {
 

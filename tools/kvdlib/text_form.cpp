@@ -1,4 +1,4 @@
-#include "text_form.h"
+#include "kvdlib/text_form.h"
 
 #include <bit>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "coefficient_file.h"
-#include "kvd_error.h"
-#include "numbers.h"
+#include "kvdlib/kvd_error.h"
+#include "kvdlib/numbers.h"
 
 namespace kvd {
 
@@ -182,11 +182,11 @@ TextRecord parse_record(Reader& reader, int number) {
         if (count < 0) reader.fail(which + ": a negative byte count");
         reader.hex_bytes(static_cast<std::size_t>(count), record.data, which + " raw bytes");
     } else if (is_keyword(tokens, "header")) {
-        if (tokens.size() != 1 + RECORD_HEADER_ENTRIES) {
+        if (tokens.size() != 1 + MAP_HEADER_ENTRIES) {
             reader.fail(which + ": 'header' needs 20 integers, found " + std::to_string(tokens.size() - 1));
         }
         MapRecord map;
-        for (int k = 0; k < RECORD_HEADER_ENTRIES; ++k) {
+        for (int k = 0; k < MAP_HEADER_ENTRIES; ++k) {
             map.header[static_cast<std::size_t>(k)] =
                 reader.integer(tokens[static_cast<std::size_t>(k) + 1], which + " header entry " + std::to_string(k + 1));
         }

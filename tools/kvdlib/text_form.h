@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "framing.h"
+#include "kvdlib/framing.h"
 
 namespace kvd {
 
@@ -42,16 +42,31 @@ struct TextRecord {
     BlockPlan blocks;  // empty: the normal framing
 };
 
-// The shape of record `number` (1..9 fixed); false for records after 9.
+// fixed_record_shape
+//   given:    number, a record's place in the file counted from 1
+//   fills:    fourier_terms N1 and geo_functions N2 of MAP_RECORD_SHAPE, for
+//             records 1..9
+//   returns:  false, nothing filled, for records after 9 (their shape is free)
 bool fixed_record_shape(int number, int& fourier_terms, int& geo_functions);
 
-// The text of one record, starting with its "record N" line.
+// record_text
+//   given:    number, data, blocks: a record as scanned
+//   returns:  its text, from the "record N" line: a "blocks" line unless
+//             framed the normal way, then the map (header, shape, levels,
+//             extra) when the record is one of 1..9 and data holds a whole
+//             map of its shape, else "raw" and the bytes
 std::string record_text(int number, const Bytes& data, const BlockPlan& blocks);
 
-// The whole text of a scanned file, from "kvdtext 1" to "end".
+// file_text
+//   given:    records, as scan_file found them; source_name, for the comment
+//             line that says where the text came from
+//   returns:  the whole text, from "kvdtext 1" to "end"
 std::string file_text(const std::vector<ScannedRecord>& records, const std::string& source_name);
 
-// Reads the text form; bad text throws KvdError naming `name` and the line.
+// parse_text_form
+//   given:    text; name, the file for the messages
+//   returns:  the records in file order, each with its plan (empty: normal)
+//   notes:    bad text throws KvdError naming the line and what was expected.
 std::vector<TextRecord> parse_text_form(const std::string& text, const std::string& name);
 
 }  // namespace kvd

@@ -18,12 +18,12 @@
 #include <string_view>
 #include <vector>
 
-#include "build.h"
-#include "check.h"
-#include "framing.h"
-#include "kvd_error.h"
+#include "kvdlib/build.h"
+#include "kvdlib/check.h"
+#include "kvdlib/framing.h"
+#include "kvdlib/kvd_error.h"
+#include "kvdlib/text_form.h"
 #include "run_failure.h"
-#include "text_form.h"
 
 namespace {
 

@@ -1,0 +1,88 @@
+#include "peldor/table_input.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "coefficient_file.h"
+#include "platform/run_failure.h"
+#include "records.h"
+
+namespace {
+
+// Hours and index values: twelve 6-column fields a record from column 4.
+constexpr int VALUES_PER_RECORD = 12;
+constexpr int FIRST_VALUE_COLUMN = 4;
+constexpr int VALUE_FIELD_WIDTH = 6;
+
+void copy_text(char* target, const std::string& text, size_t width) {
+    std::memset(target, ' ', width);
+    std::memcpy(target, text.data(), text.size() < width ? text.size() : width);
+}
+
+int value_column(int position) { return FIRST_VALUE_COLUMN + VALUE_FIELD_WIDTH * (position % VALUES_PER_RECORD); }
+
+// The console text of a rejection: "peldor: reading input data file NAME:
+// CONDITION", the condition naming the record, its columns and the value.
+ReadOutcome rejected(const InputDataFile& input, const char* condition) {
+    return rejected_request(failure_message("reading input data file", input.name(), condition));
+}
+
+}  // namespace
+
+ReadOutcome read_table_place(InputDataFile& input, TablePlace& place) {
+    input.next_record("place record");
+    copy_text(place.title_text, input.text_field(1, 20), sizeof place.title_text);
+    place.latitude = input.real_field(21, 10, 1, "latitude");
+    place.longitude = input.real_field(31, 10, 1, "longitude");
+
+    input.next_record("hour count record");
+    place.hour_count = input.integer_field(1, 3, "hour count");
+    if (place.hour_count > MAX_TABLE_HOURS) {
+        char condition[160];
+        std::snprintf(condition, sizeof condition,
+                      "record %ld, columns 1-3: hour count %d is above the %d rows of a table; request rejected",
+                      input.record_number(), static_cast<int>(place.hour_count), MAX_TABLE_HOURS);
+        return rejected(input, condition);
+    }
+
+    for (float& hour : place.hours) hour = 0.0f;
+    if (place.hour_count <= 0) {
+        input.next_record("hour record");
+    } else {
+        for (int h = 0; h < place.hour_count; ++h) {
+            if (h % VALUES_PER_RECORD == 0) input.next_record("hour record");
+            const std::string what = "hour " + std::to_string(h + 1);
+            place.hours[h] = input.real_field(value_column(h), VALUE_FIELD_WIDTH, 1, what);
+        }
+    }
+
+    place.lat_rad = place.latitude * model_constants.DEG_TO_RAD;
+    place.long_rad = place.longitude * model_constants.DEG_TO_RAD;
+    return {};
+}
+
+ReadOutcome read_monthly_index(InputDataFile& input, MonthlyIndex& index) {
+    input.next_record("solar index record");
+    copy_text(index.year_text, input.text_field(2, 4), sizeof index.year_text);
+    index.index_code = input.integer_field(6, 5, "index code");
+
+    input.next_record("solar index values record");
+    for (int m = 0; m < TABLE_MONTHS; ++m) {
+        const std::string what = std::string("index value of ") + MONTH_ABBREVIATION[m];
+        const float value = input.real_field(value_column(m), VALUE_FIELD_WIDTH, 1, what);
+        index.index_values[m] = value;
+        // Such a month would only give meaningless tables.
+        if (table_index(index) == TableIndex::Flux && 1123.0f * value + 95524.0f < 0.0f) {
+            const int column = value_column(m);
+            char condition[200];
+            std::snprintf(condition, sizeof condition,
+                          "record %ld, columns %d-%d: the flux %.2f of %s gives no R12 (1123 FLUX + 95524 must "
+                          "not be negative: FLUX -85.06 or more); request rejected",
+                          input.record_number(), column, column + VALUE_FIELD_WIDTH - 1, static_cast<double>(value),
+                          MONTH_ABBREVIATION[m]);
+            return rejected(input, condition);
+        }
+    }
+    return {};
+}

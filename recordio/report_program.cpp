@@ -1,0 +1,24 @@
+#include "recordio/report_program.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "coefficient_file.h"
+#include "platform/run_failure.h"
+#include "recordio/plain_words.h"
+#include "recordio/value_sink.h"
+
+void run_report_program(int argc, char** argv, const ReportProgram& program) {
+    set_program_name(program.text.name);
+    const ReportOptions options = parse_report_command_line(argc, argv, program.text);
+    if (options.check) {
+        std::exit(check_input_file(program.input_kind, options.input.value_or(program.default_input_name)));
+    }
+    const std::string directory = coefficient_directory_for(options);
+    if (!directory.empty()) set_coefficient_directory(directory);
+    preset_dialogue_answers(options);
+    set_failure_note(coefficient_failure_note);
+    if (options.csv) request_value_csv(*options.csv);
+    program.run_report();
+    std::abort();  // not reached: the run ends the process with its return code
+}
