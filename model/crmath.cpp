@@ -27,9 +27,9 @@
 //
 // Method. Each function is evaluated in double precision (argument reduction
 // and Taylor series, constant tables computed with MPFR by
-// tests/crmath/crmath_gen_tables.cpp) with a relative error below 2^-50;
-// the bound is the sum of the roundings and series remainders stated at each
-// kernel. The double result rounded once to float is the correctly rounded
+// tests/crmath/crmath_gen_tables.cpp) with a relative error below 2^-50
+// (sin and cos below 2^20: 2^-49.99, tan there 2^-48.9); the bound is the
+// sum of the roundings and series remainders stated at each kernel. The double result rounded once to float is the correctly rounded
 // float unless the exact value may lie on the other side of a rounding
 // boundary (a midpoint of two floats, or the overflow threshold): the code
 // tests whether the double result lies within 2^-44 relative (64 times the
@@ -39,27 +39,35 @@
 // midpoint (x^y with y = n/2^k, x an exact 2^k-th power, e.g.
 // 66049^1.5 = 16974593) is detected exactly and rounded to even.
 //
-// sin and cos reduce |x| < 2^20 by Cody-Waite with pi/2 in four parts
-// (33 + 33 + 53 + 53 bits; the first two products are exact) and larger |x|
-// by Payne-Hanek: the 24-bit significand times a 192-bit window of 2/pi
-// taken from a 512-bit table, exact in integer arithmetic, so that every
-// finite float is reduced with a relative error below 2^-100.
+// sin, cos and tan below 2^20 (every angle the model forms) reduce |x| to
+// N pi/64 + r, |r| <= pi/128, by Cody-Waite with pi/64 in three parts (28 +
+// 28 + 53 bits), and combine a table of sin and cos of j pi/64 with short
+// series in r. The fallback, and the double path from 2^20 on, reduce to
+// k pi/2 + r, |r| <= pi/4: |x| < 2^20 by Cody-Waite with pi/2 in four parts
+// (33 + 33 + 53 + 53 bits; the first two products are exact), larger |x| by
+// Payne-Hanek: the 24-bit significand times a 192-bit window of 2/pi taken
+// from a 512-bit table, exact in integer arithmetic, so that every finite
+// float is reduced with a relative error below 2^-100.
 //
 // How the rounding is known to be correct.
-//   The double paths: measured against MPFR over 2*10^6 arguments each, the
-//   largest relative errors are 2^-51.0 (tan), 2^-50.9 (asin), 2^-51.1
-//   (acos), 2^-51.6 (sin, cos), 2^-51.8 (atan), 2^-53.0 (exp, pow): inside
-//   the 2^-50 of the analysis, 2^6.9 below the 2^-44 that sends an
-//   argument to the fallback.
+//   The double paths: measured against MPFR over 2*10^6 arguments each
+//   (3*10^6 for sin, cos and tan below 2^20, a third of them next to the
+//   table cells' edges), the largest relative errors are 2^-51.1 (tan),
+//   2^-51.2 (asin), 2^-51.6 (acos), 2^-51.5 (sin), 2^-51.7 (cos), 2^-51.8
+//   (atan), 2^-53.0 (exp, pow): inside the bounds of the analysis, 2^6.9 or
+//   more below the 2^-44 that sends an argument to the fallback.
 //   One-argument functions, exhaustively (tests/crmath/crmath_exhaustive,
 //   6 threads, GCC 12 -O2, glibc 2.36, MPFR 4.2.0): every one of the 2^32
 //   float bit patterns (NaNs, infinities, subnormals included) for sin, cos
 //   (half of them through cr_sincosf), tan, asin, acos, atan and exp;
-//   0 mismatches. sin and cos also with every float against MPFR directly
-//   (997 s and 673 s); all seven two-tier (21-74 s each): where the C
+//   0 mismatches. All seven two-tier (15-77 s each; sin 60 s, cos 60 s,
+//   tan 77 s, asin 50 s, acos 51 s, atan 19 s, exp 43 s): where the C
 //   library's double function lies farther than 2^-40 relative from a float
 //   rounding boundary its nearest float must be the result, every other
 //   float (and every NaN, infinite or zero result) is compared with MPFR.
+//   (An earlier form of sin and cos, with the series on |r| <= pi/4 that
+//   now serves only |x| >= 2^20, was also compared with MPFR at every float:
+//   997 s and 673 s, 0 mismatches.)
 //   pow: exhaustive over every x in [+0, 1] (1065353217 floats) for the
 //   exponents 1.2, 1.31, -0.3055, -0.302, -0.2, -0.1, -0.01, 0.05, 0.093,
 //   0.0984, 0.11, 0.14, 0.19, 0.25, 0.5, 1.5, 2, 3, -1, -0.5 (the model's
@@ -252,6 +260,24 @@ constexpr double FAST_ERROR = 0x1p-44;
 inline void crmath_probe(double) {}
 #endif
 
+// The test of finish below, for a result known to round to a normal float
+// (or to be 0): sin, cos, tan, asin, acos and atan of |x| >= 2^-12, exp of
+// -87 < x < 88.5. From the bits of y alone: the midpoints of two floats are
+// the doubles whose 29 bits below the float precision are 2^28, and a
+// window of 512 units in the last place of y is at least 2^-44 |y| (an
+// edge of a binade is a float, 2^28 units from any midpoint). So it sends
+// every argument to the fallback that finish sends, and a few more.
+inline float finish_normal(double y, float (*slow)(float), float x) {
+    crmath_probe(y);
+#ifdef CRMATH_ALWAYS_FALLBACK
+    return slow(x);
+#else
+    const uint64_t low = double_bits(y) & 0x1fffffffu;
+    if (low - (0x10000000u - 512u) > 1024u) return static_cast<float>(y);
+    return slow(x);
+#endif
+}
+
 inline float finish(double y, float (*slow)(float), float x) {
     crmath_probe(y);
     if (!ambiguous(std::fabs(y), std::fabs(y) * FAST_ERROR)) return to_float(y);
@@ -315,16 +341,72 @@ constexpr DD EXP2_TABLE[32] = {
     {0x1.ea4afa2a490dap+0, -0x1.e9c23179c2893p-54},
     {0x1.f50765b6e454p+0, 0x1.9d3e12dd8a18bp-54},
 };
-// atan(i/8), i = 0..8.
-constexpr DD ATAN_TABLE[9] = {
+// atan(i/64), i = 0..64.
+constexpr DD ATAN_TABLE[65] = {
     {0x0p+0, 0x0p+0},
+    {0x1.fff555bbb729bp-7, -0x1.220c39d4dff5p-61},
+    {0x1.ffd55bba97625p-6, -0x1.5ec431444912cp-60},
+    {0x1.7fb818430da2ap-5, -0x1.86ef8f794f105p-63},
+    {0x1.ff55bb72cfdeap-5, -0x1.c934d86d23f1dp-60},
+    {0x1.3f59f0e7c559dp-4, 0x1.ac4ce285df847p-58},
+    {0x1.7ee182602f10fp-4, -0x1.cfb654c0c3d98p-58},
+    {0x1.be39ebe6f07c3p-4, 0x1.f7b8f29a05987p-58},
     {0x1.fd5ba9aac2f6ep-4, -0x1.cd37686760c17p-59},
+    {0x1.1e1fafb043727p-3, -0x1.b485914dacf8cp-59},
+    {0x1.3d6eee8c6626cp-3, 0x1.61a3b0ce9281bp-57},
+    {0x1.5c9811e3ec26ap-3, -0x1.054ab2c010f3dp-58},
+    {0x1.7b97b4bce5b02p-3, 0x1.347b0b4f881cap-58},
+    {0x1.9a6a8e96c8626p-3, 0x1.cf601e7b4348ep-59},
+    {0x1.b90d7529260a2p-3, 0x1.17b10d2e0e5abp-61},
+    {0x1.d77d5df205736p-3, 0x1.c648d1534597ep-57},
     {0x1.f5b75f92c80ddp-3, 0x1.8ab6e3cf7afbdp-57},
+    {0x1.09dc597d86362p-2, 0x1.62e47390cb865p-56},
+    {0x1.18bf5a30bf178p-2, 0x1.30ca4748b1bf9p-57},
+    {0x1.278372057ef46p-2, -0x1.077cdd36dfc81p-56},
+    {0x1.362773707ebccp-2, -0x1.963a544b672d8p-57},
+    {0x1.44aa436c2af0ap-2, -0x1.5d5e43c55b3bap-56},
+    {0x1.530ad9951cd4ap-2, -0x1.2566480884082p-57},
+    {0x1.614840309cfe2p-2, -0x1.a725715711fp-56},
     {0x1.6f61941e4def1p-2, -0x1.c63aae6f6e918p-56},
+    {0x1.7d5604b63b3f7p-2, 0x1.69c885c2b249ap-56},
+    {0x1.8b24d394a1b25p-2, 0x1.b6d0ba3748fa8p-56},
+    {0x1.98cd5454d6b18p-2, 0x1.9e6c988fd0a77p-56},
+    {0x1.a64eec3cc23fdp-2, -0x1.24dec1b50b7ffp-56},
+    {0x1.b3a911da65c6cp-2, 0x1.ae187b1ca504p-56},
+    {0x1.c0db4c94ec9fp-2, -0x1.cc1ce70934c34p-56},
+    {0x1.cde53432c1351p-2, -0x1.a2cfa4418f1adp-56},
     {0x1.dac670561bb4fp-2, 0x1.a2b7f222f65e2p-56},
+    {0x1.e77eb7f175a34p-2, 0x1.0e53dc1bf3435p-56},
+    {0x1.f40dd0b541418p-2, -0x1.a3992dc382a23p-57},
+    {0x1.0039c73c1a40cp-1, -0x1.b32c949c9d593p-55},
+    {0x1.0657e94db30dp-1, -0x1.d5b495f6349e6p-56},
+    {0x1.0c6145b5b43dap-1, 0x1.974fa13b5404fp-58},
+    {0x1.1255d9bfbd2a9p-1, -0x1.2bdaee1c0ee35p-58},
+    {0x1.1835a88be7c13p-1, 0x1.c621cec00c301p-55},
     {0x1.1e00babdefeb4p-1, -0x1.928df287a668fp-58},
+    {0x1.23b71e2cc9e6ap-1, 0x1.c421c9f38224ep-57},
+    {0x1.2958e59308e31p-1, -0x1.09e73b0c6c087p-56},
+    {0x1.2ee628406cbcap-1, 0x1.c5d5e9ff0cf8dp-55},
+    {0x1.345f01cce37bbp-1, 0x1.1021137c71102p-55},
+    {0x1.39c391cd4171ap-1, -0x1.2304331d8bf46p-55},
+    {0x1.3f13fb89e96f4p-1, 0x1.ecf8b492644fp-56},
+    {0x1.445065b795b56p-1, -0x1.f76d0163f79c8p-56},
     {0x1.4978fa3269ee1p-1, 0x1.2419a87f2a458p-56},
+    {0x1.4e8de5bb6ec04p-1, 0x1.4a33dbeb3796cp-55},
+    {0x1.538f57b89061fp-1, -0x1.1bb74abda520cp-55},
+    {0x1.587d81f732fbbp-1, -0x1.5e5c9d8c5a95p-56},
+    {0x1.5d58987169b18p-1, 0x1.0028e4bc5e7cap-57},
+    {0x1.6220d115d7b8ep-1, -0x1.2b785350ee8c1p-57},
+    {0x1.66d663923e087p-1, -0x1.6ea6febe8bbbap-56},
+    {0x1.6b798920b3d99p-1, -0x1.a80386188c50ep-55},
     {0x1.700a7c5784634p-1, -0x1.8c34d25aadef6p-56},
+    {0x1.748978fba8e0fp-1, 0x1.7b2a6165884a1p-59},
+    {0x1.78f6bbd5d315ep-1, 0x1.406a08980374p-55},
+    {0x1.7d528289fa093p-1, 0x1.560821e2f3aa9p-55},
+    {0x1.819d0b7158a4dp-1, -0x1.bf76229d3b917p-56},
+    {0x1.85d69576cc2c5p-1, 0x1.6b66e7fc8b8c3p-57},
+    {0x1.89ff5ff57f1f8p-1, -0x1.55b9a5e177a1bp-55},
+    {0x1.8e17aa99cc05ep-1, -0x1.ec182ab042f61p-56},
     {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55},
 };
 // ln x: x = 2^e m, m in [1 + i/64, 1 + (i+1)/64): inv ~ 1/(1 + (i+1/2)/64) of
@@ -487,6 +569,104 @@ inline Reduced reduce(uint32_t abs_bits, bool precise) {
     return reduce_large(abs_bits);
 }
 
+// ---------------------------------------------------------------- sine and cosine below 2^20
+// |x| = N pi/64 + r for |x| < 2^20, |r| <= pi/128 (1 + 2^-28): N from the
+// rounded product |x| 64/pi, which may miss the nearest integer by one only
+// where |r| is within 2^-28.6 pi/64 of pi/128. pi/64 = PIO64_1 + PIO64_2 +
+// PIO64_3 (28, 28, 53 bits; what is left out is below 2^-118): N < 2^24.35,
+// so N*PIO64_1 and N*PIO64_2 are exact; |x| - N*PIO64_1 is exact (both are
+// multiples of 2^-31 once |x| >= pi/128, the difference is below 2^-5; below
+// pi/128, N = 0). Two subtractions round, by 2^-53 |r| each, N*PIO64_3 by
+// at most 2^-88.6: the computed r is within 2^-52 |r| + 2^-87.6 of the exact
+// one. At the multiples of pi/2 (N = 0 mod 32), |r| > 2^-28 for every float
+// from pi/4 to 2^20 (smallest 2^-27.83, at x = 0x1.f9cbe2p+7), so there the
+// error is below 2^-52 |r| (1 + 2^-7).
+constexpr double SIXTY_FOUR_OVER_PI = 0x1.45f306dc9c883p+4;
+constexpr double PIO64_1 = 0x1.921fb54p-5;
+constexpr double PIO64_2 = 0x1.10b4612p-35;
+constexpr double PIO64_3 = -0x1.676733ae8fe48p-65;
+// sin and cos of j pi/64, j = 0..31, each as hi + lo (good to 2^-106).
+struct SinCosEntry {
+    double sin_hi;
+    double sin_lo;
+    double cos_hi;
+    double cos_lo;
+};
+constexpr SinCosEntry SINCOS_TABLE[32] = {
+    {0x0p+0, 0x0p+0, 0x1p+0, 0x0p+0},
+    {0x1.91f65f10dd814p-5, -0x1.912bd0d569a9p-61, 0x1.ff621e3796d7ep-1, -0x1.c57bc2e24aa15p-57},
+    {0x1.917a6bc29b42cp-4, -0x1.e2718d26ed688p-60, 0x1.fd88da3d12526p-1, -0x1.87df6378811c7p-55},
+    {0x1.2c8106e8e613ap-3, 0x1.13000a89a11ep-58, 0x1.fa7557f08a517p-1, -0x1.7a0a8ca13571fp-55},
+    {0x1.8f8b83c69a60bp-3, -0x1.26d19b9ff8d82p-57, 0x1.f6297cff75cbp-1, 0x1.562172a361fd3p-56},
+    {0x1.f19f97b215f1bp-3, -0x1.42deef11da2c4p-57, 0x1.f0a7efb9230d7p-1, 0x1.52c7adc6b4989p-56},
+    {0x1.294062ed59f06p-2, -0x1.5d28da2c4612dp-56, 0x1.e9f4156c62ddap-1, 0x1.760b1e2e3f81ep-55},
+    {0x1.58f9a75ab1fddp-2, -0x1.efdc0d58cf62p-62, 0x1.e212104f686e5p-1, -0x1.014c76c126527p-55},
+    {0x1.87de2a6aea963p-2, -0x1.72cedd3d5a61p-57, 0x1.d906bcf328d46p-1, 0x1.457e610231ac2p-56},
+    {0x1.b5d1009e15ccp-2, 0x1.5b362cb974183p-57, 0x1.ced7af43cc773p-1, -0x1.e7b6bb5ab58aep-58},
+    {0x1.e2b5d3806f63bp-2, 0x1.e0d891d3c6841p-58, 0x1.c38b2f180bdb1p-1, -0x1.6e0b1757c8d07p-56},
+    {0x1.073879922ffeep-1, -0x1.a5a014347406cp-55, 0x1.b728345196e3ep-1, -0x1.bc69f324e6d61p-55},
+    {0x1.1c73b39ae68c8p-1, 0x1.b25dd267f66p-55, 0x1.a9b66290ea1a3p-1, 0x1.9f630e8b6dac8p-60},
+    {0x1.30ff7fce17035p-1, -0x1.efcc626f74a6fp-57, 0x1.9b3e047f38741p-1, -0x1.30ee286712474p-55},
+    {0x1.44cf325091dd6p-1, 0x1.8076a2cfdc6b3p-57, 0x1.8bc806b151741p-1, -0x1.2c5e12ed1336dp-55},
+    {0x1.57d69348cecap-1, -0x1.75720992bfbb2p-55, 0x1.7b5df226aafafp-1, -0x1.0f537acdf0ad7p-56},
+    {0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55, 0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55},
+    {0x1.7b5df226aafafp-1, -0x1.0f537acdf0ad7p-56, 0x1.57d69348cecap-1, -0x1.75720992bfbb2p-55},
+    {0x1.8bc806b151741p-1, -0x1.2c5e12ed1336dp-55, 0x1.44cf325091dd6p-1, 0x1.8076a2cfdc6b3p-57},
+    {0x1.9b3e047f38741p-1, -0x1.30ee286712474p-55, 0x1.30ff7fce17035p-1, -0x1.efcc626f74a6fp-57},
+    {0x1.a9b66290ea1a3p-1, 0x1.9f630e8b6dac8p-60, 0x1.1c73b39ae68c8p-1, 0x1.b25dd267f66p-55},
+    {0x1.b728345196e3ep-1, -0x1.bc69f324e6d61p-55, 0x1.073879922ffeep-1, -0x1.a5a014347406cp-55},
+    {0x1.c38b2f180bdb1p-1, -0x1.6e0b1757c8d07p-56, 0x1.e2b5d3806f63bp-2, 0x1.e0d891d3c6841p-58},
+    {0x1.ced7af43cc773p-1, -0x1.e7b6bb5ab58aep-58, 0x1.b5d1009e15ccp-2, 0x1.5b362cb974183p-57},
+    {0x1.d906bcf328d46p-1, 0x1.457e610231ac2p-56, 0x1.87de2a6aea963p-2, -0x1.72cedd3d5a61p-57},
+    {0x1.e212104f686e5p-1, -0x1.014c76c126527p-55, 0x1.58f9a75ab1fddp-2, -0x1.efdc0d58cf62p-62},
+    {0x1.e9f4156c62ddap-1, 0x1.760b1e2e3f81ep-55, 0x1.294062ed59f06p-2, -0x1.5d28da2c4612dp-56},
+    {0x1.f0a7efb9230d7p-1, 0x1.52c7adc6b4989p-56, 0x1.f19f97b215f1bp-3, -0x1.42deef11da2c4p-57},
+    {0x1.f6297cff75cbp-1, 0x1.562172a361fd3p-56, 0x1.8f8b83c69a60bp-3, -0x1.26d19b9ff8d82p-57},
+    {0x1.fa7557f08a517p-1, -0x1.7a0a8ca13571fp-55, 0x1.2c8106e8e613ap-3, 0x1.13000a89a11ep-58},
+    {0x1.fd88da3d12526p-1, -0x1.87df6378811c7p-55, 0x1.917a6bc29b42cp-4, -0x1.e2718d26ed688p-60},
+    {0x1.ff621e3796d7ep-1, -0x1.c57bc2e24aa15p-57, 0x1.91f65f10dd814p-5, -0x1.912bd0d569a9p-61},
+};
+
+// The angle of a float |x| < 2^20: quadrant (N div 32) mod 4, the table index
+// j = N mod 32 and r; |x| = quadrant pi/2 + (j pi/64 + r) modulo 2 pi.
+struct SmallReduced {
+    int quadrant;
+    int j;
+    double r;
+};
+inline SmallReduced reduce_small(double ax) {
+    const double n = nearest_int(ax * SIXTY_FOUR_OVER_PI);
+    const int ni = static_cast<int>(n);
+    const double r = ((ax - n * PIO64_1) - n * PIO64_2) - n * PIO64_3;
+    return {(ni >> 5) & 3, ni & 31, r};
+}
+
+// sin and cos of theta = j pi/64 + r, from the table and sin r = r + r^3 p(r^2),
+// cos r = 1 + r^2 q(r^2) (Taylor to r^7 and r^8; for |r| <= 0.02455 the terms
+// left out are below 2^-61 |r| and 2^-75):
+//   sin theta = S + (S_lo + (S (cos r - 1) + C sin r)),
+//   cos theta = C + (C_lo + (C (cos r - 1) - S sin r)).
+// Error of sin theta, u = 2^-53. j = 0: it is the computed sin r itself:
+// the reduction's 2u|r| (1 + 2^-7), the series' roundings (about 5u on a
+// term below 2^-13 |r|) and the final addition's u: below 3.02u = 2^-51.4
+// relative. j >= 1: the result R = |sin theta| >= sin(pi/128) (1 - 2^-27)
+// and A = |C sin r| <= cos(pi/64) sin(pi/128 (1 + 2^-28)) < R, so with the
+// reduction 2.01u A, the rounding of sin r 1.01u A, of C sin r u A, C's own
+// error (C_lo is left out in that product) u A, the two inner additions
+// 2.01u R (|S (cos r - 1)| < 2^-16 R, its error negligible) and the last u R
+// the error is below 8.04u R = 2^-49.99 R (the worst is j = 1 with r near
+// -pi/128, where the terms cancel to a third; for j >= 2 it is below 4u).
+// cos theta: the same with S and C exchanged, j = 0 gives 1 + (cos r - 1)
+// within 1.01u, the worst is j = 31.
+inline void sincos_small(int j, double r, double& s, double& c) {
+    const double r2 = r * r;
+    const double sr = r + r * (r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0))));
+    const double cm = r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0 + r2 * (1.0 / 40320.0))));
+    const SinCosEntry& t = SINCOS_TABLE[j];
+    s = t.sin_hi + (t.sin_lo + (t.sin_hi * cm + t.cos_hi * sr));
+    c = t.cos_hi + (t.cos_lo + (t.cos_hi * cm - t.sin_hi * sr));
+}
+
 // ---------------------------------------------------------------- double kernels
 // Taylor series, |r| <= 0.786: the first term left out is below 2^-66
 // relative (sin: r^19/19!, cos: r^20/20!); Horner's rounding adds about 2^-53.
@@ -517,26 +697,25 @@ inline double cos_kernel(double r) {
     return 1.0 + r2 * p;
 }
 // atan for 0 <= z (any double, +inf included): atan z = atan(c) + atan(v)
-// with c = i/8 nearest z, v = (z - c)/(1 + c z), |v| <= 1/16; for z > 1,
-// pi/2 - atan(1/z) the same way. The series to v^13 leaves out below 2^-60
-// relative; about four roundings of 2^-53 otherwise.
+// with c = i/64 nearest z, v = (z - c)/(1 + c z), |v| <= 1/128 (z - c is
+// exact: Sterbenz, or c = 0); for z > 1, pi/2 - atan(1/z) the same way. The
+// series to v^7 leaves out below 2^-59 relative; about four roundings of
+// 2^-53 otherwise.
 inline double atan_series(double v) {
     const double v2 = v * v;
-    const double p =
-        -1.0 / 3.0 +
-        v2 * (1.0 / 5.0 + v2 * (-1.0 / 7.0 + v2 * (1.0 / 9.0 + v2 * (-1.0 / 11.0 + v2 * (1.0 / 13.0)))));
+    const double p = -1.0 / 3.0 + v2 * (1.0 / 5.0 + v2 * (-1.0 / 7.0));
     return v + v * (v2 * p);
 }
 inline double atan_positive(double z) {
     if (z <= 1.0) {
-        const int i = static_cast<int>(z * 8.0 + 0.5);
-        const double c = i * 0.125;
+        const int i = static_cast<int>(z * 64.0 + 0.5);
+        const double c = i * 0x1p-6;
         const double v = (z - c) / (1.0 + c * z);
         return ATAN_TABLE[i].hi + (ATAN_TABLE[i].lo + atan_series(v));
     }
     if (z > 0x1p60) return PIO2.hi + (PIO2.lo - 1.0 / z);
-    const int i = static_cast<int>(8.0 / z + 0.5);
-    const double c = i * 0.125;
+    const int i = static_cast<int>(64.0 / z + 0.5);
+    const double c = i * 0x1p-6;
     const double v = (1.0 - c * z) / (z + c);
     return (PIO2.hi - ATAN_TABLE[i].hi) + ((PIO2.lo - ATAN_TABLE[i].lo) - atan_series(v));
 }
@@ -788,25 +967,55 @@ float pow_slow(float ax, float y, bool negative_result) {
 
 // ---------------------------------------------------------------- the functions
 
+// a when pick, else b; and y with its sign flipped when flip. Without
+// branches: the quadrant and the sign of an angle are not predictable.
+inline double pick(bool choose_a, double a, double b) {
+    const uint64_t mask = -static_cast<uint64_t>(choose_a);
+    return double_from_bits((double_bits(a) & mask) | (double_bits(b) & ~mask));
+}
+inline double flip_sign(double y, uint32_t flip) {
+    return double_from_bits(double_bits(y) ^ (static_cast<uint64_t>(flip & 1u) << 63));
+}
+
+// Below 2^20 (every angle the model forms) the table path, beyond it the
+// Payne-Hanek reduction and the series on |r| <= pi/4.
+constexpr uint32_t SMALL_LIMIT_BITS = 0x49800000u;  // 2^20
+
 float cr_sinf(float x) {
     const uint32_t ab = float_bits(x) & 0x7fffffffu;
     if (ab >= 0x7f800000u) return x - x;  // NaN for NaN and +-inf
     if (ab < 0x39800000u) return x;       // |x| < 2^-12: |sin x - x| < 2^-26.5 |x|
-    const Reduced red = reduce(ab, false);
-    double y = (red.quadrant & 1) ? cos_kernel(red.r.hi) : sin_kernel(red.r.hi);
-    if (red.quadrant & 2) y = -y;
-    if (x < 0.0f) y = -y;
-    return finish(y, sin_slow, x);
+    double y;
+    if (ab < SMALL_LIMIT_BITS) {
+        const SmallReduced red = reduce_small(std::fabs(static_cast<double>(x)));
+        double s, c;
+        sincos_small(red.j, red.r, s, c);
+        y = flip_sign(pick(red.quadrant & 1, c, s), static_cast<uint32_t>(red.quadrant >> 1));
+    } else {
+        const Reduced red = reduce_large(ab);
+        y = (red.quadrant & 1) ? cos_kernel(red.r.hi) : sin_kernel(red.r.hi);
+        if (red.quadrant & 2) y = -y;
+    }
+    y = flip_sign(y, ab != float_bits(x));
+    return finish_normal(y, sin_slow, x);
 }
 
 float cr_cosf(float x) {
     const uint32_t ab = float_bits(x) & 0x7fffffffu;
     if (ab >= 0x7f800000u) return x - x;
     if (ab < 0x39800000u) return 1.0f;  // |x| < 2^-12: 1 - x^2/2 > 1 - 2^-25
-    const Reduced red = reduce(ab, false);
-    double y = (red.quadrant & 1) ? sin_kernel(red.r.hi) : cos_kernel(red.r.hi);
-    if (((red.quadrant + 1) >> 1) & 1) y = -y;
-    return finish(y, cos_slow, x);
+    double y;
+    if (ab < SMALL_LIMIT_BITS) {
+        const SmallReduced red = reduce_small(std::fabs(static_cast<double>(x)));
+        double s, c;
+        sincos_small(red.j, red.r, s, c);
+        y = flip_sign(pick(red.quadrant & 1, s, c), static_cast<uint32_t>((red.quadrant + 1) >> 1));
+    } else {
+        const Reduced red = reduce_large(ab);
+        y = (red.quadrant & 1) ? sin_kernel(red.r.hi) : cos_kernel(red.r.hi);
+        if (((red.quadrant + 1) >> 1) & 1) y = -y;
+    }
+    return finish_normal(y, cos_slow, x);
 }
 
 void cr_sincosf(float x, float& s, float& c) {
@@ -821,28 +1030,47 @@ void cr_sincosf(float x, float& s, float& c) {
         c = 1.0f;
         return;
     }
-    const Reduced red = reduce(ab, false);
-    const double ks = sin_kernel(red.r.hi);
-    const double kc = cos_kernel(red.r.hi);
-    double ys = (red.quadrant & 1) ? kc : ks;
-    double yc = (red.quadrant & 1) ? ks : kc;
-    if (red.quadrant & 2) ys = -ys;
-    if (x < 0.0f) ys = -ys;
-    if (((red.quadrant + 1) >> 1) & 1) yc = -yc;
-    s = finish(ys, sin_slow, x);
-    c = finish(yc, cos_slow, x);
+    int quadrant;
+    double ks, kc;
+    if (ab < SMALL_LIMIT_BITS) {
+        const SmallReduced red = reduce_small(std::fabs(static_cast<double>(x)));
+        sincos_small(red.j, red.r, ks, kc);
+        quadrant = red.quadrant;
+    } else {
+        const Reduced red = reduce_large(ab);
+        ks = sin_kernel(red.r.hi);
+        kc = cos_kernel(red.r.hi);
+        quadrant = red.quadrant;
+    }
+    const uint32_t q = static_cast<uint32_t>(quadrant);
+    const double ys = flip_sign(pick(q & 1, kc, ks), (q >> 1) ^ (ab != float_bits(x) ? 1u : 0u));
+    const double yc = flip_sign(pick(q & 1, ks, kc), (q + 1) >> 1);
+    s = finish_normal(ys, sin_slow, x);
+    c = finish_normal(yc, cos_slow, x);
 }
 
+// The quotient of the two results above: below 8.04u + 8.04u + u = 2^-48.9
+// relative on the table path. |tan x| < 2^28 for every float.
 float cr_tanf(float x) {
     const uint32_t ab = float_bits(x) & 0x7fffffffu;
     if (ab >= 0x7f800000u) return x - x;
     if (ab < 0x39800000u) return x;  // |x| < 2^-12: tan x - x < 2^-25.5 |x|
-    const Reduced red = reduce(ab, false);
-    const double ks = sin_kernel(red.r.hi);
-    const double kc = cos_kernel(red.r.hi);
-    double y = (red.quadrant & 1) ? -(kc / ks) : ks / kc;
-    if (x < 0.0f) y = -y;
-    return finish(y, tan_slow, x);
+    int quadrant;
+    double ks, kc;
+    if (ab < SMALL_LIMIT_BITS) {
+        const SmallReduced red = reduce_small(std::fabs(static_cast<double>(x)));
+        sincos_small(red.j, red.r, ks, kc);
+        quadrant = red.quadrant;
+    } else {
+        const Reduced red = reduce_large(ab);
+        ks = sin_kernel(red.r.hi);
+        kc = cos_kernel(red.r.hi);
+        quadrant = red.quadrant;
+    }
+    const bool odd = (quadrant & 1) != 0;
+    // Even quadrants tan theta, odd ones -1/tan theta = -cos theta / sin theta.
+    const double y = flip_sign(pick(odd, kc, ks) / pick(odd, ks, kc), (odd ? 1u : 0u) ^ (ab != float_bits(x) ? 1u : 0u));
+    return finish_normal(y, tan_slow, x);
 }
 
 float cr_atanf(float x) {
@@ -850,7 +1078,7 @@ float cr_atanf(float x) {
     if (ab > 0x7f800000u) return x + x;  // NaN
     if (ab < 0x39800000u) return x;      // |x| < 2^-12: x - atan x < 2^-25.5 |x|
     const double y = atan_positive(std::fabs(static_cast<double>(x)));
-    return finish(x < 0.0f ? -y : y, atan_slow, x);
+    return finish_normal(x < 0.0f ? -y : y, atan_slow, x);
 }
 
 float cr_asinf(float x) {
@@ -860,7 +1088,7 @@ float cr_asinf(float x) {
     if (ab < 0x39800000u) return x;          // |x| < 2^-12: asin x - x < 2^-26.5 |x|
     const double ax = std::fabs(static_cast<double>(x));
     const double y = atan_positive(ax / std::sqrt(1.0 - ax * ax));  // 1 - x^2 exact here
-    return finish(x < 0.0f ? -y : y, asin_slow, x);
+    return finish_normal(x < 0.0f ? -y : y, asin_slow, x);
 }
 
 float cr_acosf(float x) {
@@ -869,14 +1097,17 @@ float cr_acosf(float x) {
     if (ab > 0x3f800000u) return QUIET_NAN;
     const double xd = x;
     const double y = 2.0 * atan_positive(std::sqrt((1.0 - xd) / (1.0 + xd)));  // 1 -+ x exact
-    return finish(y, acos_slow, x);
+    return finish_normal(y, acos_slow, x);
 }
 
 float cr_expf(float x) {
     if (x != x) return x + x;
     if (x > 89.0f) return INF;    // exp(x) above FLT_MAX + ulp/2 from 88.7228 on
     if (x < -104.0f) return 0.0f;  // exp(x) below 2^-150 from -103.973 on
-    return finish(exp_core(static_cast<double>(x), 0.0), exp_slow, x);
+    const double y = exp_core(static_cast<double>(x), 0.0);
+    // Between -87 and 88.5 the result is a normal float, far from overflow.
+    if (x > -87.0f && x < 88.5f) return finish_normal(y, exp_slow, x);
+    return finish(y, exp_slow, x);
 }
 
 float cr_powf(float x, float y) {

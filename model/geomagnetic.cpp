@@ -141,9 +141,15 @@ void compute_geomagnetic_latitude(const float& lat_rad, const float& long_rad, f
     const ModelConstants& k = model_constants;
     const float pole_lat_rad = DIPOLE_POLE_LAT_DEG * k.DEG_TO_RAD;
     const float pole_long_rad = DIPOLE_POLE_LONG_DEG * k.DEG_TO_RAD;
+    // The pole's sine and cosine, once (the compiler cannot fold the calls);
+    // the same floats as calling the functions here every time.
+    static const float cos_pole_lat = cr_cosf(pole_lat_rad);
+    static const float sin_pole_lat = cr_sinf(pole_lat_rad);
+    float sin_lat;
+    float cos_lat;
+    cr_sincosf(lat_rad, sin_lat, cos_lat);  // the same results as cr_sinf and cr_cosf
 
-    float sine = cr_cosf(lat_rad) * cr_cosf(pole_lat_rad) * cr_cosf(long_rad - pole_long_rad) +
-                 cr_sinf(lat_rad) * cr_sinf(pole_lat_rad);
+    float sine = cos_lat * cos_pole_lat * cr_cosf(long_rad - pole_long_rad) + sin_lat * sin_pole_lat;
     // At the dipole pole itself rounding can carry the sine just past 1.
     if (sine > 1.0f) {
         sine = 1.0f;

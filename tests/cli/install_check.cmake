@@ -1,13 +1,15 @@
 # cmake -DBUILD_DIR=... -DPREFIX=... -P install_check.cmake
-# Installs the build into PREFIX and checks that the five programs and their
-# manual pages are there, each page with its title line.
+# Installs the build into PREFIX and checks that the programs (PROGRAMS, names
+# separated by commas) and their manual pages are there, each page with its
+# title line.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(program korva peldor tarvonel kvdtool ionpoint)
+string(REPLACE "," ";" programs "${PROGRAMS}")
+foreach(program ${programs})
   if(NOT EXISTS "${PREFIX}/bin/${program}")
     message(FATAL_ERROR "${program} was not installed in ${PREFIX}/bin")
   endif()

@@ -73,10 +73,10 @@ int main() {
         mpfr_exp2(v, v, MPFR_RNDN);
         print_dd("", v);
     }
-    std::printf("// atan(i/8)\n");
-    for (int i = 0; i <= 8; ++i) {
+    std::printf("// atan(i/64)\n");
+    for (int i = 0; i <= 64; ++i) {
         mpfr_set_ui(v, i, MPFR_RNDN);
-        mpfr_div_ui(v, v, 8, MPFR_RNDN);
+        mpfr_div_ui(v, v, 64, MPFR_RNDN);
         mpfr_atan(v, v, MPFR_RNDN);
         print_dd("", v);
     }
@@ -98,6 +98,30 @@ int main() {
         double lo = mpfr_get_d(t, MPFR_RNDN);
         std::printf("    {%a, %a, %a},\n", inv, hi, lo);
         mpfr_clear(p);
+    }
+    // pi/64 in three parts, 28 + 28 + 53 bits (n * part exact for n < 2^25),
+    // 64/pi, and sin, cos of j pi/64, j = 0..31, as double-doubles.
+    std::printf("// pi/64 parts\n");
+    mpfr_div_2ui(v, pi, 6, MPFR_RNDN);
+    print_parts(v, 3, 2, 28);
+    std::printf("// 64/pi\n");
+    mpfr_ui_div(v, 64, pi, MPFR_RNDN);
+    std::printf("%a\n", mpfr_get_d(v, MPFR_RNDN));
+    std::printf("// {sin hi, sin lo, cos hi, cos lo} of j pi/64\n");
+    for (int j = 0; j < 32; ++j) {
+        mpfr_mul_ui(v, pi, j, MPFR_RNDN);
+        mpfr_div_2ui(v, v, 6, MPFR_RNDN);
+        mpfr_t s, c;
+        mpfr_inits2(1000, s, c, (mpfr_ptr)0);
+        mpfr_sin_cos(s, c, v, MPFR_RNDN);
+        double sh = mpfr_get_d(s, MPFR_RNDN);
+        mpfr_sub_d(t, s, sh, MPFR_RNDN);
+        double sl = mpfr_get_d(t, MPFR_RNDN);
+        double ch = mpfr_get_d(c, MPFR_RNDN);
+        mpfr_sub_d(t, c, ch, MPFR_RNDN);
+        double cl = mpfr_get_d(t, MPFR_RNDN);
+        std::printf("    {%a, %a, %a, %a},\n", sh, sl, ch, cl);
+        mpfr_clears(s, c, (mpfr_ptr)0);
     }
     mpfr_clears(pi, v, t, (mpfr_ptr)0);
 }

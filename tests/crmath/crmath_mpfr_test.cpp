@@ -95,6 +95,35 @@ std::vector<float> near_multiples_of_half_pi() {
     return v;
 }
 
+// Floats nearest odd multiples of pi/128 (where the reduction below 2^20
+// passes from one table angle to the next and the table's terms cancel
+// most), for small and large multiples, and the neighbours of 2^20, where
+// the reduction changes.
+std::vector<float> near_table_cell_edges() {
+    std::vector<float> v;
+    mpfr_t pi, t;
+    mpfr_init2(pi, 300);
+    mpfr_init2(t, 300);
+    mpfr_const_pi(pi, MPFR_RNDN);
+    auto add_near = [&](double k) {
+        mpfr_mul_d(t, pi, k / 128.0, MPFR_RNDN);
+        const uint32_t b = bits_of(mpfr_get_flt(t, MPFR_RNDN));
+        for (int d = -3; d <= 3; ++d) {
+            v.push_back(float_of(b + d));
+            v.push_back(-float_of(b + d));
+        }
+    };
+    for (int k = 1; k <= 40001; k += 2) add_near(k);
+    for (double k = 40001; k < 0x1p20 * 128 / 3.15; k = 2 * std::floor(k * 0.6) + 1) add_near(k);
+    for (int d = -3; d <= 3; ++d) {
+        v.push_back(float_of(bits_of(0x1p20f) + d));
+        v.push_back(-float_of(bits_of(0x1p20f) + d));
+    }
+    mpfr_clear(pi);
+    mpfr_clear(t);
+    return v;
+}
+
 // The angles the model forms: multiples of 15 degrees (as DEG_TO_RAD
 // products and as nearest floats), i*T of the time series for every quarter
 // hour, and the hour angle of the solar geometry.
@@ -135,18 +164,21 @@ void check_one_argument(CrFunction f, const std::vector<float>& extra, float lo,
 
 TEST(CrMathMpfr, Sin) {
     std::vector<float> extra = near_multiples_of_half_pi();
+    for (float x : near_table_cell_edges()) extra.push_back(x);
     for (float x : model_angles()) extra.push_back(x);
     check_one_argument(CrFunction::Sin, extra, -7.0f, 7.0f, true);
 }
 
 TEST(CrMathMpfr, Cos) {
     std::vector<float> extra = near_multiples_of_half_pi();
+    for (float x : near_table_cell_edges()) extra.push_back(x);
     for (float x : model_angles()) extra.push_back(x);
     check_one_argument(CrFunction::Cos, extra, -7.0f, 7.0f, true);
 }
 
 TEST(CrMathMpfr, Tan) {
     std::vector<float> extra = near_multiples_of_half_pi();
+    for (float x : near_table_cell_edges()) extra.push_back(x);
     for (float x : model_angles()) extra.push_back(x);
     for (float x = -1.57f; x <= 1.57f; x += 0.01f) extra.push_back(x);  // latitudes
     check_one_argument(CrFunction::Tan, extra, -1.6f, 1.6f, true);
