@@ -71,6 +71,19 @@ std::vector<float> common_edges() {
     return v;
 }
 
+// Appends the float nearest pi * multiple (t: scratch) and its three
+// neighbours either side, and their negatives; nothing where it overflows.
+void add_near_pi_multiple(std::vector<float>& v, const mpfr_t pi, mpfr_t t, double multiple) {
+    mpfr_mul_d(t, pi, multiple, MPFR_RNDN);
+    const float f = mpfr_get_flt(t, MPFR_RNDN);
+    if (!std::isfinite(f)) return;
+    const uint32_t b = bits_of(f);
+    for (int d = -3; d <= 3; ++d) {
+        v.push_back(float_of(b + d));
+        v.push_back(-float_of(b + d));
+    }
+}
+
 // Floats nearest k pi/2 and their neighbours, for k small and large.
 std::vector<float> near_multiples_of_half_pi() {
     std::vector<float> v;
@@ -78,16 +91,7 @@ std::vector<float> near_multiples_of_half_pi() {
     mpfr_init2(pi, 300);
     mpfr_init2(t, 300);
     mpfr_const_pi(pi, MPFR_RNDN);
-    auto add_near = [&](double k) {
-        mpfr_mul_d(t, pi, k * 0.5, MPFR_RNDN);
-        const float f = mpfr_get_flt(t, MPFR_RNDN);
-        if (!std::isfinite(f)) return;
-        const uint32_t b = bits_of(f);
-        for (int d = -3; d <= 3; ++d) {
-            v.push_back(float_of(b + d));
-            v.push_back(-float_of(b + d));
-        }
-    };
+    auto add_near = [&](double k) { add_near_pi_multiple(v, pi, t, k * 0.5); };
     for (int k = 1; k <= 20000; ++k) add_near(k);
     for (double k = 20000; k < 1e38; k *= 1.37) add_near(std::floor(k));
     mpfr_clear(pi);
@@ -105,14 +109,7 @@ std::vector<float> near_table_cell_edges() {
     mpfr_init2(pi, 300);
     mpfr_init2(t, 300);
     mpfr_const_pi(pi, MPFR_RNDN);
-    auto add_near = [&](double k) {
-        mpfr_mul_d(t, pi, k / 128.0, MPFR_RNDN);
-        const uint32_t b = bits_of(mpfr_get_flt(t, MPFR_RNDN));
-        for (int d = -3; d <= 3; ++d) {
-            v.push_back(float_of(b + d));
-            v.push_back(-float_of(b + d));
-        }
-    };
+    auto add_near = [&](double k) { add_near_pi_multiple(v, pi, t, k / 128.0); };
     for (int k = 1; k <= 40001; k += 2) add_near(k);
     for (double k = 40001; k < 0x1p20 * 128 / 3.15; k = 2 * std::floor(k * 0.6) + 1) add_near(k);
     for (int d = -3; d <= 3; ++d) {
