@@ -89,8 +89,12 @@ fs::path finish(GmtSession& session, const std::string& name, OutputKind kind) {
     return svg;
 }
 
+// -D: values beyond the ends take the end colours. The image is resampled
+// smoothly (see image_resolution), which can overshoot a peak that lies at
+// the top of the scale a little; GMT would paint that white.
 std::string make_cpt(GmtSession& session, const ColourScale& scale, const std::string& name) {
-    const std::string cpt = session.gmt({"makecpt", "-Cturbo", "-T" + num(scale.low) + "/" + num(scale.high) + "/" + num(scale.step), "-H"});
+    const std::string cpt = session.gmt(
+        {"makecpt", "-Cturbo", "-T" + num(scale.low) + "/" + num(scale.high) + "/" + num(scale.step), "-D", "-H"});
     const std::string file = name + ".cpt";
     write_text(session.folder() / file, cpt, file);
     return file;

@@ -108,6 +108,23 @@ void close_csv(std::FILE* out, const std::string& shown) {
     if (std::fclose(out) != 0 || failed) throw ionoplan::Error(ionoplan::ErrorKind::Output, "writing", shown, std::strerror(failed ? saved : errno));
 }
 
+// The coordinate variables both kinds of file carry, with their CF
+// attributes. Latitude and longitude are coordinate variables of a world
+// grid (dims given) and scalars of a station table (no dims).
+int month_coordinate(NcFile& file, int month_dim) {
+    const int var = file.variable("month", NC_INT, {month_dim});
+    file.text(var, "long_name", "month of the year");
+    file.text(var, "units", "1");
+    return var;
+}
+
+int ut_coordinate(NcFile& file, int ut_dim) {
+    const int var = file.variable("ut", NC_FLOAT, {ut_dim});
+    file.text(var, "long_name", "universal time");
+    file.text(var, "units", "hours");
+    return var;
+}
+
 }  // namespace
 
 void write_world_netcdf(const std::filesystem::path& path, const std::string& shown_name, const WorldGrid& grid,
@@ -117,12 +134,8 @@ void write_world_netcdf(const std::filesystem::path& path, const std::string& sh
     const int ut_dim = file.dimension("ut", grid.hours.size());
     const int lat_dim = file.dimension("lat", grid.lat_deg.size());
     const int lon_dim = file.dimension("lon", grid.lon_deg.size());
-    const int month_var = file.variable("month", NC_INT, {month_dim});
-    file.text(month_var, "long_name", "month of the year");
-    file.text(month_var, "units", "1");
-    const int ut_var = file.variable("ut", NC_FLOAT, {ut_dim});
-    file.text(ut_var, "long_name", "universal time");
-    file.text(ut_var, "units", "hours");
+    const int month_var = month_coordinate(file, month_dim);
+    const int ut_var = ut_coordinate(file, ut_dim);
     const int lat_var = file.variable("lat", NC_FLOAT, {lat_dim});
     file.text(lat_var, "standard_name", "latitude");
     file.text(lat_var, "long_name", "geographic latitude");
@@ -148,12 +161,8 @@ void write_station_netcdf(const std::filesystem::path& path, const std::string& 
     NcFile file(path, shown_name);
     const int ut_dim = file.dimension("ut", table.hours.size());
     const int month_dim = file.dimension("month", table.months.size());
-    const int ut_var = file.variable("ut", NC_FLOAT, {ut_dim});
-    file.text(ut_var, "long_name", "universal time");
-    file.text(ut_var, "units", "hours");
-    const int month_var = file.variable("month", NC_INT, {month_dim});
-    file.text(month_var, "long_name", "month of the year");
-    file.text(month_var, "units", "1");
+    const int ut_var = ut_coordinate(file, ut_dim);
+    const int month_var = month_coordinate(file, month_dim);
     const int lat_var = file.variable("lat", NC_FLOAT, {});
     file.text(lat_var, "standard_name", "latitude");
     file.text(lat_var, "units", "degrees_north");
