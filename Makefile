@@ -39,7 +39,7 @@ install: build
 # on the real coefficient files need them built first.
 PYTHON ?= /usr/bin/python3
 bench: build
-	$(BUILD)/tools/kvdtool/kvdtool build --from-its ../shared/data/its-monthly --out $(BUILD)/coeff >/dev/null
+	$(BUILD)/tools/kvdtool/kvdtool build --from-its data/its-monthly --out $(BUILD)/coeff >/dev/null
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 	python3 bench/whole_process.py --build $(BUILD)
 	if ls $(BUILD)/python/ionoplan*.so >/dev/null 2>&1; then $(PYTHON) bench/python_grid.py $(BUILD); fi

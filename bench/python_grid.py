@@ -9,7 +9,7 @@ call), on one thread and on every core, in turn with BUILD/bench/bench_grid_call
 which makes the same CoefficientSet::evaluate_grid call from C++ into a
 buffer it keeps; the fastest round of each is compared. The target: Python
 within 1.2 times C++; the exit status is 1 when a ratio is above it. The coefficient files are those of BUILD/coeff,
-built from ../shared/data with kvdtool when they are missing.
+built from the project's data/ with kvdtool when they are missing.
 """
 import json
 import os
@@ -34,7 +34,7 @@ SECONDS_PER_ROUND = 0.4
 coeff = BUILD / "coeff"
 if not (coeff / "DISKBJAN.KVD").exists():
     subprocess.run([str(BUILD / "tools/kvdtool/kvdtool"), "build", "--from-its",
-                    str(ROOT.parent / "shared/data/its-monthly"), "--out", str(coeff)], check=True,
+                    str(ROOT / "data/its-monthly"), "--out", str(coeff)], check=True,
                    stdout=subprocess.DEVNULL)
 
 ut = np.arange(24, dtype=np.float32)

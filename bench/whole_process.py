@@ -25,7 +25,7 @@ Usage: whole_process.py [--build DIR]... [--data DIR] [--rounds N]
 Several --build folders are run in turn within the same rounds, so that a
 before/after comparison sees the same load.
 The coefficient files are built into a temporary directory by the build's
-kvdtool from DATA/its-monthly (DATA defaults to ../shared/data beside the
+kvdtool from DATA/its-monthly (DATA defaults to the data/ folder of the
 source tree).
 """
 
@@ -129,7 +129,7 @@ def main():
     parser.add_argument("--build", action="append",
                         help="build folder (default: build beside the sources); given more than once, the "
                              "builds are run in turn in the same rounds, to compare them under the same load")
-    parser.add_argument("--data", default=os.path.join(source, "..", "shared", "data"))
+    parser.add_argument("--data", default=os.path.join(source, "data"))
     parser.add_argument("--rounds", type=int, default=101)
     args = parser.parse_args()
     builds = [(folder, build_programs(folder)) for folder in (args.build or [os.path.join(source, "build")])]

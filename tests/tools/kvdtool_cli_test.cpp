@@ -82,12 +82,9 @@ TEST(KvdtoolCli, WrongCommandLinesExitTwoAndSayWhy) {
 
 class KvdtoolData : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!tools_test::have_shared_data()) GTEST_SKIP() << "no public data sets at " << tools_test::shared_data_dir();
-    }
-    fs::path its() const { return tools_test::shared_data_dir() / "its-monthly"; }
-    fs::path itu() const { return tools_test::shared_data_dir() / "itu-p1239"; }
-    fs::path ursi() const { return tools_test::shared_data_dir() / "ursi-1988"; }
+    fs::path its() const { return tools_test::public_data_dir() / "its-monthly"; }
+    fs::path itu() const { return tools_test::public_data_dir() / "itu-p1239"; }
+    fs::path ursi() const { return tools_test::public_data_dir() / "ursi-1988"; }
     TempDir temp;
 };
 

@@ -68,11 +68,11 @@ std::string where(const std::vector<Place>& places, const std::vector<float>& ho
 class RealData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!tools_test::have_shared_data() || !fs::exists(its_dir() / "DISKBDEC.KVD")) return;
+        if (!fs::exists(its_dir() / "DISKBDEC.KVD")) return;
         temp_ = new tools_test::TempDir;
         kvd::BuildRequest itu_foF2;
-        itu_foF2.its_dir = tools_test::shared_data_dir() / "its-monthly";
-        itu_foF2.itu_dir = tools_test::shared_data_dir() / "itu-p1239";
+        itu_foF2.its_dir = tools_test::public_data_dir() / "its-monthly";
+        itu_foF2.itu_dir = tools_test::public_data_dir() / "itu-p1239";
         itu_foF2.fof2 = kvd::Fof2Source::Itu;
         itu_foF2.out_dir = temp_->path() / "its-itu";
         kvd::build_coefficient_files(itu_foF2);
@@ -104,17 +104,17 @@ const std::vector<float> SIX_HOURS = {0.0f, 4.0f, 8.0f, 12.0f, 16.0f, 20.0f};
 TEST_F(RealData, ItsHeadersOfFoF2AndM3000AreTheFixedOnesOfTheItuMaps) {
     for (int month = 1; month <= 12; ++month) {
         const kvd::ItsMonth its = kvd::read_its_month(
-            tools_test::shared_data_dir() / "its-monthly" / kvd::its_month_file_name(month), month);
+            tools_test::public_data_dir() / "its-monthly" / kvd::its_month_file_name(month), month);
         EXPECT_EQ(its.ikim[kvd::IKIM_FOF2], kvd::FOF2_ORDER_HEADER) << "month " << month;
         EXPECT_EQ(its.ikim[kvd::IKIM_M3000], kvd::M3000_ORDER_HEADER) << "month " << month;
     }
 }
 
 TEST_F(RealData, FoF2CoefficientsOfItsAndItuAreTheSameSaveTheLast) {
-    const auto its = kvd::read_its_fof2(tools_test::shared_data_dir() / "its-monthly" / kvd::ITS_FOF2_FILE_NAME);
+    const auto its = kvd::read_its_fof2(tools_test::public_data_dir() / "its-monthly" / kvd::ITS_FOF2_FILE_NAME);
     for (int month = 1; month <= 12; ++month) {
         const kvd::ItuMonth itu =
-            kvd::read_itu_month(tools_test::shared_data_dir() / "itu-p1239" / kvd::itu_month_file_name(month));
+            kvd::read_itu_month(tools_test::public_data_dir() / "itu-p1239" / kvd::itu_month_file_name(month));
         const std::vector<float>& a = its[static_cast<std::size_t>(month - 1)];
         ASSERT_EQ(a.size(), itu.fof2.size());
         std::size_t worst = 0;

@@ -96,11 +96,7 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The public data sets, when this machine has them.
-inline std::filesystem::path shared_data_dir() { return IONO_SHARED_DATA_DIR; }
-inline bool have_shared_data() {
-    return std::filesystem::exists(shared_data_dir() / "its-monthly" / "FOF2CCIR.ASC") &&
-           std::filesystem::exists(shared_data_dir() / "itu-p1239" / "ccir11.asc");
-}
+// The project's own copy of the public data sets (data/ in the source tree).
+inline std::filesystem::path public_data_dir() { return IONO_DATA_DIR; }
 
 }  // namespace ionoplan::tools_test
