@@ -120,6 +120,20 @@ public:
     // included; 0 takes every core. A folder that is missing or not a
     // folder shows as the failure of each month's file when it is used.
     explicit CoefficientSet(const std::filesystem::path& folder, unsigned threads = 0);
+    // The set of default_folder().
+    CoefficientSet();
+    // The folder the suite's programs would use (ionoplan/coefficient_folder.h):
+    // IONOPLAN_COEFF_DIR when set and not empty; else the current directory
+    // when it holds a DISKBxxx.KVD; else the installed its set,
+    // PREFIX/share/ionoplan/its for the prefix the library was built for;
+    // else, for a program whose own file lies in the build tree the library
+    // was built in, that tree's its set. Throws Error (FileMissing) naming
+    // every place searched when none applies.
+    static std::filesystem::path default_folder();
+    // The set its, itu or ursi (COEFFICIENT_SET_NAMES), installed or in the
+    // build tree as for default_folder(). Throws Error: Argument for another
+    // name, FileMissing when the set is in neither place.
+    static CoefficientSet named(const std::string& name, unsigned threads = 0);
     ~CoefficientSet();
     // A moved-from set may only be destroyed or assigned to; the maps
     // taken from it stay valid.

@@ -2,8 +2,8 @@
 // through the ionoplan library, whose values are those of the report
 // programs.
 //
-//   ionpoint [--coeff-dir DIR] CHAR MONTH UT LAT LON R12 FLUX
-//   ionpoint [--coeff-dir DIR] -        (the seven fields per line on stdin)
+//   ionpoint [--coeff-dir DIR | --set NAME] CHAR MONTH UT LAT LON R12 FLUX
+//   ionpoint [--coeff-dir DIR | --set NAME] -   (the seven fields per line on stdin)
 //
 // Notation: CHAR the characteristic number; MONTH 1..12; UT universal time,
 // hours (0..24); LAT, LON geographic latitude and longitude, degrees (north
@@ -21,11 +21,13 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ionoplan/coefficient_folder.h"
 #include "ionpoint/point_query.h"
 #include "platform/run_failure.h"
 #include "platform/version.h"
@@ -38,8 +40,8 @@ constexpr int USAGE_STATUS = 2;
 constexpr int BAD_INPUT_STATUS = 1;
 
 constexpr const char* HELP_TEXT = R"(Usage:
-  ionpoint [--coeff-dir DIR] CHAR MONTH UT LAT LON R12 FLUX
-  ionpoint [--coeff-dir DIR] -
+  ionpoint [--coeff-dir DIR | --set NAME] CHAR MONTH UT LAT LON R12 FLUX
+  ionpoint [--coeff-dir DIR | --set NAME] -
   ionpoint --help | --version
 
 Computes one ionospheric characteristic at one place and time:
@@ -68,9 +70,15 @@ three values: median, lower decile, upper decile. A bad point prints
 "ERROR: " and the reason (with its line number on standard input) in its
 place, the other points go on, and the exit status is 1 at the end.
 
---coeff-dir DIR  where the monthly files DISKBJAN.KVD .. DISKBDEC.KVD are
-                 (default: the current directory); kvdtool build makes them.
-Exit status: 0 all points computed, 1 a point failed, 2 wrong command line.
+--coeff-dir DIR  where the monthly files DISKBJAN.KVD .. DISKBDEC.KVD are;
+                 kvdtool build makes them.
+--set NAME       the installed (or build tree's) set its, itu or ursi.
+Without either: $IONOPLAN_COEFF_DIR when set and not empty, else the current
+directory when it holds a DISKBxxx.KVD, else the installed set
+PREFIX/share/ionoplan/its beside the program (PREFIX/bin), else the its set of
+the build tree the program was built in.
+Exit status: 0 all points computed, 1 a point failed or no coefficient files
+were found, 2 wrong command line.
 )";
 
 void write_line(const std::string& line) {
@@ -105,6 +113,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> rest;
     static std::string directory;
+    std::optional<std::string> set_name;
     for (std::size_t k = 0; k < arguments.size(); ++k) {
         const std::string& argument = arguments[k];
         if (argument == "--coeff-dir" || argument.rfind("--coeff-dir=", 0) == 0) {
@@ -115,6 +124,14 @@ int main(int argc, char** argv) {
                 directory = argument.substr(std::strlen("--coeff-dir="));
             }
             if (directory.empty()) usage_error("--coeff-dir needs a folder");
+        } else if (argument == "--set" || argument.rfind("--set=", 0) == 0) {
+            if (argument == "--set") {
+                if (k + 1 >= arguments.size()) usage_error("--set needs a name: its, itu or ursi");
+                set_name = arguments[++k];
+            } else {
+                set_name = argument.substr(std::strlen("--set="));
+            }
+            if (!is_coefficient_set_name(*set_name)) usage_error("--set is its, itu or ursi, not '" + *set_name + "'");
         } else if (argument.size() > 1 && argument[0] == '-' && argument[1] == '-') {
             usage_error("unknown option " + argument);
         } else {
@@ -125,6 +142,18 @@ int main(int argc, char** argv) {
         usage_error("give CHAR MONTH UT LAT LON R12 FLUX, or - to read points from standard input");
     }
     if (rest.size() == 1 && rest[0] != "-") usage_error("give CHAR MONTH UT LAT LON R12 FLUX, or - to read points from standard input");
+    if (set_name && !directory.empty()) usage_error("give --coeff-dir DIR or --set NAME, not both");
+    CoefficientLookup lookup;
+    if (!directory.empty()) lookup.folder = directory;
+    lookup.set_name = set_name;
+    lookup.installed_sets = installed_sets_beside_program();
+    lookup.running_file = running_program();
+    const CoefficientFolderChoice choice = find_coefficient_folder(lookup);
+    if (!choice.folder) {
+        std::fprintf(stderr, "ionpoint: finding the coefficient files: %s\n", coefficient_folder_not_found(choice).c_str());
+        return BAD_INPUT_STATUS;
+    }
+    directory = choice.folder->string();
     set_point_coefficient_folder(directory);
     install_point_failure_hook();
 
