@@ -716,9 +716,12 @@ or unusable file raises at every use of its month.
 
 Every method may be called from several Python threads at once; the work
 runs with the GIL released.)")
-        .def(py::init([](const std::optional<std::filesystem::path>& folder, unsigned threads,
-                         const std::optional<std::string>& set) {
-                 return new ionoplan::CoefficientSet(module_coefficient_folder(folder, set), threads);
+        .def(py::init([](const py::object& folder, unsigned threads, const py::object& set) {
+                 std::optional<std::filesystem::path> given_folder;
+                 std::optional<std::string> given_set;
+                 if (!folder.is_none()) given_folder = folder.cast<std::filesystem::path>();
+                 if (!set.is_none()) given_set = set.cast<std::string>();
+                 return new ionoplan::CoefficientSet(module_coefficient_folder(given_folder, given_set), threads);
              }),
              py::arg("folder") = py::none(), py::arg("threads") = 0u, py::arg("set") = py::none())
         .def_property_readonly(
