@@ -80,6 +80,12 @@ void global_attributes(NcFile& file, const GridProvenance& p, const std::string&
     file.floats(NC_GLOBAL, "ut_hours", p.hours);
     file.text(NC_GLOBAL, "solar_index_given", p.index_given);
     file.floats(NC_GLOBAL, "R12", p.r12);
+    // R12 is on the version 1 scale the maps expect; a version 2 R12 given
+    // on the command line is kept beside it with its ratio.
+    if (p.sunspot_scale.given_as_v2) {
+        file.floats(NC_GLOBAL, "R12_v2", p.sunspot_scale.r12_v2);
+        file.floats(NC_GLOBAL, "v2_ratio", {p.sunspot_scale.v2_ratio});
+    }
     file.floats(NC_GLOBAL, "flux", p.flux);
     file.floats(NC_GLOBAL, "sunspot_number_used", p.sunspot_number);
     file.text(NC_GLOBAL, "coefficient_set", p.coefficient_set);

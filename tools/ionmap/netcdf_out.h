@@ -29,6 +29,7 @@ struct GridProvenance {
     std::vector<float> flux;                   // one per month: FLUX in effect
     std::vector<float> sunspot_number;         // one per month: the R the quantity used
     std::string index_given;                   // "R12" or "FLUX"
+    SunspotScale sunspot_scale;                // a version 2 R12 given, and its ratio
     std::string history;                       // the command line
 };
 

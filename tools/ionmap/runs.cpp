@@ -145,6 +145,7 @@ void run_world(const WorldRequest& request) {
     provenance.months = request.months;
     provenance.hours = request.hours;
     provenance.index_given = index.given == ionoplan::IndexKind::R12 ? "R12" : "FLUX";
+    provenance.sunspot_scale = request.sunspot_scale;
     const float sunspot_number = quantity_sunspot_number(request.quantity, index);
     for (std::size_t m = 0; m < request.months.size(); ++m) {
         provenance.r12.push_back(index.r12);
@@ -249,6 +250,7 @@ void run_station(const StationRequest& request) {
     provenance.months = table.months;
     provenance.hours = table.hours;
     provenance.index_given = request.by_r12 ? "R12" : "FLUX";
+    provenance.sunspot_scale = request.sunspot_scale;
     for (const ionoplan::SolarIndex& index : indices) {
         provenance.r12.push_back(index.r12);
         provenance.flux.push_back(index.flux);
