@@ -259,6 +259,47 @@ TEST_F(IonmapFiles, VersionTwoSunspotNumbersAreConvertedAndRecorded) {
         ASSERT_EQ(values.size(), expected.size());
         for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_TRUE(same_bits(values[k], expected[k])) << k;
         fs::remove(temp / "v2.nc");
+
+        // The CSV rows carry the version 1 R12 used, the version 2 R12 given
+        // and the ratio.
+        arguments[arguments.size() - c.index.size() - 1] = "v2.csv";
+        ASSERT_EQ(run_ionmap(arguments, temp.path()).status, 0);
+        std::string header;
+        const auto rows = csv_rows(temp / "v2.csv", header);
+        EXPECT_EQ(header, "longitude,latitude,fof2,r12,r12_v2,v2_ratio");
+        ASSERT_EQ(rows.size(), expected.size());
+        EXPECT_EQ(rows[0].size(), 6u);
+        EXPECT_EQ(float_of(rows[0][3]), r12_v1);
+        EXPECT_EQ(float_of(rows[0][4]), c.r12_v2);
+        EXPECT_EQ(float_of(rows[0][5]), c.ratio);
+        fs::remove(temp / "v2.csv");
+    }
+    // A station's twelve version 2 values: each month's pair in the netCDF
+    // attributes and in its CSV rows.
+    std::string list;
+    for (int month = 1; month <= 12; ++month) list += (month == 1 ? "" : ",") + std::to_string(100 + 10 * month);
+    for (const char* out : {"st.nc", "st.csv"}) {
+        const auto run = run_ionmap({"station", "1", "--lat", "40", "--lon", "-105.3", "--r12-v2", list, "--ut", "0,12",
+                                     "--coeff-dir", COEFF_DIR.string(), "--out", out},
+                                    temp.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    std::vector<float> v1, v2;
+    for (int month = 1; month <= 12; ++month) {
+        v2.push_back(static_cast<float>(100 + 10 * month));
+        v1.push_back(0.7f * v2.back());
+    }
+    NcReader nc(temp / "st.nc");
+    EXPECT_EQ(nc.float_attribute("R12"), v1);
+    EXPECT_EQ(nc.float_attribute("R12_v2"), v2);
+    std::string header;
+    const auto rows = csv_rows(temp / "st.csv", header);
+    EXPECT_EQ(header, "month,ut,fof2,r12,r12_v2,v2_ratio");
+    ASSERT_EQ(rows.size(), 24u);
+    for (const auto& row : rows) {
+        const std::size_t month = static_cast<std::size_t>(std::stoi(row[0]));
+        EXPECT_EQ(float_of(row[3]), v1[month - 1]) << row[0];
+        EXPECT_EQ(float_of(row[4]), v2[month - 1]) << row[0];
     }
 }
 

@@ -173,7 +173,7 @@ void run_world(const WorldRequest& request) {
             for (std::size_t t = 0; t < request.hours.size(); ++t) {
                 const fs::path target = name_of(m, t);
                 PendingOutput output(target);
-                write_world_csv(output.temporary(), shown(target), grid, m, t, request.quantity);
+                write_world_csv(output.temporary(), shown(target), grid, m, t, request.quantity, provenance);
                 output.commit();
             }
         }
@@ -263,7 +263,7 @@ void run_station(const StationRequest& request) {
     if (request.kind == OutputKind::NetCdf) {
         write_station_netcdf(output.temporary(), shown(request.out), table, provenance);
     } else if (request.kind == OutputKind::Csv) {
-        write_station_csv(output.temporary(), shown(request.out), table, request.quantity);
+        write_station_csv(output.temporary(), shown(request.out), table, request.quantity, provenance);
     } else {
         GmtSession session(shown(request.out));
         const fs::path grid_file = session.folder() / "grid.nc";
