@@ -217,7 +217,7 @@ TEST_F(Ionpoint, CoefficientFilesDefaultToTheCurrentDirectory) {
 TEST(IonpointCli, HelpVersionAndWrongCommandLines) {
     const auto help = run_program(IONPOINT, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(contains(help.out, "ionpoint [--coeff-dir DIR] [--r12-v2 [--v2-ratio K]] CHAR MONTH UT LAT LON R12 FLUX"))
+    EXPECT_TRUE(contains(help.out, "ionpoint [--coeff-dir DIR] [--r12-v2 [--v2-ratio K]]\n             CHAR MONTH UT LAT LON R12 FLUX"))
         << help.out;
     EXPECT_TRUE(contains(help.out, "version 1 scale")) << "the help says which sunspot scale R12 is on";
     EXPECT_TRUE(contains(help.out, "UT     universal time, hours")) << "units of every parameter";
