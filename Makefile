@@ -36,11 +36,12 @@ prerequisites:
 # normal end is status 44.
 EXAMPLE_BUILD ?= build-example
 example:
-	bash .ci/prerequisites example
-	cmake -S . -B $(EXAMPLE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DIONO_BENCH=OFF \
+	@bash .ci/prerequisites example
+	@echo "building the programs and the its coefficient set in $(EXAMPLE_BUILD)"
+	@cmake -S . -B $(EXAMPLE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DIONO_BENCH=OFF \
 	  -DIONO_FUZZ=OFF -DIONO_IONMAP=OFF -DIONO_PYTHON=OFF >/dev/null
-	cmake --build $(EXAMPLE_BUILD) -j $(JOBS) --target korva peldor ionpoint kvdtool coefficient_set_its >/dev/null
-	cd examples/foe-fof1 && printf '\nCON\n' | $(abspath $(EXAMPLE_BUILD))/korva/korva; status=$$?; \
+	@cmake --build $(EXAMPLE_BUILD) -j $(JOBS) --target korva peldor ionpoint kvdtool coefficient_set_its >/dev/null
+	@cd examples/foe-fof1 && printf '\nCON\n' | $(abspath $(EXAMPLE_BUILD))/korva/korva; status=$$?; \
 	if [ $$status -ne 44 ]; then echo "korva ended with status $$status, not 44" >&2; exit 1; fi
 	@echo "ionpoint: built; try $(EXAMPLE_BUILD)/tools/ionpoint/ionpoint 1 3 12 51.5 0 100 0 (foF2 at London, March, 12 UT)"
 	@echo "ionmap: make prerequisites PURPOSE=check && make build, then build/tools/ionmap/ionmap --help"
