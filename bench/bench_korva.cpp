@@ -5,6 +5,8 @@
 // closed. The coefficient file is synthetic (written to a temporary directory);
 // set KORVA_BENCH_COEFF_DIR to a directory of built files to use those.
 //
+// BM_NumberWriter times one F6.1 field of the number writer alone.
+//
 // Counters: allocations made inside the hour loop of every timed request
 // (must be 0; the benchmark reports an error otherwise), those of the first
 // request of the run (where the output channel's buffer grows to its fixed
@@ -35,6 +37,7 @@
 #include "model/records.h"
 #include "platform/channels.h"
 #include "recordio/devices.h"
+#include "recordio/fields.h"
 #include "recordio/map_request.h"
 
 #include "bench/allocation_counter.h"
@@ -152,6 +155,28 @@ void BM_LargestRequest(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LargestRequest)->Unit(benchmark::kMillisecond);
+
+// The number writer alone: one F6.1 field of a map value (foF2-like values
+// 0.0 .. 20.0 MHz, and some negative), appended to a record of 13 values as
+// a longitude row is; the record is emptied after each row.
+void BM_NumberWriter(benchmark::State& state) {
+    float values[256];
+    for (int k = 0; k < 256; ++k) values[k] = static_cast<float>(k * 37 % 201) * 0.0999f - (k % 17 == 0 ? 3.0f : 0.0f);
+    std::string record;
+    record.reserve(160);
+    int k = 0;
+    int column = 0;
+    for (auto _ : state) {
+        append_fixed(record, values[k], 6, 1);
+        k = (k + 1) & 255;
+        if (++column == 13) {
+            benchmark::DoNotOptimize(record.data());
+            record.clear();
+            column = 0;
+        }
+    }
+}
+BENCHMARK(BM_NumberWriter);
 
 }  // namespace
 

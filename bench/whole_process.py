@@ -38,7 +38,7 @@ import tempfile
 import time
 
 # Targets of the speed work: the run at most this many times the cat.
-TARGETS = {"korva": 2.0, "peldor": 1.3}
+TARGETS = {"korva": 1.5, "peldor": 1.3}
 
 
 def korva_input():
