@@ -96,13 +96,13 @@ void BM_libm_sincosf(benchmark::State& state) {
         i = (i + 1) & (COUNT - 1);
     }
 }
-template <bool CR>
-void pow_bench(benchmark::State& state) {
+float libm_pow(float x, float y) { return powf(x, y); }
+void pow_bench(benchmark::State& state, float (*f)(float, float)) {
     const std::vector<float>& x = bases();
     const std::vector<float>& y = powers();
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CR ? cr_powf(x[i], y[i]) : powf(x[i], y[i]));
+        benchmark::DoNotOptimize(f(x[i], y[i]));
         i = (i + 1) & (COUNT - 1);
     }
 }
@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
     for (const Entry& e : entries) benchmark::RegisterBenchmark(e.name, one, e.f, e.args);
     benchmark::RegisterBenchmark("cr_sincosf", BM_cr_sincosf);
     benchmark::RegisterBenchmark("libm_sincosf", BM_libm_sincosf);
-    benchmark::RegisterBenchmark("cr_powf", pow_bench<true>);
-    benchmark::RegisterBenchmark("libm_powf", pow_bench<false>);
+    benchmark::RegisterBenchmark("cr_powf", pow_bench, cr_powf);
+    benchmark::RegisterBenchmark("cr_powf_unit_base", pow_bench, cr_powf_unit_base);
+    benchmark::RegisterBenchmark("libm_powf", pow_bench, libm_pow);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
