@@ -24,6 +24,8 @@
 //       same code serves x > 1 and negative x with integer y; the special
 //       cases (0, inf, NaN, negative x with non-integer y -> NaN) follow C99
 //       Annex F.
+//   cr_powf_unit_base  x in (0, 1] and finite y, the model's powers; any
+//       other argument goes to cr_powf.
 //
 // Method. Each function is evaluated in double precision (argument reduction
 // and Taylor series, constant tables computed with MPFR by
@@ -939,8 +941,8 @@ static_assert(ALIGNED_LOG_TABLE.entry[63].neg_log_head == LN2_HEAD, "next to 1 t
 // u^2/2 (1 + 2^-6) is at most 2^-8 |ln x| (next to 1, u = x - 1 and ln x ~
 // u; elsewhere |ln x| >= 2^-7 and |tail| <= 2^-15). Relative error below
 // 2^-58.5. Measured against MPFR over every 97th float in (0, 1], every
-// 13th in [0.5, 1] and every float in [0.99, 1]: see the note at the
-// function.
+// 13th in [0.5, 1] and every float in [0.99, 1]: 2^-59.37 at most (at x =
+// 0x1.fc005cp-1, where u = -2^-7; log_fast's largest there is 2^-60.4).
 DD log_unit_base(uint32_t bits) {
     const float x = float_from_bits(bits);
     int e = 0;
