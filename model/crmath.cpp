@@ -76,6 +76,9 @@
 //   constant exponents and the ends and inside of its exponent ranges;
 //   14-99 s each), and 10^10 pseudo-random pairs (powrandom: x any float in
 //   (0, 1], y in the model's ranges or any |y| < 64; 233 s): 0 mismatches.
+//   cr_powf_unit_base, the same way (4 threads): every x in [+0, 1] for the
+//   same twenty exponents (11-39 s each) and 10^10 pseudo-random pairs
+//   (powunitrandom, 178 s): 0 mismatches.
 //   Beyond these runs pow rests on the two error bounds and the exact-case
 //   test; a non-exact x^y within 2^-88 of a midpoint is not excluded by
 //   proof.
