@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     try {
         const ionoplan::CoefficientSet set(argv[1], 1);
         const ionoplan::SolarIndex index = ionoplan::settle_solar_index(100.0f, 0.0f);
-        const ionoplan::Value v = set.evaluate(1, 1, 12.0f, 51.5f, -0.1f, index);
+        const ionoplan::Value v = set.evaluate(ionoplan::CharacteristicId::fof2, 1, 12.0f, 51.5f, -0.1f, index);
         std::printf("%.9g\n", static_cast<double>(v.median));
     } catch (const ionoplan::Error& error) {
         std::fprintf(stderr, "consumer_point: %s\n", error.what());

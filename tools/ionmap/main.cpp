@@ -32,7 +32,7 @@ constexpr int FAILURE_STATUS = 255;
 // than left to run out of memory.
 constexpr double MAX_GRID_NODES = 30e6;
 
-constexpr const char* CHAR_HELP = "characteristic number of the table below, or muf";
+constexpr const char* CHAR_HELP = "characteristic number or name of the table below, or muf";
 
 constexpr const char* FOOTER = R"(
 CHAR:  1 median foF2, MHz                 7 median foEs, MHz
@@ -42,6 +42,8 @@ CHAR:  1 median foF2, MHz                 7 median foEs, MHz
        4 the map of record 7             17 foF1, MHz
        5 h'F2, km                       muf MUF(3000)F2 = foF2 x M(3000)F2, MHz
        6 h'F,F2, km                          (M(3000)F2 before its rounding)
+       by name: 1 fof2, 2 fof2_deciles, 3 m3000f2, 4 record7, 5 hpf2, 6 hpf_f2,
+       7 foes, 9 foes_lower, 11 foes_upper, 15 foe, 17 fof1
 The coefficient files built from the public sets hold no maps for 4, 5, 6.
 
 Output by the extension of FILE:

@@ -5,7 +5,7 @@
 //   ionpoint [--coeff-dir DIR] CHAR MONTH UT LAT LON R12 FLUX
 //   ionpoint [--coeff-dir DIR] -        (the seven fields per line on stdin)
 //
-// Notation: CHAR the characteristic number; MONTH 1..12; UT universal time,
+// Notation: CHAR the characteristic, by number or name; MONTH 1..12; UT universal time,
 // hours (0..24); LAT, LON geographic latitude and longitude, degrees (north
 // and east positive); R12 the twelve-month smoothed sunspot number; FLUX the
 // 10.7 cm solar radio flux. The solar index is settled as the world-map
@@ -43,13 +43,18 @@ constexpr const char* HELP_TEXT = R"(Usage:
   ionpoint --help | --version
 
 Computes one ionospheric characteristic at one place and time:
-  CHAR   characteristic number:
-           1 median foF2, MHz            7 foEs median, MHz
-           2 foF2 median and deciles     9 foEs lower decile, MHz
-           3 M(3000)F2 (to 0.05)        11 foEs upper decile, MHz
-           4 the map of record 7        15 foE (Muggleton), MHz
-           5 h'F2, km                   17 foF1, MHz
-           6 h'F,F2, km
+  CHAR   characteristic, by number or by name:
+           1 fof2          median foF2, MHz
+           2 fof2_deciles  foF2 median and deciles, MHz
+           3 m3000f2       M(3000)F2 (to 0.05)
+           4 record7       the map of record 7
+           5 hpf2          h'F2, km
+           6 hpf_f2        h'F,F2, km
+           7 foes          foEs median, MHz
+           9 foes_lower    foEs lower decile, MHz
+          11 foes_upper    foEs upper decile, MHz
+          15 foe           foE (Muggleton), MHz
+          17 fof1          foF1, MHz
   MONTH  1..12
   UT     universal time, hours, 0..24
   LAT    geographic latitude, degrees, -90..90, north positive
