@@ -129,10 +129,10 @@ int characteristic_number(const py::handle& given) {
     }
     const py::int_ number = py::reinterpret_steal<py::int_>(PyNumber_Index(given.ptr()));
     if (!number) throw py::error_already_set();
-    const long long value = PyLong_AsLongLong(number.ptr());
-    if (value == -1 && PyErr_Occurred()) PyErr_Clear();
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
     // Far outside the table: shown as given, never narrowed into it.
-    if (value < -1000000 || value > 1000000) {
+    if (overflow != 0 || value < -1000000 || value > 1000000) {
         bad_argument("characteristic " + py::repr(number).cast<std::string>() + " is not given (" +
                      available_numbers() + ")");
     }

@@ -1,6 +1,6 @@
 // The point queries of ionpoint (see point_query.h).
 //
-// Notation: CHAR the characteristic number; MONTH 1..12; UT universal time,
+// Notation: CHAR the characteristic, by number or name; MONTH 1..12; UT universal time,
 // hours (0..24); LAT, LON geographic latitude and longitude, degrees (north
 // and east positive); R12 the twelve-month smoothed sunspot number; FLUX the
 // 10.7 cm solar radio flux.
@@ -71,7 +71,10 @@ Point parse_point(const std::vector<std::string_view>& fields) {
     } else if (const std::optional<ionoplan::CharacteristicId> named = ionoplan::parse_characteristic(fields[0])) {
         point.characteristic = *named;
     } else {
-        throw BadPoint("CHAR: " + why);
+        std::string names;
+        for (const ionoplan::Characteristic& each : ionoplan::characteristics()) names += " " + std::string(each.key);
+        throw BadPoint("CHAR: '" + shown_text(fields[0]) + "' is neither a characteristic number nor a name (" +
+                       names.substr(1) + ")");
     }
     if (!kvd::parse_int32(fields[1], point.month, why)) throw BadPoint("MONTH: " + why);
     if (point.month < 1 || point.month > 12) throw BadPoint("month " + std::to_string(point.month) + " is not 1..12");
