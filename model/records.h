@@ -59,7 +59,9 @@ struct MonthCoefficients {
     int32_t geo_function_count;
 };
 
-// The single instances.
+// The single instances, defined with the documented routines (target
+// ionmodel, documented_routines.cpp): the model core (ionmodel_core) and the
+// library never touch them.
 extern RunState run_state;
 extern SolarState solar_state;
 extern MonthCoefficients month_coefficients;
