@@ -52,15 +52,6 @@ void build_path(int32_t month, char* path) {
 
 constexpr std::size_t PATH_CAPACITY = DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH;
 
-const CharacteristicEntry& map_entry(int32_t characteristic) {
-    const CharacteristicEntry* entry = find_characteristic(characteristic);
-    if (entry == nullptr || !is_map_characteristic(*entry)) {
-        end_run_on_failure("preparing a numerical map", "",
-                           "characteristic " + std::to_string(characteristic) + " is not a numerical map");
-    }
-    return *entry;
-}
-
 }  // namespace
 
 std::string coefficient_file_path(int32_t month) {
@@ -104,6 +95,20 @@ void load_month_coefficients(const int32_t& month, const int32_t& record) {
 
 // ------------------------------------------------------ the numerical maps
 // The one map of month_coefficients, as the report programs share it.
+
+namespace {
+
+// The table entry of a map characteristic; any other number ends the run.
+const CharacteristicEntry& map_entry(int32_t characteristic) {
+    const CharacteristicEntry* entry = find_characteristic(characteristic);
+    if (entry == nullptr || !is_map_characteristic(*entry)) {
+        end_run_on_failure("preparing a numerical map", "",
+                           "characteristic " + std::to_string(characteristic) + " is not a numerical map");
+    }
+    return *entry;
+}
+
+}  // namespace
 
 // prepare_month_map
 //   in:  characteristic (a map characteristic), month (1..12), sunspot_number
