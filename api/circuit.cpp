@@ -160,11 +160,22 @@ GeoPoint Path::point_from_transmitter(float km) const noexcept { return point_at
 GeoPoint Path::point_from_receiver(float km) const noexcept { return point_at_from_receiver(km / distance_km_); }
 
 float Path::mid_path_meridian_angle_deg() const noexcept {
+    // The path's direction at mid-path P is u = (T x R) x P; its components
+    // along the local north and east give the angle. Reversing T and R
+    // negates u exactly, so the angle is the same both ways.
     const GeoPoint mid = point_at(0.5f);
-    // The bearing towards either end lies along the path's great circle.
-    float a = bearing_deg(mid, rx_);
-    if (a >= 180.0f) a = a - 180.0f;
-    return a > 90.0f ? 180.0f - a : a;
+    float p[3];
+    unit_vector(mid, p);
+    const float n[3] = {tx_unit_[1] * rx_unit_[2] - tx_unit_[2] * rx_unit_[1],
+                        tx_unit_[2] * rx_unit_[0] - tx_unit_[0] * rx_unit_[2],
+                        tx_unit_[0] * rx_unit_[1] - tx_unit_[1] * rx_unit_[0]};
+    const float u[3] = {n[1] * p[2] - n[2] * p[1], n[2] * p[0] - n[0] * p[2], n[0] * p[1] - n[1] * p[0]};
+    float sin_lat, cos_lat, sin_lon, cos_lon;
+    cr_sincosf(deg_to_rad(mid.lat_deg), sin_lat, cos_lat);
+    cr_sincosf(deg_to_rad(mid.lon_deg), sin_lon, cos_lon);
+    const float north = -sin_lat * cos_lon * u[0] - sin_lat * sin_lon * u[1] + cos_lat * u[2];
+    const float east = -sin_lon * u[0] + cos_lon * u[1];
+    return rad_to_deg(cr_atan2f(std::fabs(east), std::fabs(north)));
 }
 
 // ---------------------------------------------------------------- geometry of hops
