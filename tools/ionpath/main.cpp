@@ -1,0 +1,328 @@
+// ionpath: the frequencies an HF circuit supports, hour by hour, by ITU-R
+// P.533's method, through the ionoplan library.
+//
+//   ionpath FROM TO --month M (--r12 R | --flux F) [--ut LIST] [--long-path]
+//           [--months LIST [--show Q]] [--freq LIST | --bands ham|broadcast]
+//           [--detail] [--csv FILE] [--json FILE] [--coeff-dir DIR]
+//
+// Exit status: 0 done, 2 a wrong command line (a usage message on standard
+// error), 255 a data or file failure (operation, file and condition).
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "ionoplan/error.h"
+#include "ionpath/path_run.h"
+#include "platform/command_line.h"
+#include "platform/run_failure.h"
+#include "platform/version.h"
+
+namespace ionoplan {
+
+namespace {
+
+constexpr const char* SYNOPSIS =
+    "ionpath FROM TO (--month M | --months LIST) (--r12 R | --flux F) [--ut LIST] [--long-path] [options]";
+
+constexpr const char* HELP_TEXT = R"(NAME
+    ionpath - the frequencies an HF circuit supports, hour by hour
+
+SYNOPSIS
+    ionpath FROM TO --month M (--r12 R | --flux F) [--ut LIST] [--long-path]
+    ionpath FROM TO --months LIST (--r12 R | --flux F) [--show QUANTITY]
+    ionpath FROM TO --month M (--r12 R | --flux F) (--freq LIST | --bands ham|broadcast)
+    ionpath --help | --version
+
+DESCRIPTION
+    For a transmitter FROM, a receiver TO, a month and a solar index, ionpath
+    computes by the method of ITU-R Recommendation P.533 the basic MUF of the
+    great-circle path at each hour (UT), its spread over the days of the month
+    and the operational frequencies, from the monthly median foF2, M(3000)F2
+    and foE of the coefficient set:
+
+    BMUF   basic maximum usable frequency, MHz: supported on half the days
+    MUF90  exceeded on 90 % of the days of the month
+    MUF10  exceeded on 10 % of the days
+    OPMUF  operational MUF: the BMUF times a factor for season, day or night
+           and transmitter power (the long-path method has its own factor)
+    FOT    frequency of optimum traffic, OPMUF x the lower decile ratio
+    HPF    highest probable frequency, OPMUF x the upper decile ratio
+    MODE   the mode that gives the BMUF: nE, nF2, or nF2 (long) for the
+           one mode of paths longer than 9000 km
+
+    The default output is a table, one row per hour, under a header with the
+    path (distance, bearings, hops), the month, the index and the set.
+
+POSITIONS
+    FROM and TO are LAT,LON in degrees (north and east positive, e.g.
+    51.51,-0.13 or -33.87,151.21) or a Maidenhead locator of 4 or 6
+    characters in any case (IO91wm), meaning the centre of the square or
+    subsquare. The two may not be closer than 1 km or within 1 km of
+    antipodal.
+
+OPTIONS
+    --month M         month 1..12
+    --months LIST     an hour x month table of one quantity instead (1-12,
+                      or a list such as 3,6,9,12)
+    --show QUANTITY   the quantity of the --months table: bmuf (default),
+                      opmuf, fot, hpf, muf90, muf10
+    --r12 R           twelve-month smoothed sunspot number (0 or more)
+    --flux F          10.7 cm solar radio flux instead, solar flux units; the
+                      other is derived (FLUX = 0.00089 R12^2 + 0.728 R12 + 63.75).
+                      foF2 is computed at R12 150 at most
+    --ut LIST         the hours, UT: 0-23 (default) or a list such as 0,6,12,18
+    --long-path       the long path: the other way round the Earth
+    --freq LIST       the probability that each frequency (MHz, e.g. 7.05,14.1)
+                      is supported, by hour
+    --bands NAME      the same for the bands of NAME:
+                      ham        the lower band edges, MHz: 160m 1.8, 80m 3.5,
+                                 60m 5.3, 40m 7.0, 30m 10.1, 20m 14.0,
+                                 17m 18.068, 15m 21.0, 12m 24.89, 10m 28.0
+                      broadcast  the HF broadcasting bands' centres, MHz:
+                                 120m 2.3975, 90m 3.3, 75m 3.95, 60m 4.905,
+                                 49m 6.05, 41m 7.325, 31m 9.65, 25m 11.85,
+                                 22m 13.72, 19m 15.45, 16m 17.69, 15m 18.96,
+                                 13m 21.65, 11m 25.885
+    --detail          the control points and every mode for each hour too
+    --csv FILE        every number of the run as CSV (- standard output)
+    --json FILE       every number of the run as one JSON object (- standard
+                      output): path, month, index, set (files, SHA-256),
+                      version and hours with their control points and modes
+    --power CLASS     the transmitter's EIRP for the operational MUF: low
+                      (30 dBW or less, default) or high (above 30 dBW)
+    --min-elevation DEG  lowest elevation angle of a hop, degrees (default 3)
+    --dmax-unlimited  dmax not limited to 4000 km in the F2 equations
+    --beyond-dmax-at-dmax  beyond dmax, the lowest-order mode at T+d0/2 and
+                      R-d0/2 with d = dmax instead of d = D/n0
+    --coeff-dir DIR   the folder of DISKBJAN.KVD .. DISKBDEC.KVD (made by
+                      kvdtool build); default the environment variable
+                      IONOPLAN_COEFF_DIR, else the current folder
+    -h, --help        this text
+    --version         the version
+
+METHOD
+    Every quantity is taken at the hour asked for: foF2 (at R12 150 at most),
+    M(3000)F2 before its rounding, foE and the sun. The decile ratios are those
+    of foF2 at the mid-path point and its local time; day or night is the sun
+    above or below the horizon at mid-path. Single precision with the model's
+    own correctly rounded functions: every build gives the same numbers.
+
+EXIT STATUS
+    0 done, 2 wrong command line, 255 a data or file failure; a failed run
+    writes no file.
+)";
+
+[[noreturn]] void usage_error(const std::string& condition) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "ionpath: reading the command line: %s\nusage: %s\n(see ionpath --help)\n", condition.c_str(),
+                 SYNOPSIS);
+    std::exit(USAGE_STATUS);
+}
+
+// The text into FILE ("-" standard output), written under a temporary name
+// beside it and renamed into place when complete.
+void write_output(const std::string& target, const std::string& text) {
+    if (target == "-") {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            end_run_on_failure("writing", "standard output", std::strerror(errno));
+        }
+        return;
+    }
+    std::error_code code;
+    if (std::filesystem::exists(target, code) && !std::filesystem::is_regular_file(target, code)) {
+        end_run_on_failure("writing", target, "it exists and is not a plain file");
+    }
+    const std::string temporary = target + ".tmp-" + std::to_string(::getpid());
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) end_run_on_failure("writing", target, std::strerror(errno));
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int error = errno;
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(temporary.c_str());
+        end_run_on_failure("writing", target, std::strerror(written ? errno : error));
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int rename_error = errno;
+        std::remove(temporary.c_str());
+        end_run_on_failure("writing", target, std::strerror(rename_error));
+    }
+}
+
+}  // namespace
+
+}  // namespace ionoplan
+
+int main(int argc, char** argv) {
+    using namespace ionoplan;
+    using namespace ionoplan::ionpath;
+    set_program_name("ionpath");
+
+    CLI::App app{"", "ionpath"};
+    app.set_help_flag();
+    bool help = false;
+    bool version = false;
+    std::string from_text, to_text, month_text, months_text, ut_text = "0-23", show_text, freq_text, bands_text;
+    std::string power_text = "low";
+    double r12 = 0.0, flux = 0.0, min_elevation = 3.0;
+    bool long_path = false, detail = false, dmax_unlimited = false, at_dmax = false;
+    std::optional<std::string> csv, json, coeff_dir;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--version", version);
+    app.add_option("FROM", from_text);
+    app.add_option("TO", to_text);
+    CLI::Option* month_option = app.add_option("--month", month_text);
+    CLI::Option* months_option = app.add_option("--months", months_text);
+    CLI::Option* show_option = app.add_option("--show", show_text);
+    CLI::Option* r12_option = app.add_option("--r12", r12);
+    CLI::Option* flux_option = app.add_option("--flux", flux);
+    app.add_option("--ut", ut_text);
+    app.add_flag("--long-path", long_path);
+    CLI::Option* freq_option = app.add_option("--freq", freq_text);
+    CLI::Option* bands_option = app.add_option("--bands", bands_text);
+    app.add_flag("--detail", detail);
+    app.add_option("--csv", csv);
+    app.add_option("--json", json);
+    app.add_option("--power", power_text);
+    app.add_option("--min-elevation", min_elevation);
+    app.add_flag("--dmax-unlimited", dmax_unlimited);
+    app.add_flag("--beyond-dmax-at-dmax", at_dmax);
+    app.add_option("--coeff-dir", coeff_dir);
+
+    // A position with a southern latitude (-33.87,151.21) would read as an
+    // option: such words are held back from the parser and put back as the
+    // positions they are.
+    std::vector<std::string> words(argv + 1, argv + argc);
+    std::vector<std::string> held;
+    for (std::string& word : words) {
+        if (word.size() > 1 && word[0] == '-' && (std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.') &&
+            word.find(',') != std::string::npos) {
+            held.push_back(word);
+            word = "\x01" + std::to_string(held.size() - 1);
+        }
+    }
+    auto restore = [&](std::string& word) {
+        if (!word.empty() && word[0] == '\x01') word = held[std::stoul(word.substr(1))];
+    };
+    std::vector<char*> parse_argv = {argv[0]};
+    for (std::string& word : words) parse_argv.push_back(word.data());
+
+    Request request;
+    try {
+        try {
+            app.parse(static_cast<int>(parse_argv.size()), parse_argv.data());
+            restore(from_text);
+            restore(to_text);
+        } catch (const CLI::ParseError& error) {
+            throw UsageError(error.what());
+        }
+        if (help) {
+            std::fputs(HELP_TEXT, stdout);
+            return 0;
+        }
+        if (version) {
+            std::printf("%s\n", version_line("ionpath").c_str());
+            return 0;
+        }
+        if (from_text.empty() || to_text.empty()) throw UsageError("give FROM and TO (LAT,LON or a Maidenhead locator)");
+        request.from = parse_position(from_text, "FROM");
+        request.to = parse_position(to_text, "TO");
+        request.from_text = from_text;
+        request.to_text = to_text;
+        request.long_path = long_path;
+        if (month_option->count() > 0 && months_option->count() > 0) throw UsageError("give --month or --months, not both");
+        if (month_option->count() > 0) {
+            request.months = parse_int_list(month_text, 1, 12, "--month");
+            if (request.months.size() != 1) throw UsageError("--month takes one month; --months a list");
+        } else if (months_option->count() > 0) {
+            request.months = parse_int_list(months_text, 1, 12, "--months");
+            request.months_table = true;
+        } else {
+            throw UsageError("give --month M (1..12) or --months LIST");
+        }
+        if (show_option->count() > 0) {
+            if (!request.months_table) throw UsageError("--show goes with --months");
+            if (!parse_quantity(show_text, request.show)) {
+                throw UsageError("--show '" + shown_text(show_text) + "' is not one of bmuf, opmuf, fot, hpf, muf90, muf10");
+            }
+        }
+        if (r12_option->count() > 0 && flux_option->count() > 0) throw UsageError("give --r12 or --flux, not both");
+        if (r12_option->count() == 0 && flux_option->count() == 0) throw UsageError("give --r12 R or --flux F");
+        request.by_flux = flux_option->count() > 0;
+        const double index = request.by_flux ? flux : r12;
+        if (!std::isfinite(index) || index < 0.0) throw UsageError(std::string(request.by_flux ? "--flux" : "--r12") + " must be 0 or more");
+        request.index_value = static_cast<float>(index);
+        request.hours = parse_int_list(ut_text, 0, 23, "--ut");
+        if (freq_option->count() > 0 && bands_option->count() > 0) throw UsageError("give --freq or --bands, not both");
+        if (freq_option->count() > 0) {
+            for (float f : parse_frequencies(freq_text)) request.bands.push_back({"", f});
+        }
+        if (bands_option->count() > 0) {
+            request.bands = named_bands(bands_text);
+            if (request.bands.empty()) throw UsageError("--bands '" + shown_text(bands_text) + "' is not ham or broadcast");
+        }
+        if (!request.bands.empty() && request.months_table) throw UsageError("--freq and --bands go with --month, not --months");
+        request.detail = detail;
+        if (power_text == "low") {
+            request.options.power = PowerClass::UpTo30dBW;
+        } else if (power_text == "high") {
+            request.options.power = PowerClass::Above30dBW;
+        } else {
+            throw UsageError("--power '" + shown_text(power_text) + "' is not low or high");
+        }
+        if (!(min_elevation >= 0.0 && min_elevation < 45.0)) throw UsageError("--min-elevation must be at least 0 and below 45 degrees");
+        request.options.min_elevation_deg = static_cast<float>(min_elevation);
+        request.options.limit_dmax = !dmax_unlimited;
+        request.options.beyond_dmax = at_dmax ? BeyondDmax::AtDmax : BeyondDmax::HopLength;
+        for (const auto* file : {&csv, &json}) {
+            if (*file && (*file)->empty()) throw UsageError("--csv and --json need a file name (- for standard output)");
+        }
+        if (csv && json && *csv == *json) throw UsageError("--csv and --json name the same file");
+        request.csv = csv;
+        request.json = json;
+        ReportOptions lookup;
+        lookup.coeff_dir = coeff_dir;
+        if (coeff_dir && coeff_dir->empty()) throw UsageError("--coeff-dir needs a folder");
+        request.coeff_dir = coefficient_directory_for(lookup);
+    } catch (const UsageError& error) {
+        usage_error(error.what());
+    }
+
+    Run run = [&]() {
+        try {
+            return compute(request);
+        } catch (const Error& error) {
+            if (error.kind() == ErrorKind::Argument && error.operation() == "making a path") {
+                std::fprintf(stderr, "ionpath: %s: %s\nusage: %s\n(see ionpath --help)\n", error.operation().c_str(),
+                             error.condition().c_str(), SYNOPSIS);
+                std::exit(USAGE_STATUS);
+            }
+            end_run_on_failure(error.operation(), error.file(), error.condition());
+        }
+    }();
+
+    // Everything is computed before anything is written.
+    std::string table;
+    if (request.months_table) {
+        table = months_table(run);
+    } else if (!request.bands.empty()) {
+        table = frequency_table(run);
+    } else {
+        table = hour_table(run);
+    }
+    if (request.detail) table += detail_text(run);
+    const std::string csv_output = request.csv ? csv_text(run) : std::string();
+    const std::string json_output = request.json ? json_text(run) : std::string();
+    if (request.csv) write_output(*request.csv, csv_output);
+    if (request.json) write_output(*request.json, json_output);
+    const bool stdout_taken = (request.csv && *request.csv == "-") || (request.json && *request.json == "-");
+    if (!stdout_taken) write_output("-", table);
+    return 0;
+}
