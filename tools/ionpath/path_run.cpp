@@ -1,6 +1,7 @@
 // ionpath's positions, lists, runs and outputs (see path_run.h).
 #include "ionpath/path_run.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -454,32 +455,71 @@ std::string csv_text(const Run& run) {
     text += std::string("# index given ") + (index.given == IndexKind::Flux ? "flux" : "r12") + ", r12 " +
             shortest(index.r12) + ", flux " + shortest(index.flux) + "\n";
     for (const auto& [file, digest] : run.files) text += "# coefficient file " + file_name_of(file) + " sha256 " + digest + "\n";
-    text += "record,month,ut,name,lat,lon,fraction,fof2,m3000,foe,fh,local_time_h,hops,hop_km,elevation_deg,muf,"
-            "bmuf,muf90,muf10,opmuf,fot,hpf,rop,day,frequency_mhz,probability\n";
+    // One row per hour, control point, mode and frequency, each with the
+    // cells of its kind and the others empty.
+    enum Column { RECORD, MONTH, UT, NAME, LAT, LON, FRACTION, FOF2, M3000, FOE, FH, LOCAL_TIME, HOPS, HOP_KM,
+                  ELEVATION, MUF, BMUF, MUF90, MUF10, OPMUF, FOT, HPF, ROP, DAY, FREQUENCY, PROBABILITY, COLUMNS };
+    constexpr const char* HEADINGS[COLUMNS] = {
+        "record", "month", "ut",  "name", "lat",   "lon",   "fraction", "fof2",     "m3000",        "foe",
+        "fh",     "local_time_h", "hops", "hop_km", "elevation_deg", "muf", "bmuf", "muf90", "muf10", "opmuf",
+        "fot",    "hpf",   "rop",  "day",  "frequency_mhz", "probability"};
+    using Cells = std::array<std::string, COLUMNS>;
+    auto emit = [&text](const Cells& cells) {
+        for (int i = 0; i < COLUMNS; ++i) text += (i ? "," : "") + cells[i];
+        text += "\n";
+    };
+    Cells headings;
+    for (int i = 0; i < COLUMNS; ++i) headings[i] = HEADINGS[i];
+    emit(headings);
     for (const MonthRun& m : run.months) {
         for (int h : r.hours) {
             const CircuitHour& hour = m.day[h];
-            const std::string lead = std::to_string(m.month) + "," + std::to_string(h) + ",";
-            text += "hour," + lead + mode_text(hour.basic()) + ",,,,,,,,,," + std::to_string(hour.basic().hops) +
-                    ",,,," + shortest(hour.bmuf) + "," + shortest(hour.muf90) + "," + shortest(hour.muf10) + "," +
-                    shortest(hour.opmuf) + "," + shortest(hour.fot) + "," + shortest(hour.hpf) + "," +
-                    shortest(hour.rop) + "," + (hour.day ? "1" : "0") + ",,\n";
+            auto fresh = [&](const char* record, const std::string& name) {
+                Cells cells;
+                cells[RECORD] = record;
+                cells[MONTH] = std::to_string(m.month);
+                cells[UT] = std::to_string(h);
+                cells[NAME] = csv_field(name);
+                return cells;
+            };
+            auto cells = fresh("hour", mode_text(hour.basic()));
+            cells[HOPS] = std::to_string(hour.basic().hops);
+            cells[BMUF] = shortest(hour.bmuf);
+            cells[MUF90] = shortest(hour.muf90);
+            cells[MUF10] = shortest(hour.muf10);
+            cells[OPMUF] = shortest(hour.opmuf);
+            cells[FOT] = shortest(hour.fot);
+            cells[HPF] = shortest(hour.hpf);
+            cells[ROP] = shortest(hour.rop);
+            cells[DAY] = hour.day ? "1" : "0";
+            emit(cells);
             for (int i = 0; i < hour.point_count; ++i) {
                 const ControlPoint& p = hour.points[i];
-                text += "point," + lead + role_text(hour, p) + "," + shortest(p.where.lat_deg) + "," +
-                        shortest(p.where.lon_deg) + "," + shortest(p.fraction) + "," + shortest(p.values.fof2) + "," +
-                        shortest(p.values.m3000) + "," + shortest(p.values.foe) + "," + shortest(p.values.fh) + "," +
-                        shortest(p.local_time_h) + ",,,,,,,,,,,,,,\n";
+                cells = fresh("point", role_text(hour, p));
+                cells[LAT] = shortest(p.where.lat_deg);
+                cells[LON] = shortest(p.where.lon_deg);
+                cells[FRACTION] = shortest(p.fraction);
+                cells[FOF2] = shortest(p.values.fof2);
+                cells[M3000] = shortest(p.values.m3000);
+                cells[FOE] = shortest(p.values.foe);
+                cells[FH] = shortest(p.values.fh);
+                cells[LOCAL_TIME] = shortest(p.local_time_h);
+                emit(cells);
             }
             for (int i = 0; i < hour.mode_count; ++i) {
                 const Mode& mode = hour.modes[i];
-                text += "mode," + lead + mode_text(mode) + ",,,,,,,,," + std::to_string(mode.hops) + "," +
-                        shortest(mode.hop_km) + "," + shortest(mode.elevation_deg) + "," + shortest(mode.muf) +
-                        ",,,,,,,,,,\n";
+                cells = fresh("mode", mode_text(mode));
+                cells[HOPS] = std::to_string(mode.hops);
+                cells[HOP_KM] = shortest(mode.hop_km);
+                cells[ELEVATION] = shortest(mode.elevation_deg);
+                cells[MUF] = shortest(mode.muf);
+                emit(cells);
             }
             for (const Band& band : r.bands) {
-                text += "probability," + lead + csv_field(band.name) + ",,,,,,,,,,,,,,,,,,,,,," +
-                        shortest(band.mhz) + "," + shortest(hour.probability(band.mhz)) + "\n";
+                cells = fresh("probability", band.name);
+                cells[FREQUENCY] = shortest(band.mhz);
+                cells[PROBABILITY] = shortest(hour.probability(band.mhz));
+                emit(cells);
             }
         }
     }
