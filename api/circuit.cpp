@@ -335,15 +335,23 @@ struct Circuit::Points {
     static int rx_half_hop(int n) { return HALF_HOP + 2 * (n - 1) + 1; }
 };
 
+CircuitMonth::CircuitMonth(const CoefficientSet& set, int month, const SolarIndex& index)
+    : fof2(set.map(1, month, index)),
+      m3000(set.map(3, month, index, AfterSeries::Unrounded)),
+      foe(set.map(15, month, index)) {}
+
 Circuit::Circuit(const CoefficientSet& set, const Path& path, int month, const SolarIndex& index,
                  const CircuitOptions& options)
+    : Circuit(CircuitMonth(set, month, index), path, options) {}
+
+Circuit::Circuit(const CircuitMonth& maps, const Path& path, const CircuitOptions& options)
     : path_(path),
-      month_(month),
-      index_(index),
+      month_(maps.month()),
+      index_(maps.index()),
       options_(options),
-      fof2_(set.map(1, month, index)),
-      m3000_(set.map(3, month, index, AfterSeries::Unrounded)),
-      foe_(set.map(15, month, index)) {
+      fof2_(maps.fof2),
+      m3000_(maps.m3000),
+      foe_(maps.foe) {
     if (!(options_.min_elevation_deg >= 0.0f && options_.min_elevation_deg < 45.0f)) {
         throw Error(ErrorKind::Argument, "preparing a circuit", "",
                     "the minimum elevation " + number_text(options_.min_elevation_deg) + " is outside 0..45 degrees");

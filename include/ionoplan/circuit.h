@@ -229,14 +229,30 @@ struct CircuitHour {
     float probability(float f_mhz) const noexcept { return frequency_probability(f_mhz, bmuf, muf90, muf10); }
 };
 
+// The maps a circuit takes for one month and index: foF2, M(3000)F2
+// unrounded and foE, prepared once for any number of paths. Throws Error as
+// CoefficientSet::map does (a month outside 1..12, a file that is missing or
+// unusable). Cheap to copy.
+class CircuitMonth {
+public:
+    CircuitMonth(const CoefficientSet& set, int month, const SolarIndex& index);
+    int month() const noexcept { return fof2.month(); }
+    const SolarIndex& index() const noexcept { return fof2.index(); }
+
+    MonthlyMap fof2;
+    MonthlyMap m3000;
+    MonthlyMap foe;
+};
+
 // A path for a month and solar index, ready to evaluate at any hour.
 class Circuit {
 public:
-    // Prepares foF2, M(3000)F2 (unrounded) and foE of the month; throws
-    // Error as CoefficientSet::map does (a month outside 1..12, a file that
-    // is missing or unusable), or for options out of range.
+    // Prepares the month's maps (CircuitMonth) and the path; throws Error as
+    // CircuitMonth does, or for options out of range.
     Circuit(const CoefficientSet& set, const Path& path, int month, const SolarIndex& index,
             const CircuitOptions& options = {});
+    // The same on maps prepared before: allocates nothing.
+    Circuit(const CircuitMonth& maps, const Path& path, const CircuitOptions& options = {});
 
     const Path& path() const noexcept { return path_; }
     int month() const noexcept { return month_; }
