@@ -180,13 +180,21 @@ float Path::mid_path_meridian_angle_deg() const noexcept {
 
 // ---------------------------------------------------------------- geometry of hops
 
-float hop_elevation_deg(float hop_km, float height_km) noexcept {
-    // atan(cot a - k csc a) = atan((cos a - k)/sin a), a = d/2R0, k = R0/(R0+h).
-    const float half_angle = hop_km / (2.0f * R0);
-    float s, c;
-    cr_sincosf(half_angle, s, c);
+namespace {
+
+// The elevation from the sine and cosine of half the hop's angle a = d/2R0:
+// atan(cot a - k csc a) = atan((cos a - k)/sin a), k = R0/(R0+h).
+float elevation_from(float sin_half, float cos_half, float height_km) {
     const float k = R0 / (R0 + height_km);
-    return rad_to_deg(cr_atanf((c - k) / s));
+    return rad_to_deg(cr_atanf((cos_half - k) / sin_half));
+}
+
+}  // namespace
+
+float hop_elevation_deg(float hop_km, float height_km) noexcept {
+    float s, c;
+    cr_sincosf(hop_km / (2.0f * R0), s, c);
+    return elevation_from(s, c, height_km);
 }
 
 float incidence_angle_deg(float elevation_deg, float height_km) noexcept {
@@ -231,14 +239,43 @@ float distance_factor(float hop_km, float dmax_km) noexcept {
     return 0.74f + z * (-0.591f + z * (-0.424f + z * (-0.090f + z * (0.088f + z * (0.181f + z * 0.096f)))));
 }
 
+namespace {
+
+// What equation (3) takes of a point's shape: B, dmax and C3000.
+struct MufShape {
+    float b;
+    float dmax_km;
+    float c3000;
+};
+
+MufShape muf_shape(float b, float dmax_km) {
+    // C3000 with d limited to dmax as Cd is, so that a dmax below 3000 km
+    // gives C3000 = 1 rather than the polynomial beyond its range.
+    return {b, dmax_km, distance_factor(3000.0f < dmax_km ? 3000.0f : dmax_km, dmax_km)};
+}
+
+// Equation (3), Cd with d limited to dmax.
+float muf_with(float hop_km, const ControlValues& values, const MufShape& shape) {
+    const float limited = hop_km < shape.dmax_km ? hop_km : shape.dmax_km;
+    const float cd = distance_factor(limited, shape.dmax_km);
+    return (1.0f + (cd / shape.c3000) * (shape.b - 1.0f)) * values.fof2 +
+           (values.fh * 0.5f) * (1.0f - hop_km / shape.dmax_km);
+}
+
+// The shapes of a point with dmax unlimited and as the option limits it
+// (one evaluation of equations 5 and 6; the same floats as f2_shape).
+void point_shapes(const ControlValues& values, bool limit_dmax, MufShape& unlimited, MufShape& as_limited) {
+    const F2Shape raw = f2_shape(values, false);
+    unlimited = muf_shape(raw.b, raw.dmax_km);
+    const float limited = limit_dmax && raw.dmax_km > MAX_HOP_LIMIT_KM ? MAX_HOP_LIMIT_KM : raw.dmax_km;
+    as_limited = limited == raw.dmax_km ? unlimited : muf_shape(raw.b, limited);
+}
+
+}  // namespace
+
 float f2_hop_muf(float hop_km, const ControlValues& values, bool limit_dmax) noexcept {
     const F2Shape shape = f2_shape(values, limit_dmax);
-    // Cd with d limited to dmax; C3000 likewise, so that a dmax below
-    // 3000 km gives C3000 = 1 rather than the polynomial beyond its range.
-    const float limited = hop_km < shape.dmax_km ? hop_km : shape.dmax_km;
-    const float c3000 = distance_factor(3000.0f < shape.dmax_km ? 3000.0f : shape.dmax_km, shape.dmax_km);
-    const float cd = distance_factor(limited, shape.dmax_km);
-    return (1.0f + (cd / c3000) * (shape.b - 1.0f)) * values.fof2 + (values.fh * 0.5f) * (1.0f - hop_km / shape.dmax_km);
+    return muf_with(hop_km, values, muf_shape(shape.b, shape.dmax_km));
 }
 
 float e_hop_muf(float hop_km, float foe) noexcept {
@@ -362,6 +399,20 @@ Circuit::Circuit(const CircuitMonth& maps, const Path& path, const CircuitOption
         while (d / static_cast<float>(n) > MAX_HOP_LIMIT_KM) ++n;
         if (hop_elevation_deg(d / static_cast<float>(n), LONG_PATH_HEIGHT_KM) < options_.min_elevation_deg) ++n;
         long_hops_ = n;
+        return;
+    }
+    for (int n = 1; n <= MAX_F2_HOPS; ++n) {
+        cr_sincosf(d / static_cast<float>(n) / (2.0f * R0), f2_half_sin_[n], f2_half_cos_[n]);
+    }
+    if (d <= E_MODES_KM) {
+        const float longest = max_hop_km(E_LAYER_HEIGHT_KM, options_.min_elevation_deg);
+        while (e_lowest_hops_ < MAX_E_HOPS && d / static_cast<float>(e_lowest_hops_) > longest) ++e_lowest_hops_;
+        for (int n = e_lowest_hops_; n <= MAX_E_HOPS; ++n) {
+            // As e_hop_muf takes them: the elevation, the incidence at 110 km and its cosine.
+            e_elevation_deg_[n] = hop_elevation_deg(d / static_cast<float>(n), E_LAYER_HEIGHT_KM);
+            const float incidence = incidence_angle_deg(e_elevation_deg_[n], E_LAYER_HEIGHT_KM);
+            e_cos_incidence_[n] = cr_cosf(deg_to_rad(incidence));
+        }
     }
 }
 
@@ -395,6 +446,15 @@ ControlValues values_at(const Circuit::Points::Slot& slot, float ut) {
     return v;
 }
 
+// foF2, M(3000)F2 and fH only: what the long-path method's fBM takes.
+ControlValues f2_values_at(const Circuit::Points::Slot& slot, float ut) {
+    ControlValues v;
+    v.fof2 = slot.fof2->at(ut).median;
+    v.m3000 = slot.m3000->at(ut).median;
+    v.fh = slot.fh;
+    return v;
+}
+
 ControlPoint control_point(const Circuit::Points::Slot& slot, const ControlValues& values, float ut) {
     ControlPoint point;
     point.role = slot.role;
@@ -418,7 +478,7 @@ void Circuit::evaluate_day(std::span<CircuitHour, 24> hours) const {
     Points points;
     // The long-path method needs each point's fBM at every hour of the day
     // (its lowest): made once here for all 24 hours.
-    float day_fbm[2][24];
+    float day_fbm[2][25];  // each end's fBM at UT 0 .. 23, then at its local noon
     const float* day = nullptr;
     if (long_hops_ > 0) {
         const int n = long_hops_;
@@ -429,9 +489,10 @@ void Circuit::evaluate_day(std::span<CircuitHour, 24> hours) const {
         prepare_slot(tx, ControlRole::TxPlusHalfHop, path_.point_at(fraction), fraction, fof2_, m3000_, foe_);
         prepare_slot(rx, ControlRole::RxMinusHalfHop, path_.point_at_from_receiver(fraction), 1.0f - fraction, fof2_,
                      m3000_, foe_);
-        for (int h = 0; h < 24; ++h) {
-            day_fbm[0][h] = long_path_basic_muf(values_at(tx, static_cast<float>(h)), hop);
-            day_fbm[1][h] = long_path_basic_muf(values_at(rx, static_cast<float>(h)), hop);
+        Points::Slot* ends[2] = {&tx, &rx};
+        for (int e = 0; e < 2; ++e) {
+            for (int h = 0; h < 24; ++h) day_fbm[e][h] = long_path_basic_muf(f2_values_at(*ends[e], static_cast<float>(h)), hop);
+            day_fbm[e][24] = long_path_basic_muf(f2_values_at(*ends[e], noon_ut(ends[e]->where.lon_deg)), hop);
         }
         day = &day_fbm[0][0];
     }
@@ -463,7 +524,9 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
                                     equation_of_time);
     hour.day = zenith < k.HALF_PI;
     hour.reflection_height_km = f2_reflection_height_km(mid_values.m3000);
-    hour.mid_dmax_km = f2_shape(mid_values, options_.limit_dmax).dmax_km;
+    MufShape mid_unlimited, mid_limited;
+    point_shapes(mid_values, options_.limit_dmax, mid_unlimited, mid_limited);
+    hour.mid_dmax_km = mid_limited.dmax_km;
     float rop = operational_ratio(month_, mid.where.lat_deg, hour.day, options_.power);
 
     if (long_hops_ > 0) {
@@ -484,11 +547,14 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
             const ControlValues values = values_at(*ends[e], ut);
             hour.points[hour.point_count++] = control_point(*ends[e], values, ut);
             fbm[e] = long_path_basic_muf(values, hop);
-            const float noon = long_path_basic_muf(values_at(*ends[e], noon_ut(ends[e]->where.lon_deg)), hop);
+            const float noon = day_fbm != nullptr
+                                   ? day_fbm[e * 25 + 24]
+                                   : long_path_basic_muf(f2_values_at(*ends[e], noon_ut(ends[e]->where.lon_deg)), hop);
             float lowest = 0.0f;
             for (int h = 0; h < 24; ++h) {
-                const float v = day_fbm != nullptr ? day_fbm[e * 24 + h]
-                                                   : long_path_basic_muf(values_at(*ends[e], static_cast<float>(h)), hop);
+                const float v = day_fbm != nullptr
+                                    ? day_fbm[e * 25 + h]
+                                    : long_path_basic_muf(f2_values_at(*ends[e], static_cast<float>(h)), hop);
                 if (h == 0 || v < lowest) lowest = v;
             }
             operational[e] = long_path_operational_factor(fbm[e], noon, lowest, angle) * fbm[e];
@@ -523,17 +589,14 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
                 hour.points[hour.point_count++] = control_point(rx, rx_values, ut);
                 foe = tx_values.foe < rx_values.foe ? tx_values.foe : rx_values.foe;
             }
-            const float longest = max_hop_km(E_LAYER_HEIGHT_KM, options_.min_elevation_deg);
-            int n0 = 1;
-            while (n0 < MAX_E_HOPS && distance / static_cast<float>(n0) > longest) ++n0;
             e_first = hour.mode_count;
-            for (int n = n0; n <= MAX_E_HOPS; ++n) {
+            for (int n = e_lowest_hops_; n <= MAX_E_HOPS; ++n) {
                 Mode& mode = hour.modes[hour.mode_count++];
                 mode.layer = Layer::E;
                 mode.hops = n;
                 mode.hop_km = distance / static_cast<float>(n);
-                mode.elevation_deg = hop_elevation_deg(mode.hop_km, E_LAYER_HEIGHT_KM);
-                mode.muf = e_hop_muf(mode.hop_km, foe);
+                mode.elevation_deg = e_elevation_deg_[n];
+                mode.muf = foe / e_cos_incidence_[n];  // e_hop_muf
             }
         }
         // F2 modes n0 .. 6.
@@ -547,7 +610,7 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
                 Mode& mode = hour.modes[hour.mode_count++];
                 mode.hops = n;
                 mode.hop_km = distance / static_cast<float>(n);
-                mode.muf = f2_hop_muf(mode.hop_km, mid_values, options_.limit_dmax);
+                mode.muf = muf_with(mode.hop_km, mid_values, mid_limited);
             }
         } else {
             const float fraction = 1.0f / static_cast<float>(2 * n0);
@@ -559,12 +622,14 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
             const ControlValues end_values[2] = {values_at(tx, ut), values_at(rx, ut)};
             hour.points[hour.point_count++] = control_point(tx, end_values[0], ut);
             hour.points[hour.point_count++] = control_point(rx, end_values[1], ut);
+            MufShape unlimited[2], limited[2];
+            float lowest_unlimited[2];
             float lowest_muf = 0.0f;
             for (int e = 0; e < 2; ++e) {
-                const float hop = options_.beyond_dmax == BeyondDmax::AtDmax
-                                      ? f2_shape(end_values[e], options_.limit_dmax).dmax_km
-                                      : lowest_hop;
-                const float muf = f2_hop_muf(hop, end_values[e], options_.limit_dmax);
+                point_shapes(end_values[e], options_.limit_dmax, unlimited[e], limited[e]);
+                lowest_unlimited[e] = muf_with(lowest_hop, end_values[e], unlimited[e]);
+                const float hop = options_.beyond_dmax == BeyondDmax::AtDmax ? limited[e].dmax_km : lowest_hop;
+                const float muf = muf_with(hop, end_values[e], limited[e]);
                 if (e == 0 || muf < lowest_muf) lowest_muf = muf;
             }
             for (int n = n0; n <= MAX_F2_HOPS; ++n) {
@@ -578,16 +643,16 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
                 // The lowest-order MUF times the lower ratio of the two points, dmax not limited.
                 float ratio = 0.0f;
                 for (int e = 0; e < 2; ++e) {
-                    const float r = f2_hop_muf(mode.hop_km, end_values[e], false) /
-                                    f2_hop_muf(lowest_hop, end_values[e], false);
+                    const float r = muf_with(mode.hop_km, end_values[e], unlimited[e]) / lowest_unlimited[e];
                     if (e == 0 || r < ratio) ratio = r;
                 }
                 mode.muf = lowest_muf * ratio;
             }
         }
         for (int i = f2_first; i < hour.mode_count; ++i) {
-            hour.modes[i].layer = Layer::F2;
-            hour.modes[i].elevation_deg = hop_elevation_deg(hour.modes[i].hop_km, hour.reflection_height_km);
+            Mode& mode = hour.modes[i];
+            mode.layer = Layer::F2;
+            mode.elevation_deg = elevation_from(f2_half_sin_[mode.hops], f2_half_cos_[mode.hops], hour.reflection_height_km);
         }
         // The basic MUF: the larger of the lowest-order E and F2 modes.
         hour.basic_mode = f2_first;

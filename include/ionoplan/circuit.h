@@ -281,6 +281,14 @@ private:
     MonthlyMap m3000_;
     MonthlyMap foe_;
     int long_hops_ = 0;
+    // Per path: the sine and cosine of half the hop angle of n = 1..6 F2
+    // hops, and for n = 1..3 E hops their elevation and the cosine of their
+    // incidence at 110 km (index n).
+    float f2_half_sin_[7] = {};
+    float f2_half_cos_[7] = {};
+    int e_lowest_hops_ = 1;
+    float e_elevation_deg_[4] = {};
+    float e_cos_incidence_[4] = {};
 };
 
 // The name of a mode: "2F2", "1E", "6F2 (long)".
