@@ -144,7 +144,8 @@ std::string header(const Run& run) {
     } else {
         text += "Index " + index_text(run.months.front().index) + "\n";
     }
-    text += "Set   " + (r.coeff_dir.empty() ? std::string(".") : r.coeff_dir) + "\n\n";
+    text += "Set   " + (r.coeff_dir.empty() ? std::string(".") : r.coeff_dir) +
+            (run.set_description.empty() ? "" : " (" + run.set_description + ")") + "\n\n";
     return text;
 }
 
@@ -322,7 +323,21 @@ float quantity_of(const CircuitHour& hour, Quantity q) {
 // ---------------------------------------------------------------- computing
 
 Run compute(const Request& request) {
-    Run run{request, Path(request.from, request.to, request.long_path), 0, {}, {}};
+    Run run{request, Path(request.from, request.to, request.long_path), 0, {}, {}, {}};
+    {
+        const std::string name = (request.coeff_dir.empty() ? std::string(".") : request.coeff_dir) + "/COEFFSET.TXT";
+        if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
+            char line[256];
+            if (std::fgets(line, sizeof line, file) != nullptr) {
+                run.set_description = line;
+                while (!run.set_description.empty() &&
+                       (run.set_description.back() == '\n' || run.set_description.back() == '\r')) {
+                    run.set_description.pop_back();
+                }
+            }
+            std::fclose(file);
+        }
+    }
     const CoefficientSet set(request.coeff_dir, 1);
     const SolarIndex index = request.by_flux ? index_from_flux(request.index_value) : index_from_r12(request.index_value);
     for (int month : request.months) {
@@ -454,6 +469,7 @@ std::string csv_text(const Run& run) {
     const SolarIndex& index = run.months.front().index;
     text += std::string("# index given ") + (index.given == IndexKind::Flux ? "flux" : "r12") + ", r12 " +
             shortest(index.r12) + ", flux " + shortest(index.flux) + "\n";
+    if (!run.set_description.empty()) text += "# coefficient set " + run.set_description + "\n";
     for (const auto& [file, digest] : run.files) text += "# coefficient file " + file_name_of(file) + " sha256 " + digest + "\n";
     // One row per hour, control point, mode and frequency, each with the
     // cells of its kind and the others empty.
@@ -545,7 +561,8 @@ std::string json_text(const Run& run) {
     const SolarIndex& index = run.months.front().index;
     text += std::string("  \"index\": {\"given\": \"") + (index.given == IndexKind::Flux ? "flux" : "r12") +
             "\", \"r12\": " + shortest(index.r12) + ", \"flux\": " + shortest(index.flux) + "},\n";
-    text += "  \"set\": {\"name\": " + json_string(r.coeff_dir.empty() ? "." : r.coeff_dir) + ", \"files\": [";
+    text += "  \"set\": {\"name\": " + json_string(r.coeff_dir.empty() ? "." : r.coeff_dir) +
+            ", \"description\": " + json_string(run.set_description) + ", \"files\": [";
     for (std::size_t i = 0; i < run.files.size(); ++i) {
         text += std::string(i ? ", " : "") + "{\"name\": " + json_string(file_name_of(run.files[i].first)) +
                 ", \"sha256\": \"" + run.files[i].second + "\"}";

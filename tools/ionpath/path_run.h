@@ -79,6 +79,9 @@ struct Run {
     std::vector<MonthRun> months;
     // The coefficient files used and their SHA-256.
     std::vector<std::pair<std::string, std::string>> files;
+    // The set's name from the first line of COEFFSET.TXT beside the files
+    // (kvdtool build writes it), or empty.
+    std::string set_description;
 };
 
 // Computes every month of the request. Throws ionoplan::Error (a file
