@@ -478,7 +478,9 @@ void Circuit::evaluate_day(std::span<CircuitHour, 24> hours) const {
     Points points;
     // The long-path method needs each point's fBM at every hour of the day
     // (its lowest): made once here for all 24 hours.
-    float day_fbm[2][25];  // each end's fBM at UT 0 .. 23, then at its local noon
+    // Each end's fBM at UT 0 .. 23 then at its local noon, and its foF2 and
+    // M(3000)F2 at UT 0 .. 23 (the hours below take them from here).
+    float day_fbm[2][25 + 2 * 24];
     const float* day = nullptr;
     if (long_hops_ > 0) {
         const int n = long_hops_;
@@ -491,7 +493,12 @@ void Circuit::evaluate_day(std::span<CircuitHour, 24> hours) const {
                      m3000_, foe_);
         Points::Slot* ends[2] = {&tx, &rx};
         for (int e = 0; e < 2; ++e) {
-            for (int h = 0; h < 24; ++h) day_fbm[e][h] = long_path_basic_muf(f2_values_at(*ends[e], static_cast<float>(h)), hop);
+            for (int h = 0; h < 24; ++h) {
+                const ControlValues values = f2_values_at(*ends[e], static_cast<float>(h));
+                day_fbm[e][h] = long_path_basic_muf(values, hop);
+                day_fbm[e][25 + 2 * h] = values.fof2;
+                day_fbm[e][25 + 2 * h + 1] = values.m3000;
+            }
             day_fbm[e][24] = long_path_basic_muf(f2_values_at(*ends[e], noon_ut(ends[e]->where.lon_deg)), hop);
         }
         day = &day_fbm[0][0];
@@ -543,17 +550,28 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
         float fbm[2];
         float operational[2];
         Points::Slot* ends[2] = {&tx, &rx};
+        constexpr int DAY = 25 + 2 * 24;  // floats of one end in day_fbm
+        const int whole_hour = static_cast<int>(ut);
+        const bool from_day = day_fbm != nullptr && static_cast<float>(whole_hour) == ut && whole_hour >= 0 && whole_hour < 24;
         for (int e = 0; e < 2; ++e) {
-            const ControlValues values = values_at(*ends[e], ut);
+            ControlValues values;
+            if (from_day) {
+                values.fof2 = day_fbm[e * DAY + 25 + 2 * whole_hour];
+                values.m3000 = day_fbm[e * DAY + 25 + 2 * whole_hour + 1];
+                values.foe = ends[e]->foe->at(ut).median;
+                values.fh = ends[e]->fh;
+            } else {
+                values = values_at(*ends[e], ut);
+            }
             hour.points[hour.point_count++] = control_point(*ends[e], values, ut);
             fbm[e] = long_path_basic_muf(values, hop);
             const float noon = day_fbm != nullptr
-                                   ? day_fbm[e * 25 + 24]
+                                   ? day_fbm[e * DAY + 24]
                                    : long_path_basic_muf(f2_values_at(*ends[e], noon_ut(ends[e]->where.lon_deg)), hop);
             float lowest = 0.0f;
             for (int h = 0; h < 24; ++h) {
                 const float v = day_fbm != nullptr
-                                    ? day_fbm[e * 25 + h]
+                                    ? day_fbm[e * DAY + h]
                                     : long_path_basic_muf(f2_values_at(*ends[e], static_cast<float>(h)), hop);
                 if (h == 0 || v < lowest) lowest = v;
             }
