@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ionoplan/error.h"
+#include "ionpath/ionpath_help.h"
 #include "ionpath/path_run.h"
 #include "platform/command_line.h"
 #include "platform/run_failure.h"
@@ -32,93 +33,6 @@ namespace {
 constexpr const char* SYNOPSIS =
     "ionpath FROM TO (--month M | --months LIST) (--r12 R | --flux F) [--ut LIST] [--long-path] [options]";
 
-constexpr const char* HELP_TEXT = R"(NAME
-    ionpath - the frequencies an HF circuit supports, hour by hour
-
-SYNOPSIS
-    ionpath FROM TO --month M (--r12 R | --flux F) [--ut LIST] [--long-path]
-    ionpath FROM TO --months LIST (--r12 R | --flux F) [--show QUANTITY]
-    ionpath FROM TO --month M (--r12 R | --flux F) (--freq LIST | --bands ham|broadcast)
-    ionpath --help | --version
-
-DESCRIPTION
-    For a transmitter FROM, a receiver TO, a month and a solar index, ionpath
-    computes by the method of ITU-R Recommendation P.533 the basic MUF of the
-    great-circle path at each hour (UT), its spread over the days of the month
-    and the operational frequencies, from the monthly median foF2, M(3000)F2
-    and foE of the coefficient set:
-
-    BMUF   basic maximum usable frequency, MHz: supported on half the days
-    MUF90  exceeded on 90 % of the days of the month
-    MUF10  exceeded on 10 % of the days
-    OPMUF  operational MUF: the BMUF times a factor for season, day or night
-           and transmitter power (the long-path method has its own factor)
-    FOT    frequency of optimum traffic, OPMUF x the lower decile ratio
-    HPF    highest probable frequency, OPMUF x the upper decile ratio
-    MODE   the mode that gives the BMUF: nE, nF2, or nF2 (long) for the
-           one mode of paths longer than 9000 km
-
-    The default output is a table, one row per hour, under a header with the
-    path (distance, bearings, hops), the month, the index and the set.
-
-POSITIONS
-    FROM and TO are LAT,LON in degrees (north and east positive, e.g.
-    51.51,-0.13 or -33.87,151.21) or a Maidenhead locator of 4 or 6
-    characters in any case (IO91wm), meaning the centre of the square or
-    subsquare. The two may not be closer than 1 km or within 1 km of
-    antipodal.
-
-OPTIONS
-    --month M         month 1..12
-    --months LIST     an hour x month table of one quantity instead (1-12,
-                      or a list such as 3,6,9,12)
-    --show QUANTITY   the quantity of the --months table: bmuf (default),
-                      opmuf, fot, hpf, muf90, muf10
-    --r12 R           twelve-month smoothed sunspot number (0 or more)
-    --flux F          10.7 cm solar radio flux instead, solar flux units; the
-                      other is derived (FLUX = 0.00089 R12^2 + 0.728 R12 + 63.75).
-                      foF2 is computed at R12 150 at most
-    --ut LIST         the hours, UT: 0-23 (default) or a list such as 0,6,12,18
-    --long-path       the long path: the other way round the Earth
-    --freq LIST       the probability that each frequency (MHz, e.g. 7.05,14.1)
-                      is supported, by hour
-    --bands NAME      the same for the bands of NAME:
-                      ham        the lower band edges, MHz: 160m 1.8, 80m 3.5,
-                                 60m 5.3, 40m 7.0, 30m 10.1, 20m 14.0,
-                                 17m 18.068, 15m 21.0, 12m 24.89, 10m 28.0
-                      broadcast  the HF broadcasting bands' centres, MHz:
-                                 120m 2.3975, 90m 3.3, 75m 3.95, 60m 4.905,
-                                 49m 6.05, 41m 7.325, 31m 9.65, 25m 11.85,
-                                 22m 13.72, 19m 15.45, 16m 17.69, 15m 18.96,
-                                 13m 21.65, 11m 25.885
-    --detail          the control points and every mode for each hour too
-    --csv FILE        every number of the run as CSV (- standard output)
-    --json FILE       every number of the run as one JSON object (- standard
-                      output): path, month, index, set (files, SHA-256),
-                      version and hours with their control points and modes
-    --power CLASS     the transmitter's EIRP for the operational MUF: low
-                      (30 dBW or less, default) or high (above 30 dBW)
-    --min-elevation DEG  lowest elevation angle of a hop, degrees (default 3)
-    --dmax-unlimited  dmax not limited to 4000 km in the F2 equations
-    --beyond-dmax-at-dmax  beyond dmax, the lowest-order mode at T+d0/2 and
-                      R-d0/2 with d = dmax instead of d = D/n0
-    --coeff-dir DIR   the folder of DISKBJAN.KVD .. DISKBDEC.KVD (made by
-                      kvdtool build); default the environment variable
-                      IONOPLAN_COEFF_DIR, else the current folder
-    -h, --help        this text
-    --version         the version
-
-METHOD
-    Every quantity is taken at the hour asked for: foF2 (at R12 150 at most),
-    M(3000)F2 before its rounding, foE and the sun. The decile ratios are those
-    of foF2 at the mid-path point and its local time; day or night is the sun
-    above or below the horizon at mid-path. Single precision with the model's
-    own correctly rounded functions: every build gives the same numbers.
-
-EXIT STATUS
-    0 done, 2 wrong command line, 255 a data or file failure; a failed run
-    writes no file.
-)";
 
 [[noreturn]] void usage_error(const std::string& condition) {
     std::fflush(stdout);
@@ -224,7 +138,7 @@ int main(int argc, char** argv) {
             throw UsageError(error.what());
         }
         if (help) {
-            std::fputs(HELP_TEXT, stdout);
+            std::fputs(IONPATH_HELP_TEXT, stdout);
             return 0;
         }
         if (version) {
