@@ -437,20 +437,20 @@ void prepare_slot(Circuit::Points::Slot& slot, ControlRole role, GeoPoint where,
     slot.ready = true;
 }
 
-ControlValues values_at(const Circuit::Points::Slot& slot, float ut) {
+ControlValues values_at(const Circuit::Points::Slot& slot, const SeriesTime& time) {
     ControlValues v;
-    v.fof2 = slot.fof2->at(ut).median;
-    v.m3000 = slot.m3000->at(ut).median;
-    v.foe = slot.foe->at(ut).median;
+    v.fof2 = slot.fof2->at(time).median;
+    v.m3000 = slot.m3000->at(time).median;
+    v.foe = slot.foe->at(time).median;
     v.fh = slot.fh;
     return v;
 }
 
 // foF2, M(3000)F2 and fH only: what the long-path method's fBM takes.
-ControlValues f2_values_at(const Circuit::Points::Slot& slot, float ut) {
+ControlValues f2_values_at(const Circuit::Points::Slot& slot, const SeriesTime& time) {
     ControlValues v;
-    v.fof2 = slot.fof2->at(ut).median;
-    v.m3000 = slot.m3000->at(ut).median;
+    v.fof2 = slot.fof2->at(time).median;
+    v.m3000 = slot.m3000->at(time).median;
     v.fh = slot.fh;
     return v;
 }
@@ -492,14 +492,17 @@ void Circuit::evaluate_day(std::span<CircuitHour, 24> hours) const {
         prepare_slot(rx, ControlRole::RxMinusHalfHop, path_.point_at_from_receiver(fraction), 1.0f - fraction, fof2_,
                      m3000_, foe_);
         Points::Slot* ends[2] = {&tx, &rx};
-        for (int e = 0; e < 2; ++e) {
-            for (int h = 0; h < 24; ++h) {
-                const ControlValues values = f2_values_at(*ends[e], static_cast<float>(h));
+        for (int h = 0; h < 24; ++h) {
+            const SeriesTime time(static_cast<float>(h));
+            for (int e = 0; e < 2; ++e) {
+                const ControlValues values = f2_values_at(*ends[e], time);
                 day_fbm[e][h] = long_path_basic_muf(values, hop);
                 day_fbm[e][25 + 2 * h] = values.fof2;
                 day_fbm[e][25 + 2 * h + 1] = values.m3000;
             }
-            day_fbm[e][24] = long_path_basic_muf(f2_values_at(*ends[e], noon_ut(ends[e]->where.lon_deg)), hop);
+        }
+        for (int e = 0; e < 2; ++e) {
+            day_fbm[e][24] = long_path_basic_muf(f2_values_at(*ends[e], SeriesTime(noon_ut(ends[e]->where.lon_deg))), hop);
         }
         day = &day_fbm[0][0];
     }
@@ -517,7 +520,8 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
 
     Points::Slot& mid = points.slots[Points::MID];
     prepare_slot(mid, ControlRole::MidPath, path_.point_at(0.5f), 0.5f, fof2_, m3000_, foe_);
-    const ControlValues mid_values = values_at(mid, ut);
+    const SeriesTime time(ut);  // the series angles of this hour, for every map and point
+    const ControlValues mid_values = values_at(mid, time);
     hour.points[hour.point_count++] = control_point(mid, mid_values, ut);
 
     // Decile ratios and day or night at mid-path, at this hour.
@@ -558,21 +562,21 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
             if (from_day) {
                 values.fof2 = day_fbm[e * DAY + 25 + 2 * whole_hour];
                 values.m3000 = day_fbm[e * DAY + 25 + 2 * whole_hour + 1];
-                values.foe = ends[e]->foe->at(ut).median;
+                values.foe = ends[e]->foe->at(time).median;
                 values.fh = ends[e]->fh;
             } else {
-                values = values_at(*ends[e], ut);
+                values = values_at(*ends[e], time);
             }
             hour.points[hour.point_count++] = control_point(*ends[e], values, ut);
             fbm[e] = long_path_basic_muf(values, hop);
             const float noon = day_fbm != nullptr
                                    ? day_fbm[e * DAY + 24]
-                                   : long_path_basic_muf(f2_values_at(*ends[e], noon_ut(ends[e]->where.lon_deg)), hop);
+                                   : long_path_basic_muf(f2_values_at(*ends[e], SeriesTime(noon_ut(ends[e]->where.lon_deg))), hop);
             float lowest = 0.0f;
             for (int h = 0; h < 24; ++h) {
                 const float v = day_fbm != nullptr
                                     ? day_fbm[e * DAY + h]
-                                    : long_path_basic_muf(f2_values_at(*ends[e], static_cast<float>(h)), hop);
+                                    : long_path_basic_muf(f2_values_at(*ends[e], SeriesTime(static_cast<float>(h))), hop);
                 if (h == 0 || v < lowest) lowest = v;
             }
             operational[e] = long_path_operational_factor(fbm[e], noon, lowest, angle) * fbm[e];
@@ -601,8 +605,8 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
                 prepare_slot(tx, ControlRole::TxPlus1000, path_.point_at(fraction), fraction, fof2_, m3000_, foe_);
                 prepare_slot(rx, ControlRole::RxMinus1000, path_.point_at_from_receiver(fraction), 1.0f - fraction,
                              fof2_, m3000_, foe_);
-                const ControlValues tx_values = values_at(tx, ut);
-                const ControlValues rx_values = values_at(rx, ut);
+                const ControlValues tx_values = values_at(tx, time);
+                const ControlValues rx_values = values_at(rx, time);
                 hour.points[hour.point_count++] = control_point(tx, tx_values, ut);
                 hour.points[hour.point_count++] = control_point(rx, rx_values, ut);
                 foe = tx_values.foe < rx_values.foe ? tx_values.foe : rx_values.foe;
@@ -637,7 +641,7 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
             prepare_slot(tx, ControlRole::TxPlusHalfHop, path_.point_at(fraction), fraction, fof2_, m3000_, foe_);
             prepare_slot(rx, ControlRole::RxMinusHalfHop, path_.point_at_from_receiver(fraction), 1.0f - fraction,
                          fof2_, m3000_, foe_);
-            const ControlValues end_values[2] = {values_at(tx, ut), values_at(rx, ut)};
+            const ControlValues end_values[2] = {values_at(tx, time), values_at(rx, time)};
             hour.points[hour.point_count++] = control_point(tx, end_values[0], ut);
             hour.points[hour.point_count++] = control_point(rx, end_values[1], ut);
             MufShape unlimited[2], limited[2];
