@@ -555,8 +555,8 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
         float operational[2];
         Points::Slot* ends[2] = {&tx, &rx};
         constexpr int DAY = 25 + 2 * 24;  // floats of one end in day_fbm
-        const int whole_hour = static_cast<int>(ut);
-        const bool from_day = day_fbm != nullptr && static_cast<float>(whole_hour) == ut && whole_hour >= 0 && whole_hour < 24;
+        const int whole_hour = ut >= 0.0f && ut < 24.0f ? static_cast<int>(ut) : -1;
+        const bool from_day = day_fbm != nullptr && whole_hour >= 0 && static_cast<float>(whole_hour) == ut;
         for (int e = 0; e < 2; ++e) {
             ControlValues values;
             if (from_day) {
