@@ -132,11 +132,21 @@ float index_value(const py::object& value, const char* name) {
 
 // The solar index as the report programs settle a month record: R12 when
 // it is not 0, else FLUX when it is not 0, else R12 = 0. None counts as 0.
-ionoplan::SolarIndex index_argument(const py::object& r12, const py::object& flux) {
-    const float r12_value = index_value(r12, "R12");
+// r12_v2 gives R12 on the version 2 scale instead, taken to the maps'
+// version 1 scale by R12(v1) = v2_ratio x R12(v2) (0.7 unless given).
+ionoplan::SolarIndex index_argument(const py::object& r12, const py::object& flux, const py::object& r12_v2 = py::none(),
+                                    const py::object& v2_ratio = py::none()) {
+    if (!r12_v2.is_none() && !r12.is_none()) bad_argument("give r12 (version 1) or r12_v2 (version 2), not both");
+    if (r12_v2.is_none() && !v2_ratio.is_none()) bad_argument("v2_ratio needs r12_v2 (it converts a version 2 R12)");
     const float flux_value = index_value(flux, "FLUX");
     try {
-        return ionoplan::settle_solar_index(r12_value, flux_value);
+        if (!r12_v2.is_none()) {
+            const ionoplan::R12Version2 given{.r12_v2 = index_value(r12_v2, "R12 (version 2)"),
+                                              .v2_ratio = v2_ratio.is_none() ? ionoplan::V2_RATIO
+                                                                             : index_value(v2_ratio, "v2_ratio")};
+            return ionoplan::settle_solar_index(given, flux_value);
+        }
+        return ionoplan::settle_solar_index(index_value(r12, "R12"), flux_value);
     } catch (const ionoplan::Error& error) {
         bad_argument(error.condition());
     }
@@ -267,10 +277,10 @@ constexpr py::ssize_t POINTS_PER_THREAD = 2048;
 
 py::object evaluate_points(const ionoplan::CoefficientSet& set, int characteristic, int month, const py::object& ut,
                            const py::object& lat, const py::object& lon, const py::object& r12,
-                           const py::object& flux) {
+                           const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
     const ionoplan::Characteristic& info = characteristic_argument(characteristic);
     month_argument(month);
-    const ionoplan::SolarIndex index = index_argument(r12, flux);
+    const ionoplan::SolarIndex index = index_argument(r12, flux, r12_v2, v2_ratio);
     FloatArray arrays[3] = {float_array<FloatArray>(ut, "ut"), float_array<FloatArray>(lat, "lat"),
                             float_array<FloatArray>(lon, "lon")};
 
@@ -381,10 +391,11 @@ void fill_nan_slabs(float* values, const GridAxis (&axes)[3]) {
 }
 
 py::object evaluate_grid(const ionoplan::CoefficientSet& set, int characteristic, int month, const py::object& ut,
-                         const py::object& lat, const py::object& lon, const py::object& r12, const py::object& flux) {
+                         const py::object& lat, const py::object& lon, const py::object& r12, const py::object& flux,
+                         const py::object& r12_v2, const py::object& v2_ratio) {
     const ionoplan::Characteristic& info = characteristic_argument(characteristic);
     month_argument(month);
-    const ionoplan::SolarIndex index = index_argument(r12, flux);
+    const ionoplan::SolarIndex index = index_argument(r12, flux, r12_v2, v2_ratio);
     const GridAxis axes[3] = {grid_axis(ut, 0), grid_axis(lat, 1), grid_axis(lon, 2)};
 
     const ionoplan::MonthlyMap map = prepare(set, characteristic, month, index);
@@ -496,11 +507,17 @@ The values are those of the report programs and of ionpoint, bit for bit.
 constexpr const char* INDEX_ARGS_DOC = R"(    r12, flux: the solar index, settled as the report programs settle a month
         record: R12 when it is given and not 0 (FLUX derived from it), else
         FLUX when it is given and not 0 (R12 derived from it), else R12 = 0.
-        For foF2 (1, 2) the map is evaluated at min(R12, 150).
+        For foF2 (1, 2) the map is evaluated at min(R12, 150). R12 is on the
+        version 1 scale the maps were fitted to.
+    r12_v2, v2_ratio: R12 on the version 2 scale (published since 2015)
+        instead of r12, taken to version 1 by R12 = v2_ratio x r12_v2
+        (v2_ratio 0.7 unless given, above 0 and at most 1).
 )";
 
-constexpr const char* EVALUATE_CALL = "evaluate(characteristic, month, ut, lat, lon, r12=None, flux=None)\n\n";
-constexpr const char* GRID_CALL = "grid(characteristic, month, ut, lat, lon, r12=None, flux=None)\n\n";
+constexpr const char* EVALUATE_CALL =
+    "evaluate(characteristic, month, ut, lat, lon, r12=None, flux=None, *, r12_v2=None, v2_ratio=None)\n\n";
+constexpr const char* GRID_CALL =
+    "grid(characteristic, month, ut, lat, lon, r12=None, flux=None, *, r12_v2=None, v2_ratio=None)\n\n";
 
 const std::string EVALUATE_DOC = std::string(R"(The characteristic at each point: ut, lat and lon broadcast against each
 other as NumPy arrays do (numbers or arrays of any shape).
@@ -585,9 +602,9 @@ void evaluate_circuits(const ionoplan::CircuitMonth& month, const CircuitInputs&
 py::object circuit_call(const ionoplan::CoefficientSet& set, const py::object& tx_lat, const py::object& tx_lon,
                         const py::object& rx_lat, const py::object& rx_lon, int month, const py::object& ut,
                         const py::object& r12, const py::object& flux, bool long_path, float min_elevation,
-                        bool high_power, bool limit_dmax) {
+                        bool high_power, bool limit_dmax, const py::object& r12_v2, const py::object& v2_ratio) {
     month_argument(month);
-    const ionoplan::SolarIndex index = index_argument(r12, flux);
+    const ionoplan::SolarIndex index = index_argument(r12, flux, r12_v2, v2_ratio);
     if (!(min_elevation >= 0.0f && min_elevation < 45.0f)) {
         bad_argument("min_elevation " + number_text(min_elevation) + " is outside 0..45 degrees");
     }
@@ -668,7 +685,7 @@ py::object circuit_call(const ionoplan::CoefficientSet& set, const py::object& t
     return result;
 }
 
-constexpr const char* CIRCUIT_DOC = R"(circuit(tx_lat, tx_lon, rx_lat, rx_lon, month, ut, r12=None, flux=None, long_path=False, min_elevation=3.0, high_power=False, limit_dmax=True)
+constexpr const char* CIRCUIT_DOC = R"(circuit(tx_lat, tx_lon, rx_lat, rx_lon, month, ut, r12=None, flux=None, long_path=False, min_elevation=3.0, high_power=False, limit_dmax=True, *, r12_v2=None, v2_ratio=None)
 
 The HF circuit from each transmitter to each receiver at each hour by
 ITU-R P.533's method: tx_lat, tx_lon, rx_lat, rx_lon (degrees, north and
@@ -676,7 +693,9 @@ east positive) and ut (hours) broadcast against each other (many
 receivers, many hours), as float32.
 
     month: 1..12.
-    r12, flux: the solar index, settled as the report programs settle it.
+    r12, flux: the solar index, settled as the report programs settle it;
+        r12_v2 (and v2_ratio) a version 2 sunspot number instead of r12, as
+        for evaluate.
     long_path: the other way round the Earth.
     min_elevation: the lowest elevation of a hop, degrees.
     high_power: a transmitter EIRP above 30 dBW (the operational MUF).
@@ -769,9 +788,12 @@ class CoefficientFileError(Exception):
 
     m.def(
         "settle_solar_index",
-        [](const py::object& r12, const py::object& flux) { return solar_index_tuple(index_argument(r12, flux)); },
-        py::arg("r12") = py::none(), py::arg("flux") = py::none(),
-        R"(settle_solar_index(r12=None, flux=None)
+        [](const py::object& r12, const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
+            return solar_index_tuple(index_argument(r12, flux, r12_v2, v2_ratio));
+        },
+        py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(), py::arg("r12_v2") = py::none(),
+        py::arg("v2_ratio") = py::none(),
+        R"(settle_solar_index(r12=None, flux=None, *, r12_v2=None, v2_ratio=None)
 
 The solar index as the report programs settle a month record: R12 (sunspot
 number) when it is given and not 0, FLUX derived from it as
@@ -780,7 +802,11 @@ when given and not 0, R12 derived as sqrt(1123 FLUX + 95524) - 408.8; else
 R12 = 0 with FLUX 63.75. Returns SolarIndex(r12, flux, given) with the float32
 values as Python floats and given 'R12' or 'FLUX'. The foF2 limit of 150 is
 not applied here (see FOF2_SUNSPOT_LIMIT). ValueError when a value is not
-finite or a given FLUX is below -85.06, for which R12 has no value.)");
+finite or a given FLUX is below -85.06, for which R12 has no value.
+
+R12 is the version 1 sunspot number the maps were fitted to; r12_v2 gives a
+version 2 number (as published since 2015) instead, taken to version 1 by
+R12 = v2_ratio x r12_v2 (v2_ratio 0.7 unless given, above 0 and at most 1).)");
 
     m.def(
         "flux_from_r12", [](float r12) { return ionoplan::flux_from_r12(r12); }, py::arg("r12"),
@@ -794,12 +820,13 @@ finite or a given FLUX is below -85.06, for which R12 has no value.)");
     m.def(
         "evaluate",
         [](int characteristic, int month, const py::object& ut, const py::object& lat, const py::object& lon,
-           const py::object& r12, const py::object& flux) {
+           const py::object& r12, const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
             closed_form_argument(characteristic);
-            return evaluate_points(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux);
+            return evaluate_points(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux, r12_v2, v2_ratio);
         },
         py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"), py::arg("lon"),
-        py::arg("r12") = py::none(), py::arg("flux") = py::none(),
+        py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(), py::arg("r12_v2") = py::none(),
+        py::arg("v2_ratio") = py::none(),
         (EVALUATE_CALL +
          std::string("foE (15) or foF1 (17), which need no coefficient files, at each point, in MHz; as\n"
                      "CoefficientSet.evaluate. ValueError for any other characteristic.\n\n") +
@@ -808,12 +835,13 @@ finite or a given FLUX is below -85.06, for which R12 has no value.)");
     m.def(
         "grid",
         [](int characteristic, int month, const py::object& ut, const py::object& lat, const py::object& lon,
-           const py::object& r12, const py::object& flux) {
+           const py::object& r12, const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
             closed_form_argument(characteristic);
-            return evaluate_grid(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux);
+            return evaluate_grid(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux, r12_v2, v2_ratio);
         },
         py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"), py::arg("lon"),
-        py::arg("r12") = py::none(), py::arg("flux") = py::none(),
+        py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(), py::arg("r12_v2") = py::none(),
+        py::arg("v2_ratio") = py::none(),
         (GRID_CALL +
          std::string("foE (15) or foF1 (17), which need no coefficient files, on a grid, in MHz; as\n"
                      "CoefficientSet.grid. ValueError for any other characteristic.\n\n") +
@@ -869,15 +897,16 @@ runs with the GIL released.)")
             "FileNotFoundError when it is missing, CoefficientFileError when it is not a coefficient file; the "
             "failures of single records are raised when their characteristic is used.")
         .def("evaluate", &evaluate_points, py::arg("characteristic"), py::arg("month"), py::arg("ut"),
-             py::arg("lat"), py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(),
-             (EVALUATE_CALL + EVALUATE_DOC).c_str())
+             py::arg("lat"), py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(),
+             py::arg("r12_v2") = py::none(), py::arg("v2_ratio") = py::none(), (EVALUATE_CALL + EVALUATE_DOC).c_str())
         .def("grid", &evaluate_grid, py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"),
-             py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(),
-             (GRID_CALL + GRID_DOC).c_str())
+             py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(),
+             py::arg("r12_v2") = py::none(), py::arg("v2_ratio") = py::none(), (GRID_CALL + GRID_DOC).c_str())
         .def("circuit", &circuit_call, py::arg("tx_lat"), py::arg("tx_lon"), py::arg("rx_lat"), py::arg("rx_lon"),
              py::arg("month"), py::arg("ut"), py::arg("r12") = py::none(), py::arg("flux") = py::none(),
              py::arg("long_path") = false, py::arg("min_elevation") = 3.0f, py::arg("high_power") = false,
-             py::arg("limit_dmax") = true, CIRCUIT_DOC)
+             py::arg("limit_dmax") = true, py::kw_only(), py::arg("r12_v2") = py::none(),
+             py::arg("v2_ratio") = py::none(), CIRCUIT_DOC)
         .def("__repr__", [](const ionoplan::CoefficientSet& set) {
             return "ionoplan.CoefficientSet(" + py::repr(py::str(set.folder().string())).cast<std::string>() +
                    ", threads=" + std::to_string(set.thread_count()) + ")";

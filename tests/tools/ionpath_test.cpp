@@ -136,6 +136,20 @@ TEST(IonpathRun, BandsMonthsAndDetail) {
     EXPECT_NE(detail.out.find("T+dM/2"), std::string::npos);
 }
 
+// A version 2 R12 is the version 1 R12 of 0.7 (or --v2-ratio) times it.
+TEST(IonpathRun, VersionTwoSunspotNumber) {
+    const std::vector<std::string> path = {"--coeff-dir", COEFF_DIR, "IO91wm", "FN20", "--month", "9", "--ut", "6,18"};
+    auto table = [&](std::vector<std::string> index) {
+        std::vector<std::string> arguments = path;
+        arguments.insert(arguments.end(), index.begin(), index.end());
+        const RunResult run = run_program(IONPATH, arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run.out.substr(run.out.find(" UT "));
+    };
+    EXPECT_EQ(table({"--r12-v2", "100"}), table({"--r12", "70"}));
+    EXPECT_EQ(table({"--r12-v2", "100", "--v2-ratio", "0.5"}), table({"--r12", "50"}));
+}
+
 // Each failure: its status, a message with the program, the operation and
 // the condition, and no file written (an existing one left as it was).
 TEST(IonpathRun, FailuresWriteNothing) {
@@ -152,7 +166,8 @@ TEST(IonpathRun, FailuresWriteNothing) {
          "ionpath: making a path: the transmitter and the receiver are"},
         {{"40,10", "-40,-170", "--month", "3", "--r12", "100"}, 2, "within 1 km of antipodal"},
         {{"IO91wm", "FN20", "--month", "13", "--r12", "100"}, 2, "--month '13': 13 is outside 1..12"},
-        {{"IO91wm", "FN20", "--month", "3"}, 2, "give --r12 R or --flux F"},
+        {{"IO91wm", "FN20", "--month", "3"}, 2, "give --r12 R, --r12-v2 R or --flux F"},
+        {{"IO91wm", "FN20", "--month", "3", "--r12", "100", "--v2-ratio", "0.6"}, 2, "--v2-ratio needs --r12-v2"},
         {{"IO91wm", "FN20", "--month", "3", "--r12", "100", "--bands", "cb"}, 2, "--bands 'cb' is not ham or broadcast"},
         {{"IO91wm", "FN20", "--month", "3", "--r12", "100", "--coeff-dir", "/nonexistent/coeff"}, 255,
          "ionpath: reading coefficient file /nonexistent/coeff/DISKBMAR.KVD: cannot open the file"},

@@ -31,7 +31,14 @@ namespace ionoplan {
 namespace {
 
 constexpr const char* SYNOPSIS =
-    "ionpath FROM TO (--month M | --months LIST) (--r12 R | --flux F) [--ut LIST] [--long-path] [options]";
+    "ionpath FROM TO (--month M | --months LIST) (--r12 R | --r12-v2 R | --flux F) [--ut LIST] [--long-path] [options]";
+
+// The options ionpath takes (--list-options prints them; the manual page
+// describes each one).
+constexpr const char* OPTIONS[] = {"--month", "--months", "--show", "--r12", "--r12-v2", "--v2-ratio", "--flux",
+                                   "--ut", "--long-path", "--freq", "--bands", "--detail", "--csv", "--json",
+                                   "--power", "--min-elevation", "--dmax-unlimited", "--beyond-dmax-at-dmax",
+                                   "--coeff-dir", "-h", "--help", "--version", "--list-options"};
 
 
 [[noreturn]] void usage_error(const std::string& condition) {
@@ -83,13 +90,15 @@ int main(int argc, char** argv) {
     app.set_help_flag();
     bool help = false;
     bool version = false;
+    bool list_options = false;
     std::string from_text, to_text, month_text, months_text, ut_text = "0-23", show_text, freq_text, bands_text;
     std::string power_text = "low";
-    double r12 = 0.0, flux = 0.0, min_elevation = 3.0;
+    double r12 = 0.0, flux = 0.0, r12_v2 = 0.0, v2_ratio = ionoplan::V2_RATIO, min_elevation = 3.0;
     bool long_path = false, detail = false, dmax_unlimited = false, at_dmax = false;
     std::optional<std::string> csv, json, coeff_dir;
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
+    app.add_flag("--list-options", list_options);
     app.add_option("FROM", from_text);
     app.add_option("TO", to_text);
     CLI::Option* month_option = app.add_option("--month", month_text);
@@ -97,6 +106,8 @@ int main(int argc, char** argv) {
     CLI::Option* show_option = app.add_option("--show", show_text);
     CLI::Option* r12_option = app.add_option("--r12", r12);
     CLI::Option* flux_option = app.add_option("--flux", flux);
+    CLI::Option* r12_v2_option = app.add_option("--r12-v2", r12_v2);
+    CLI::Option* ratio_option = app.add_option("--v2-ratio", v2_ratio);
     app.add_option("--ut", ut_text);
     app.add_flag("--long-path", long_path);
     CLI::Option* freq_option = app.add_option("--freq", freq_text);
@@ -145,6 +156,10 @@ int main(int argc, char** argv) {
             std::printf("%s\n", version_line("ionpath").c_str());
             return 0;
         }
+        if (list_options) {
+            for (const char* option : OPTIONS) std::printf("%s\n", option);
+            return 0;
+        }
         if (from_text.empty() || to_text.empty()) throw UsageError("give FROM and TO (LAT,LON or a Maidenhead locator)");
         request.from = parse_position(from_text, "FROM");
         request.to = parse_position(to_text, "TO");
@@ -167,12 +182,19 @@ int main(int argc, char** argv) {
                 throw UsageError("--show '" + shown_text(show_text) + "' is not one of bmuf, opmuf, fot, hpf, muf90, muf10");
             }
         }
-        if (r12_option->count() > 0 && flux_option->count() > 0) throw UsageError("give --r12 or --flux, not both");
-        if (r12_option->count() == 0 && flux_option->count() == 0) throw UsageError("give --r12 R or --flux F");
+        const std::size_t given = r12_option->count() + flux_option->count() + r12_v2_option->count();
+        if (given > 1) throw UsageError("give one of --r12, --r12-v2 and --flux");
+        if (given == 0) throw UsageError("give --r12 R, --r12-v2 R or --flux F");
+        if (ratio_option->count() > 0 && r12_v2_option->count() == 0) {
+            throw UsageError("--v2-ratio needs --r12-v2 (it converts a version 2 R12)");
+        }
+        if (!(v2_ratio > 0.0 && v2_ratio <= 1.0)) throw UsageError("--v2-ratio must be above 0 and at most 1");
         request.by_flux = flux_option->count() > 0;
-        const double index = request.by_flux ? flux : r12;
-        if (!std::isfinite(index) || index < 0.0) throw UsageError(std::string(request.by_flux ? "--flux" : "--r12") + " must be 0 or more");
+        const char* index_name = request.by_flux ? "--flux" : r12_v2_option->count() > 0 ? "--r12-v2" : "--r12";
+        const double index = request.by_flux ? flux : r12_v2_option->count() > 0 ? r12_v2 : r12;
+        if (!std::isfinite(index) || index < 0.0) throw UsageError(std::string(index_name) + " must be 0 or more");
         request.index_value = static_cast<float>(index);
+        if (r12_v2_option->count() > 0) request.v2_ratio = static_cast<float>(v2_ratio);
         request.hours = parse_int_list(ut_text, 0, 23, "--ut");
         if (freq_option->count() > 0 && bands_option->count() > 0) throw UsageError("give --freq or --bands, not both");
         if (freq_option->count() > 0) {

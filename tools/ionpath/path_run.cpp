@@ -124,9 +124,13 @@ std::string hops_text(const Run& run) {
     return text;
 }
 
-std::string index_text(const SolarIndex& index) {
+std::string index_text(const SolarIndex& index, const Request& request) {
     if (index.given == IndexKind::Flux) return format("flux %.1f", index.flux) + format(" (R12 %.1f)", index.r12);
-    return format("R12 %.1f", index.r12) + format(" (flux %.1f)", index.flux);
+    std::string text = format("R12 %.1f (", index.r12);
+    if (request.v2_ratio) {
+        text += format("%.2f x ", *request.v2_ratio) + format("version 2 R12 %.1f; ", request.index_value);
+    }
+    return text + format("flux %.1f)", index.flux);
 }
 
 std::string header(const Run& run) {
@@ -140,9 +144,9 @@ std::string header(const Run& run) {
     text += "Hops  " + hops_text(run) + "\n";
     if (!r.months_table) {
         const MonthRun& month = run.months.front();
-        text += std::string("Month ") + MONTH_NAMES[month.month - 1] + ", " + index_text(month.index) + "\n";
+        text += std::string("Month ") + MONTH_NAMES[month.month - 1] + ", " + index_text(month.index, r) + "\n";
     } else {
-        text += "Index " + index_text(run.months.front().index) + "\n";
+        text += "Index " + index_text(run.months.front().index, r) + "\n";
     }
     text += "Set   " + (r.coeff_dir.empty() ? std::string(".") : r.coeff_dir) +
             (run.set_description.empty() ? "" : " (" + run.set_description + ")") + "\n\n";
@@ -339,7 +343,10 @@ Run compute(const Request& request) {
         }
     }
     const CoefficientSet set(request.coeff_dir, 1);
-    const SolarIndex index = request.by_flux ? index_from_flux(request.index_value) : index_from_r12(request.index_value);
+    const SolarIndex index = request.by_flux    ? index_from_flux(request.index_value)
+                             : request.v2_ratio ? index_from_r12(R12Version2{.r12_v2 = request.index_value,
+                                                                             .v2_ratio = *request.v2_ratio})
+                                                : index_from_r12(request.index_value);
     for (int month : request.months) {
         MonthRun& m = run.months.emplace_back();
         m.month = month;
@@ -467,8 +474,9 @@ std::string csv_text(const Run& run) {
             ", bearing_tx_deg " + shortest(run.path.bearing_tx_deg()) + ", bearing_rx_deg " +
             shortest(run.path.bearing_rx_deg()) + "\n";
     const SolarIndex& index = run.months.front().index;
-    text += std::string("# index given ") + (index.given == IndexKind::Flux ? "flux" : "r12") + ", r12 " +
-            shortest(index.r12) + ", flux " + shortest(index.flux) + "\n";
+    text += std::string("# index given ") + (index.given == IndexKind::Flux ? "flux" : r.v2_ratio ? "r12_v2" : "r12") +
+            ", r12 " + shortest(index.r12) + ", flux " + shortest(index.flux) +
+            (r.v2_ratio ? ", r12_v2 " + shortest(r.index_value) + ", v2_ratio " + shortest(*r.v2_ratio) : "") + "\n";
     if (!run.set_description.empty()) text += "# coefficient set " + run.set_description + "\n";
     for (const auto& [file, digest] : run.files) text += "# coefficient file " + file_name_of(file) + " sha256 " + digest + "\n";
     // One row per hour, control point, mode and frequency, each with the
@@ -559,8 +567,11 @@ std::string json_text(const Run& run) {
         text += "],\n";
     }
     const SolarIndex& index = run.months.front().index;
-    text += std::string("  \"index\": {\"given\": \"") + (index.given == IndexKind::Flux ? "flux" : "r12") +
-            "\", \"r12\": " + shortest(index.r12) + ", \"flux\": " + shortest(index.flux) + "},\n";
+    text += std::string("  \"index\": {\"given\": \"") +
+            (index.given == IndexKind::Flux ? "flux" : r.v2_ratio ? "r12_v2" : "r12") + "\", \"r12\": " +
+            shortest(index.r12) + ", \"flux\": " + shortest(index.flux) +
+            (r.v2_ratio ? ", \"r12_v2\": " + shortest(r.index_value) + ", \"v2_ratio\": " + shortest(*r.v2_ratio) : "") +
+            "},\n";
     text += "  \"set\": {\"name\": " + json_string(r.coeff_dir.empty() ? "." : r.coeff_dir) +
             ", \"description\": " + json_string(run.set_description) + ", \"files\": [";
     for (std::size_t i = 0; i < run.files.size(); ++i) {

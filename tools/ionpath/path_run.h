@@ -58,6 +58,8 @@ struct Request {
     Quantity show = Quantity::Bmuf;
     bool by_flux = false;
     float index_value = 0.0f;
+    // Set when index_value is a version 2 R12: R12(v1) = v2_ratio x R12(v2).
+    std::optional<float> v2_ratio;
     std::vector<int> hours;           // UT 0..23
     std::vector<Band> bands;          // --freq or --bands
     bool detail = false;
