@@ -123,8 +123,9 @@ TEST(IonpathRun, BandsMonthsAndDetail) {
     ASSERT_EQ(bands.status, 0) << bands.err;
     EXPECT_NE(bands.out.find("   160m    80m    60m    40m    30m    20m    17m    15m    12m    10m"), std::string::npos)
         << bands.out;
+    // --months without a list: every month.
     const RunResult months = run_program(IONPATH, {"--coeff-dir", COEFF_DIR, "35.68,139.65", "-33.87,151.21",
-                                                   "--months", "1-12", "--r12", "50", "--show", "hpf"});
+                                                   "--r12", "50", "--show", "hpf", "--months"});
     ASSERT_EQ(months.status, 0) << months.err;
     EXPECT_NE(months.out.find("   JAN   FEB   MAR   APR   MAY  JUNE  JULY   AUG  SEPT   OCT   NOV   DEC"),
               std::string::npos) << months.out;

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     app.add_option("FROM", from_text);
     app.add_option("TO", to_text);
     CLI::Option* month_option = app.add_option("--month", month_text);
-    CLI::Option* months_option = app.add_option("--months", months_text);
+    CLI::Option* months_option = app.add_option("--months", months_text)->expected(0, 1);
     CLI::Option* show_option = app.add_option("--show", show_text);
     CLI::Option* r12_option = app.add_option("--r12", r12);
     CLI::Option* flux_option = app.add_option("--flux", flux);
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
             request.months = parse_int_list(month_text, 1, 12, "--month");
             if (request.months.size() != 1) throw UsageError("--month takes one month; --months a list");
         } else if (months_option->count() > 0) {
-            request.months = parse_int_list(months_text, 1, 12, "--months");
+            request.months = parse_int_list(months_text.empty() ? "1-12" : months_text, 1, 12, "--months");
             request.months_table = true;
         } else {
             throw UsageError("give --month M (1..12) or --months LIST");
