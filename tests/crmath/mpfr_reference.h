@@ -11,7 +11,8 @@
 #include "model/crmath.h"
 
 // PowUnitBase is pow through cr_powf_unit_base (the model's bases in (0, 1]).
-enum class CrFunction { Sin, Cos, Tan, Asin, Acos, Atan, Exp, Pow, PowUnitBase };
+// Atan2 takes (y, x) in that order, as cr_atan2f does.
+enum class CrFunction { Sin, Cos, Tan, Asin, Acos, Atan, Exp, Pow, PowUnitBase, Atan2, Cbrt };
 
 inline const char* cr_function_name(CrFunction f) {
     switch (f) {
@@ -24,6 +25,8 @@ inline const char* cr_function_name(CrFunction f) {
         case CrFunction::Exp: return "exp";
         case CrFunction::Pow: return "pow";
         case CrFunction::PowUnitBase: return "pow_unit_base";
+        case CrFunction::Atan2: return "atan2";
+        case CrFunction::Cbrt: return "cbrt";
     }
     return "?";
 }
@@ -40,6 +43,8 @@ inline float cr_evaluate(CrFunction f, float x, float y = 0.0f) {
         case CrFunction::Exp: return cr_expf(x);
         case CrFunction::Pow: return cr_powf(x, y);
         case CrFunction::PowUnitBase: return cr_powf_unit_base(x, y);
+        case CrFunction::Atan2: return cr_atan2f(x, y);
+        case CrFunction::Cbrt: return cr_cbrtf(x);
     }
     return 0.0f;
 }
@@ -92,6 +97,8 @@ public:
             case CrFunction::Exp: t = mpfr_exp(r_, x_, MPFR_RNDN); break;
             case CrFunction::Pow:
             case CrFunction::PowUnitBase: t = mpfr_pow(r_, x_, y_, MPFR_RNDN); break;
+            case CrFunction::Atan2: t = mpfr_atan2(r_, x_, y_, MPFR_RNDN); break;
+            case CrFunction::Cbrt: t = mpfr_cbrt(r_, x_, MPFR_RNDN); break;
         }
         t = mpfr_check_range(r_, t, MPFR_RNDN);
         mpfr_subnormalize(r_, t, MPFR_RNDN);
