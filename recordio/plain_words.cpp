@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "model/coefficient_file.h"
-#include "platform/command_line.h"
+#include "cli/command_line.h"
 #include "platform/run_failure.h"
 #include "recordio/devices.h"
 

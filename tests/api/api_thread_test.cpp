@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <thread>
 #include <vector>
 
@@ -42,7 +45,7 @@ std::vector<float> grid_of(const ionoplan::CoefficientSet& set, const Request& r
     std::vector<float> all(3 * axes.size());
     const std::span<float> whole(all);
     const bool deciles = ionoplan::characteristic(r.characteristic).with_deciles;
-    set.evaluate_grid(r.characteristic, r.month, ionoplan::index_from_r12(r.r12), axes,
+    set.evaluate_grid(ionoplan::CharacteristicId{r.characteristic}, r.month, ionoplan::index_from_r12(r.r12), axes,
                       {whole.subspan(0, axes.size()), deciles ? whole.subspan(axes.size(), axes.size()) : std::span<float>{},
                        deciles ? whole.subspan(2 * axes.size(), axes.size()) : std::span<float>{}});
     return all;
@@ -52,7 +55,7 @@ std::vector<float> grid_of(const ionoplan::CoefficientSet& set, const Request& r
 std::vector<float> points_of(const ionoplan::CoefficientSet& set, const Request& r) {
     const std::size_t size = UT.size() * LAT.size() * LON.size();
     std::vector<float> all(3 * size);
-    const ionoplan::MonthlyMap map = set.map(r.characteristic, r.month, ionoplan::index_from_r12(r.r12));
+    const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId{r.characteristic}, r.month, ionoplan::index_from_r12(r.r12));
     std::size_t at = 0;
     for (float ut : UT) {
         for (float lat : LAT) {
@@ -116,16 +119,43 @@ TEST_F(Threads, FailuresFromManyThreadsLeaveTheSetUsable) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 20; ++round) {
                 try {
-                    set.evaluate(1, 2, 0.0f, 0.0f, 0.0f, ionoplan::index_from_r12(10.0f));  // no file for February
+                    set.evaluate(ionoplan::CharacteristicId::fof2, 2, 0.0f, 0.0f, 0.0f, ionoplan::index_from_r12(10.0f));  // no file for February
                 } catch (const ionoplan::Error&) {
                     ++failures[t];
                 }
-                (void)set.evaluate(1, 1, 0.0f, 0.0f, 0.0f, ionoplan::index_from_r12(static_cast<float>(round)));
+                (void)set.evaluate(ionoplan::CharacteristicId::fof2, 1, 0.0f, 0.0f, 0.0f, ionoplan::index_from_r12(static_cast<float>(round)));
             }
         });
     }
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < THREADS; ++t) EXPECT_EQ(failures[t], 20);
 }
+
+#if defined(__linux__)
+// "Every core" means the cores the process may run on: under a narrowed
+// affinity mask (as `taskset -c` gives) the set starts one thread for each
+// CPU left in it, not one for each CPU of the machine.
+TEST_F(Threads, EveryCoreCountsTheCpusTheProcessMayRunOn) {
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    const int available = CPU_COUNT(&original);
+    for (int wanted : {1, 2, 3}) {
+        if (wanted > available) break;
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < wanted; ++cpu) {
+            if (CPU_ISSET(cpu, &original)) {
+                CPU_SET(cpu, &narrowed);
+                ++taken;
+            }
+        }
+        ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+        const ionoplan::CoefficientSet set(dir_, 0);
+        EXPECT_EQ(set.thread_count(), static_cast<unsigned>(wanted)) << wanted << " CPUs in the mask";
+        ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+    }
+}
+#endif
 
 }  // namespace

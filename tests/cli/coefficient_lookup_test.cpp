@@ -41,6 +41,9 @@ std::vector<ProgramUse> programs() {
         {"peldor", PELDOR, {"-i", "IN.DAT", "-o", "R.TXT"}, {{"IN.DAT", PELDOR_INPUT}}, 4},
         {"ionpoint", IONPOINT, {"1", "1", "12", "51.5", "0", "100", "0"}, {}, 0},
     };
+#ifdef IONPATH
+    uses.push_back({"ionpath", IONPATH, {"51.5,0", "40.7,-74", "--month", "1", "--r12", "100"}, {}, 0});
+#endif
 #ifdef IONMAP
     uses.push_back({"ionmap", IONMAP, {"world", "1", "--month", "1", "--ut", "12", "--r12", "100", "--step", "30", "--out", "W.csv"}, {}, 0});
 #endif
