@@ -14,6 +14,7 @@
 #include "ionoplan/error.h"
 #include "ionmap/layout.h"
 #include "ionmap/child_process.h"
+#include "ionmap/output_file.h"
 
 namespace ionoplan::ionmap {
 
@@ -147,7 +148,11 @@ std::string latin1(const std::string& text) {
 
 GmtSession::GmtSession(std::string shown_target) : shown_(std::move(shown_target)) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = (fs::path(base != nullptr && *base != '\0' ? base : "/tmp") / "ionmap-gmt.XXXXXX").string();
+    const fs::path temporary_folder = base != nullptr && *base != '\0' ? base : "/tmp";
+    // Named with the process id, so that the next run can remove what a
+    // killed one left.
+    remove_stale_folders(temporary_folder, "ionmap-gmt.");
+    std::string pattern = (temporary_folder / ("ionmap-gmt." + std::to_string(static_cast<long>(::getpid())) + ".XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw ionoplan::Error(ionoplan::ErrorKind::Output, "drawing", shown_, std::string("cannot make a private folder for GMT: ") + std::strerror(errno));
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ionmap/output_file.h"
 #include "ionmap/request.h"
 #include "ionmap/runs.h"
 #include "ionoplan/error.h"
@@ -197,7 +198,7 @@ int main(int argc, char** argv) {
                      e.what());
         return USAGE_STATUS;
     } catch (const ionoplan::Error& e) {
-        std::fprintf(stderr, "ionmap: %s\n", e.what());
+        std::fprintf(stderr, "ionmap: %s%s\n", e.what(), ionoplan::kept_partial_words(ionmap::kept_partial_outputs()).c_str());
         return FAILURE_STATUS;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "ionmap: computing the grid: not enough memory\n");

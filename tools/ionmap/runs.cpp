@@ -125,6 +125,9 @@ void run_world(const WorldRequest& request) {
     // Every map is prepared, and so every file and record checked, before
     // anything is computed or written.
     for (int month : request.months) check_maps(set, request.quantity, month, index);
+    // One netCDF file: its folder is checked before anything is computed.
+    std::optional<PendingOutput> netcdf_output;
+    if (request.kind == OutputKind::NetCdf) netcdf_output.emplace(request.out, true);
 
     WorldGrid grid;
     grid.months = request.months;
@@ -155,9 +158,8 @@ void run_world(const WorldRequest& request) {
     add_files(provenance, set, request.quantity, request.months);
 
     if (request.kind == OutputKind::NetCdf) {
-        PendingOutput output(request.out);
-        write_world_netcdf(output.temporary(), shown(request.out), grid, provenance);
-        output.commit();
+        write_world_netcdf(netcdf_output->temporary(), shown(request.out), grid, provenance);
+        netcdf_output->commit();
         return;
     }
     const bool month_list = request.months.size() > 1;
@@ -257,7 +259,7 @@ void run_station(const StationRequest& request) {
     provenance.history = request.command_line;
     add_files(provenance, set, request.quantity, table.months);
 
-    PendingOutput output(request.out);
+    PendingOutput output(request.out, request.kind == OutputKind::NetCdf);
     if (request.kind == OutputKind::NetCdf) {
         write_station_netcdf(output.temporary(), shown(request.out), table, provenance);
     } else if (request.kind == OutputKind::Csv) {
