@@ -130,20 +130,24 @@ bool read_whole_file(const std::string& path, std::vector<unsigned char>& bytes,
     };
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // O_NONBLOCK: a FIFO in the folder is refused below, not waited on.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int error = errno;
         return fail(std::string("cannot open the file: ") + std::strerror(error),
                     error == ENOENT ? ErrorKind::FileMissing : ErrorKind::FileUnreadable, error);
     }
+    // A regular file (after following links) of at most the largest
+    // coefficient file's size; never read past that bound.
     struct stat status{};
-    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    const std::string refusal = ::fstat(fd, &status) == 0 ? coefficient_file_refusal(status) : std::strerror(errno);
+    if (!refusal.empty()) {
         ::close(fd);
-        return fail("cannot open the file: it is a directory", ErrorKind::FileUnreadable, EISDIR);
+        return fail(refusal, ErrorKind::FileUnreadable, S_ISDIR(status.st_mode) ? EISDIR : 0);
     }
     unsigned char buffer[65536];
-    for (;;) {
+    while (bytes.size() <= MAX_COEFFICIENT_FILE_BYTES) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
@@ -156,6 +160,11 @@ bool read_whole_file(const std::string& path, std::vector<unsigned char>& bytes,
         bytes.insert(bytes.end(), buffer, buffer + got);
     }
     ::close(fd);
+    if (bytes.size() > MAX_COEFFICIENT_FILE_BYTES) {  // it grew while it was read
+        return fail("the file holds more than the " + std::to_string(MAX_COEFFICIENT_FILE_BYTES) +
+                        " bytes of the largest coefficient file",
+                    ErrorKind::FileUnreadable, 0);
+    }
     return true;
 }
 

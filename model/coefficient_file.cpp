@@ -25,6 +25,18 @@
 #include "platform/run_failure.h"
 #include "records.h"
 
+std::string coefficient_file_refusal(const struct stat& status) {
+    if (S_ISDIR(status.st_mode)) return "cannot open the file: it is a directory";
+    if (S_ISFIFO(status.st_mode)) return "cannot open the file: it is a FIFO (named pipe), not a regular file";
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "cannot open the file: it is a device, not a regular file";
+    if (!S_ISREG(status.st_mode)) return "cannot open the file: it is not a regular file";
+    if (static_cast<unsigned long long>(status.st_size) > MAX_COEFFICIENT_FILE_BYTES) {
+        return "the file holds " + std::to_string(static_cast<unsigned long long>(status.st_size)) + " bytes, more than the " +
+               std::to_string(MAX_COEFFICIENT_FILE_BYTES) + " of the largest coefficient file";
+    }
+    return {};
+}
+
 namespace {
 
 constexpr const char* LOAD_OPERATION = "reading coefficient file";
@@ -65,14 +77,14 @@ public:
         start(path, wanted_record);
         int fd;
         do {
-            fd = ::open(path, O_RDONLY | O_CLOEXEC);
+            fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) return fail(std::string("cannot open the file: ") + std::strerror(errno));
         fd_ = fd;
         struct stat status{};
-        if (::fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
-            return fail("cannot open the file: it is a directory");
-        }
+        if (::fstat(fd_, &status) != 0) return fail(std::string("cannot open the file: ") + std::strerror(errno));
+        const std::string refusal = coefficient_file_refusal(status);
+        if (!refusal.empty()) return fail(refusal);
         // The first read: fills the buffer and checks the file mark, so that
         // every offset reported from here on is the byte's place in the file.
         refill();

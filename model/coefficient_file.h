@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "coefficient_format.h"
 #include "records.h"
@@ -26,6 +27,16 @@
 //             record, closes the file. Elements outside N1 x N2 keep earlier
 //             values. Allocates nothing: one fixed buffer, a plain descriptor.
 void load_month_coefficients(const int32_t& month, const int32_t& record);
+
+// coefficient_file_refusal
+//   given:    the status (fstat) of an opened coefficient file
+//   returns:  "" when it may be read: a regular file of at most
+//             MAX_COEFFICIENT_FILE_BYTES; else the condition, for the
+//             failure message ("cannot open the file: it is a FIFO ...")
+//   notes:    the report programs and the library refuse with the same
+//             words. Files are opened with O_NONBLOCK so that a FIFO in the
+//             folder is refused here instead of blocking the open.
+std::string coefficient_file_refusal(const struct stat& status);
 
 // What a load found wrong: the operation, the file as opened and the
 // condition, the three parts of every failure message.

@@ -1,6 +1,11 @@
 #include "ionmap/runs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cmath>
 #include <cstdio>
@@ -106,9 +111,33 @@ std::string shown(const fs::path& file) { return file.string(); }
 }  // namespace
 
 std::string coefficient_set_name(const fs::path& folder) {
-    std::ifstream in(folder / SET_DESCRIPTION_FILE);
-    std::string line;
-    if (in && std::getline(in, line)) {
+    const fs::path description = folder / SET_DESCRIPTION_FILE;
+    // Opened without blocking (a FIFO is refused, not waited on) and read
+    // no further than its bound.
+    const int fd = ::open(description.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat status {};
+        std::string condition;
+        if (::fstat(fd, &status) != 0) {
+            condition = std::strerror(errno);
+        } else if (!S_ISREG(status.st_mode)) {
+            condition = S_ISFIFO(status.st_mode) ? "it is a FIFO (named pipe), not a regular file" : "it is not a regular file";
+        } else if (status.st_size > static_cast<off_t>(MAX_SET_DESCRIPTION_BYTES)) {
+            condition = "it holds " + std::to_string(static_cast<long long>(status.st_size)) + " bytes, more than the " +
+                        std::to_string(MAX_SET_DESCRIPTION_BYTES) + " a set description may hold";
+        }
+        std::string text(MAX_SET_DESCRIPTION_BYTES, '\0');
+        ssize_t got = 0;
+        if (condition.empty()) {
+            do {
+                got = ::read(fd, text.data(), text.size());
+            } while (got < 0 && errno == EINTR);
+            if (got < 0) condition = std::strerror(errno);
+        }
+        ::close(fd);
+        if (!condition.empty()) throw ionoplan::Error(ionoplan::ErrorKind::FileUnreadable, "reading", description.string(), condition);
+        text.resize(static_cast<std::size_t>(got));
+        std::string line = text.substr(0, text.find('\n'));
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) return line;
     }
