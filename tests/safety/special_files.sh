@@ -82,7 +82,7 @@ if [ -n "${IONMAP:-}" ]; then
   mkfifo "$dir/COEFFSET.TXT"
   want_file=COEFFSET.TXT
   expect_refused "ionmap COEFFSET.TXT fifo" "COEFFSET.TXT: it is a FIFO" \
-    "$IONMAP" world 1 --month 3 --ut 12 --r12 100 --step 10 --coeff-dir "$dir" --out "$root/d.csv"
+    "$IONMAP" world 1 --month 3 --ut 12 --r12 100 --step 10 --coeff-dir "$dir" --out "$root/d.nc"
   rm "$dir/COEFFSET.TXT"
   truncate -s 1G "$dir/COEFFSET.TXT"
   expect_refused "ionmap COEFFSET.TXT of 1 GB" "COEFFSET.TXT: it holds 1073741824 bytes" \

@@ -11,6 +11,8 @@
 // operation, the file and the condition).
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -63,6 +65,28 @@ std::string command_line_of(int argc, char** argv) {
     std::string text;
     for (int k = 0; k < argc; ++k) text += (k == 0 ? "" : " ") + std::string(argv[k]);
     return text;
+}
+
+// The values a request holds at once may take at most half the physical
+// memory and at most 8 GiB: above that it is refused before anything is
+// computed, with the figure it would need.
+void check_memory_needed(double bytes) {
+    constexpr double GIB = 1024.0 * 1024.0 * 1024.0;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page_size = ::sysconf(_SC_PAGESIZE);
+    double allowed = 8.0 * GIB;
+    std::string why = "at most 8 GiB";
+    if (pages > 0 && page_size > 0 && static_cast<double>(pages) * static_cast<double>(page_size) / 2.0 < allowed) {
+        allowed = static_cast<double>(pages) * static_cast<double>(page_size) / 2.0;
+        why = "half the physical memory";
+    }
+    if (bytes <= allowed) return;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "the request would hold %.1f GiB of values at once, more than the %.1f GiB allowed (%s); "
+                  "use a coarser --step, a smaller --region or fewer months and hours per file",
+                  bytes / GIB, allowed / GIB, why.c_str());
+    throw ionmap::UsageError(text);
 }
 
 void check_index(const std::string& name, const std::vector<double>& values) {
@@ -153,6 +177,11 @@ int main(int argc, char** argv) {
             request.coast = !no_coast;
             request.out = out;
             request.kind = ionmap::output_kind_of(request.out);
+            // A CSV list holds one month's hours at a time; a netCDF file and
+            // the pictures (one colour scale for the whole list) hold them all.
+            const double slices = static_cast<double>(request.hours.size()) *
+                                  static_cast<double>(request.kind == ionmap::OutputKind::Csv ? 1 : request.months.size());
+            check_memory_needed(nodes * slices * sizeof(float));
             request.command_line = command_line_of(argc, argv);
             ionmap::run_world(request);
         } else {

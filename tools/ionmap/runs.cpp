@@ -165,6 +165,29 @@ void run_world(const WorldRequest& request) {
     grid.lat_deg = axis_nodes(request.region.south, request.region.north, step);
     grid.lon_deg = axis_nodes(request.region.west, request.region.east, step);
     const ionoplan::GridAxes axes{grid.hours, grid.lat_deg, grid.lon_deg};
+    const bool month_list = request.months.size() > 1;
+    const bool hour_list = request.hours.size() > 1;
+    auto name_of = [&](std::size_t m, std::size_t t) {
+        if (!month_list && !hour_list) return request.out;
+        return listed_name(request.out, month_list ? std::optional<int>(request.months[m]) : std::nullopt,
+                           hour_list ? std::optional<float>(request.hours[t]) : std::nullopt);
+    };
+    if (request.kind == OutputKind::Csv) {
+        // One month's values at a time: its hours, each file written as it
+        // is complete.
+        WorldGrid slice = grid;
+        for (std::size_t m = 0; m < request.months.size(); ++m) {
+            slice.months = {request.months[m]};
+            slice.values = grid_values(set, request.quantity, request.months[m], index, axes);
+            for (std::size_t t = 0; t < request.hours.size(); ++t) {
+                const fs::path target = name_of(m, t);
+                PendingOutput output(target);
+                write_world_csv(output.temporary(), shown(target), slice, 0, t, request.quantity);
+                output.commit();
+            }
+        }
+        return;
+    }
     for (int month : request.months) {
         const std::vector<float> values = grid_values(set, request.quantity, month, index, axes);
         grid.values.insert(grid.values.end(), values.begin(), values.end());
@@ -189,24 +212,6 @@ void run_world(const WorldRequest& request) {
     if (request.kind == OutputKind::NetCdf) {
         write_world_netcdf(netcdf_output->temporary(), shown(request.out), grid, provenance);
         netcdf_output->commit();
-        return;
-    }
-    const bool month_list = request.months.size() > 1;
-    const bool hour_list = request.hours.size() > 1;
-    auto name_of = [&](std::size_t m, std::size_t t) {
-        if (!month_list && !hour_list) return request.out;
-        return listed_name(request.out, month_list ? std::optional<int>(request.months[m]) : std::nullopt,
-                           hour_list ? std::optional<float>(request.hours[t]) : std::nullopt);
-    };
-    if (request.kind == OutputKind::Csv) {
-        for (std::size_t m = 0; m < request.months.size(); ++m) {
-            for (std::size_t t = 0; t < request.hours.size(); ++t) {
-                const fs::path target = name_of(m, t);
-                PendingOutput output(target);
-                write_world_csv(output.temporary(), shown(target), grid, m, t, request.quantity);
-                output.commit();
-            }
-        }
         return;
     }
 
