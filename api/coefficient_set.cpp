@@ -467,6 +467,10 @@ Value PlaceSeries::at(float ut_h) const {
 // ---------------------------------------------------------------- CoefficientSet
 
 CoefficientSet::CoefficientSet(const std::filesystem::path& folder, unsigned threads) {
+    if (threads > MAX_THREADS) {
+        throw Error(ErrorKind::Argument, "making a coefficient set", folder.string(),
+                    "threads must be 0..1024 (0: every core), not " + std::to_string(threads));
+    }
     if (threads == 0) threads = std::thread::hardware_concurrency();
     if (threads == 0) threads = 1;
     state_ = std::make_shared<SetState>(folder, threads);
@@ -484,6 +488,7 @@ std::filesystem::path CoefficientSet::month_file(int month) const {
 }
 
 unsigned CoefficientSet::thread_count() const noexcept { return state_->pool.thread_count(); }
+unsigned CoefficientSet::threads_asked() const noexcept { return state_->pool.threads_asked(); }
 
 void CoefficientSet::load_month(int month) const {
     require_month(*state_, month, "loading a month");

@@ -108,6 +108,15 @@ private:
 
 std::string shown(const fs::path& file) { return file.string(); }
 
+// When fewer threads could be started than the cores asked for, the grid is
+// computed with those, and standard error says so.
+void say_threads(const ionoplan::CoefficientSet& set) {
+    if (set.threads() < set.threads_asked()) {
+        std::fprintf(stderr, "ionmap: only %u of %u threads could be started; computing with %u\n", set.threads(),
+                     set.threads_asked(), set.threads());
+    }
+}
+
 }  // namespace
 
 std::string coefficient_set_name(const fs::path& folder) {
@@ -150,6 +159,7 @@ std::string coefficient_set_name(const fs::path& folder) {
 
 void run_world(const WorldRequest& request) {
     const ionoplan::CoefficientSet set(request.coeff_dir);
+    say_threads(set);
     const ionoplan::SolarIndex index = index_of(request.by_r12, request.index_value);
     // Every map is prepared, and so every file and record checked, before
     // anything is computed or written.
@@ -257,6 +267,7 @@ void run_world(const WorldRequest& request) {
 
 void run_station(const StationRequest& request) {
     const ionoplan::CoefficientSet set(request.coeff_dir);
+    say_threads(set);
     StationTable table;
     table.lat_deg = request.lat_deg;
     table.lon_deg = request.lon_deg;
