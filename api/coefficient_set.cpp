@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "api/sha256.h"
 #include "api/worker_pool.h"
 #include "ionoplan/error.h"
 #include "model/coefficient_file.h"
@@ -52,6 +53,7 @@ struct MonthData {
     LoadFailure file_failure;
     ErrorKind file_failure_kind = ErrorKind::FileUnreadable;
     int file_errno = 0;  // of the failed open or read
+    std::string sha256;  // of the bytes read, the very ones the maps came from
     MonthRecord records[MAP_RECORD_COUNT];
 };
 
@@ -179,6 +181,9 @@ const MonthData& month_data(SetState& state, int month) {
     std::vector<unsigned char> bytes;
     data.file_usable = read_whole_file(path, bytes, data.file_failure, data.file_failure_kind, data.file_errno);
     if (data.file_usable) {
+        detail::Sha256 sha;
+        sha.update(bytes.data(), bytes.size());
+        data.sha256 = sha.finish_hex();
         for (int32_t record = 1; record <= MAP_RECORD_COUNT; ++record) {
             detail::MonthRecord& slot = data.records[record - 1];
             auto map = std::make_unique<LoadedMap>();
@@ -489,6 +494,13 @@ std::filesystem::path CoefficientSet::month_file(int month) const {
 
 unsigned CoefficientSet::thread_count() const noexcept { return state_->pool.thread_count(); }
 unsigned CoefficientSet::threads_asked() const noexcept { return state_->pool.threads_asked(); }
+
+std::string CoefficientSet::month_file_sha256(int month) const {
+    require_month(*state_, month, "reading coefficient file");
+    const MonthData& data = month_data(*state_, month);
+    if (!data.file_usable) throw_file_failure(data);
+    return data.sha256;
+}
 
 void CoefficientSet::load_month(int month) const {
     require_month(*state_, month, "loading a month");

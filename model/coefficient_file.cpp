@@ -15,6 +15,7 @@
 // fault lies), to their caller; load_month_coefficients ends the run with it.
 #include "coefficient_file.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include "platform/run_failure.h"
+#include "platform/sha256.h"
 #include "records.h"
 
 std::string coefficient_file_refusal(const struct stat& status) {
@@ -61,6 +63,10 @@ void build_path(int32_t month, char* path) {
 }
 
 constexpr std::size_t PATH_CAPACITY = DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH;
+
+// The digests of the files last loaded, by month (want_coefficient_digests).
+bool digests_wanted = false;
+char month_digests[12][65] = {};
 
 // Sequential reader of one coefficient file, from a descriptor through its
 // own buffer or from bytes already in memory: the framing state of the
@@ -102,11 +108,44 @@ public:
     }
 
     void close() {
+        if (held_) return;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
+    // Keeps the descriptor open after the record is read, until the reader
+    // is destroyed (for digest).
+    void hold_open() { held_ = true; }
 
-    ~RecordReader() { close(); }
+    // The SHA-256 of the whole file, read again from its start through the
+    // descriptor the record was read from: the very file read, even when
+    // another has since been put under its name. Fills hex (64 digits and
+    // a NUL); false on a read error (recorded).
+    bool digest(char (&hex)[65]) {
+        ionoplan::Sha256 sha;
+        unsigned char chunk[4096];
+        off_t at = 0;
+        for (;;) {
+            const ssize_t got = ::pread(fd_, chunk, sizeof chunk, at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return fail("read error at byte offset " + std::to_string(at) + ": " + std::strerror(errno));
+            if (got == 0) break;
+            sha.update(chunk, static_cast<std::size_t>(got));
+            at += got;
+        }
+        static const char digits[] = "0123456789abcdef";
+        const std::array<std::uint8_t, 32> bytes = sha.finish();
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            hex[2 * k] = digits[bytes[k] >> 4];
+            hex[2 * k + 1] = digits[bytes[k] & 15];
+        }
+        hex[64] = '\0';
+        return true;
+    }
+
+    ~RecordReader() {
+        held_ = false;
+        close();
+    }
 
     // Starts record `number`: reads its first length byte. The end-of-file
     // mark or the physical end here means the file holds number-1 records.
@@ -323,6 +362,7 @@ private:
     int32_t current_ = 0;
     int fd_ = -1;
     bool from_memory_ = false;                // read from memory_, not from fd_
+    bool held_ = false;                       // close() leaves fd_ open (hold_open)
     const unsigned char* memory_ = nullptr;  // the file's bytes when read from memory
     std::size_t memory_size_ = 0;
     bool memory_taken_ = false;
@@ -495,8 +535,17 @@ void load_month_coefficients(const int32_t& month, const int32_t& record) {
     build_path(month, path);
     LoadFailure failure;
     MonthCoefficients& map = month_coefficients;
-    if (!read_map_record_file(path, record, map.coefficients, map.header, map.fourier_term_count,
-                              map.geo_function_count, failure)) {
+    RecordReader reader(failure);
+    if (digests_wanted) reader.hold_open();
+    if (!record_in_range(record, path, failure) || !reader.open(path, record) ||
+        !read_record(reader, record, map.coefficients, map.header, map.fourier_term_count, map.geo_function_count) ||
+        (digests_wanted && !reader.digest(month_digests[month - 1]))) {
         end_run_on_failure(failure.operation, failure.file, failure.condition);
     }
+}
+
+void want_coefficient_digests() { digests_wanted = true; }
+
+const char* coefficient_file_digest(int32_t month) {
+    return month >= 1 && month <= 12 ? month_digests[month - 1] : "";
 }

@@ -38,6 +38,16 @@ void load_month_coefficients(const int32_t& month, const int32_t& record);
 //             folder is refused here instead of blocking the open.
 std::string coefficient_file_refusal(const struct stat& status);
 
+// want_coefficient_digests, coefficient_file_digest
+//   does:     from the call on, every load_month_coefficients also records
+//             the SHA-256 of the file it read, hashed through the descriptor
+//             the record was read from (a file put under the name during the
+//             run is not mistaken for the one read)
+//   returns:  the 64 hexadecimal digits of the file last loaded for month,
+//             or "" when none was (or digests are not wanted)
+void want_coefficient_digests();
+const char* coefficient_file_digest(int32_t month);
+
 // What a load found wrong: the operation, the file as opened and the
 // condition, the three parts of every failure message.
 struct LoadFailure {

@@ -128,6 +128,8 @@ void open_requested_value_csv(const InputDataFile& input, const RecordDevice& re
         csv_failed("opening CSV file");
     }
     add_flush_action(flush_csv_quietly);
+    // Each row names the digest of the very bytes its map was read from.
+    want_coefficient_digests();
     for (const char* name : {"program", "characteristic", "label", "statistic", "month", "year", "ut_hours",
                              "latitude_deg", "longitude_deg", "value", "r12_used", "flux_used", "index_given",
                              "index_value", "coefficient_file", "coefficient_sha256", "version"}) {
@@ -156,7 +158,8 @@ void emit_printed_value(const PrintedValue& value) {
     append_real(value.index_value);
     if (value.uses_coefficients) {
         const std::string path = coefficient_file_path(value.month);
-        const std::string digest = digest_of(path);
+        const char* read_digest = coefficient_file_digest(value.month);
+        const std::string digest = read_digest[0] != '\0' ? std::string(read_digest) : digest_of(path);
         append_field(path);
         append_field(digest);
     } else {

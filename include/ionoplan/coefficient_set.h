@@ -142,6 +142,11 @@ public:
     unsigned threads() const noexcept { return thread_count(); }
     unsigned threads_asked() const noexcept;
 
+    // The SHA-256 (64 hexadecimal digits) of the month's file as it was
+    // read, the very bytes every map of the month comes from; reads the
+    // month when it is not read yet. Throws the month's file failure.
+    std::string month_file_sha256(int month) const;
+
     // Reads and checks a month's file now, if it has not been read yet, and
     // throws the error of the file when it cannot be read at all (missing,
     // not a coefficient file). Errors of single records are thrown when

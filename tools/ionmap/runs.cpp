@@ -83,7 +83,9 @@ void add_files(GridProvenance& provenance, const ionoplan::CoefficientSet& set, 
     for (int month : months) {
         const fs::path file = set.month_file(month);
         provenance.coefficient_files.push_back(file.string());
-        provenance.coefficient_sha256.push_back(file_sha256_hex(file));
+        // The digest of the bytes the maps were read from, not of the file
+        // under the name now.
+        provenance.coefficient_sha256.push_back(set.month_file_sha256(month));
     }
 }
 
