@@ -404,7 +404,7 @@ TEST_F(IonmapFiles, BadRequestsFailClearlyAndLeaveNoFile) {
          "DISKBJAN.KVD: record 8: end of file"},
         {{"world", "1", "--month", "3", "--ut", "12", "--r12", "100", "--coeff-dir", (temp / "none").string(), "--out", "a.nc"},
          255, (temp / "none" / "DISKBMAR.KVD").string() + ": cannot open the file"},
-        {world({"1", "--month", "3"}, (temp / "no" / "a.nc").string()), 255, "ionmap: writing " + (temp / "no" / "a.nc").string()},
+        {world({"1", "--month", "3"}, (temp / "no" / "a.nc").string()), 255, "ionmap: writing " + (temp / "no" / "a.nc").string() + ": No such file or directory"},
     };
     for (const Case& c : cases) {
         const auto run = run_ionmap(c.arguments, temp.path());

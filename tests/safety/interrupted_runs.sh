@@ -5,7 +5,7 @@
 #
 #   interrupted_runs.sh WORK_ROOT GROUP
 #
-# GROUP is korva, peldor, ionmap (CSV list), ionmap-nc or kvdtool. strace injects the fault into
+# GROUP is korva, peldor, ionmap (CSV list), ionmap-nc, ionmap-png or kvdtool. strace injects the fault into
 # the Nth write(2) of the process and its children: SIGKILL (a killed run)
 # or ENOSPC (a full device); strace counts the Nth call of each of write,
 # writev and pwrite64 on its own. The programs come from the environment (KORVA,
@@ -39,7 +39,7 @@ listing() { (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' '); }
 # run_with FAULT N: the run in $work with the fault at the Nth write.
 run_with() {
   local fault=$1 n=$2
-  { (cd "$work" && timeout 120 env TMPDIR="$work_tmp" strace -f -qq -o /dev/null \
+  { (cd "$work" && timeout 120 env TMPDIR="$work_tmp" strace "${follow[@]}" -qq -o /dev/null \
       -e trace=write,writev,pwrite64 -e inject=write,writev,pwrite64:"$fault":when="$n" "${command[@]}" \
       </dev/null >"$base/.console" 2>"$base/.stderr"); } 2>/dev/null
   status=$?
@@ -74,6 +74,9 @@ check_outcome() {  # FAULT N
   if [ "$fault" = signal=KILL ]; then
     [ -z "$partials" ] || fail "a killed run left$partials"
   elif [ "$status" != 0 ] && [ "$status" != "$normal_status" ]; then
+    # The message names the condition, whatever library did the writing.
+    [ -s "$base/.stderr" ] && ! grep -qF "No space left on device" "$base/.stderr" &&
+      fail "the message does not say the device is full: $(head -c 300 "$base/.stderr")"
     # (unless the fault hit the message itself)
     [ -s "$base/.stderr" ] && for f in $partials; do grep -qF "$f" "$base/.stderr" || fail "the message does not name $f: $(head -c 300 "$base/.stderr")"; done
     for f in $partials; do rm -f "$work/$f"; done
@@ -91,6 +94,7 @@ check_outcome() {  # FAULT N
   fi
 }
 
+follow=(-f)
 case $group in
   korva)
     setup_inputs() { cp "$SOURCE_DIR/examples/maps/KORVA.DAT" .; }
@@ -111,6 +115,13 @@ case $group in
     setup_inputs() { :; }
     outputs=(m.nc)
     command=("$IONMAP" world 1 --month 3 --ut 0,12 --r12 100 --step 5 --coeff-dir "$IONO_COEFF_DIR" --out m.nc)
+    normal_status=0 ;;
+  ionmap-png)
+    # GMT's own writes are its business: the fault goes into ionmap's.
+    follow=()
+    setup_inputs() { :; }
+    outputs=(m.png)
+    command=("$IONMAP" world 1 --month 3 --ut 12 --r12 100 --step 10 --width 200 --coeff-dir "$IONO_COEFF_DIR" --out m.png)
     normal_status=0 ;;
   kvdtool)
     setup_inputs() { :; }
@@ -136,7 +147,7 @@ status=$?
 prepare "$clean"
 # The folder after a run that completes holds the same names as before.
 # Writes of the reference run, to pick the Nth ones across the whole run.
-writes=$(cd "$clean" && strace -f -qq -c -e trace=write,writev,pwrite64 -o "$base/count" "${command[@]}" >/dev/null 2>&1; \
+writes=$(cd "$clean" && strace "${follow[@]}" -qq -c -e trace=write,writev,pwrite64 -o "$base/count" "${command[@]}" >/dev/null 2>&1; \
          awk '$NF == "total" { print $(NF-1) }' "$base/count")
 writes=${writes:-1}
 prepare "$clean"

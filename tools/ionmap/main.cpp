@@ -164,6 +164,8 @@ int main(int argc, char** argv) {
     station->add_option("--decile", station_decile, "lower or upper: a decile of foF2 (characteristic 2)");
     station->add_option("--out", station_out, "FILE: .png, .pdf, .svg, .nc or .csv")->required();
 
+    // What the run is doing, for a failure that has no words of its own.
+    const char* stage = "reading the command line";
     try {
         if (argc == 2 && std::string(argv[1]) == "--list-options") {
             list_options(app);
@@ -219,6 +221,7 @@ int main(int argc, char** argv) {
                                   static_cast<double>(request.kind == ionmap::OutputKind::Csv ? 1 : request.months.size());
             check_memory_needed(nodes * slices * sizeof(float));
             request.command_line = command_line_of(argc, argv);
+            stage = "computing and writing the world grid";
             ionmap::run_world(request);
         } else {
             ionmap::StationRequest request;
@@ -263,6 +266,7 @@ int main(int argc, char** argv) {
                 }
             }
             request.command_line = command_line_of(argc, argv);
+            stage = "computing and writing the station table";
             ionmap::run_station(request);
         }
     } catch (const ionmap::UsageError& e) {
@@ -273,7 +277,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ionmap: %s%s\n", e.what(), ionoplan::kept_partial_words(ionmap::kept_partial_outputs()).c_str());
         return FAILURE_STATUS;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "ionmap: computing the grid: not enough memory\n");
+        std::fprintf(stderr, "ionmap: %s: not enough memory%s\n", stage,
+                     ionoplan::kept_partial_words(ionmap::kept_partial_outputs()).c_str());
         return FAILURE_STATUS;
     }
     return 0;
