@@ -12,6 +12,9 @@
 # PELDOR, IONMAP, KVDTOOL), the coefficient files from IONO_COEFF_DIR, the
 # examples and public data from SOURCE_DIR.
 set -u
+# In a sanitizer build: LeakSanitizer cannot run in a process traced by
+# strace (it stops with a fatal error), so leaks are left to the other tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work_root=$1
 group=$2
 export SOURCE_DATE_EPOCH=762868800

@@ -8,6 +8,9 @@
 # IONMAP (may be empty), PYTHON with PYTHONPATH (may be empty) and
 # IONO_COEFF_DIR come from the environment.
 set -u
+# In a sanitizer build: LeakSanitizer cannot run in a process traced by
+# strace (it stops with a fatal error), so leaks are left to the other tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$1/thread_failure
 rm -rf "$work"
 mkdir -p "$work"
