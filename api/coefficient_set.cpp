@@ -469,6 +469,36 @@ Value PlaceSeries::at(float ut_h) const {
     return map_value(map, sums, angles, ut_h, lat_rad_, lon_rad_);
 }
 
+// ---------------------------------------------------------------- SeriesTime
+
+static_assert(MAX_HARMONICS == 10, "SeriesTime holds the angles of every harmonic a map may have");
+
+SeriesTime::SeriesTime(float ut_h) : ut_h_(ut_h) {
+    if (!std::isfinite(ut_h)) throw Error(ErrorKind::Argument, EVALUATING, "", "UT " + number_text(ut_h) + " is not a finite number");
+    SeriesAngles angles;
+    compute_series_angles(ut_h, MAX_HARMONICS, angles);
+    for (int i = 0; i < MAX_HARMONICS; ++i) {
+        cos_angle_[i] = angles.cos_angle[i];
+        sin_angle_[i] = angles.sin_angle[i];
+    }
+}
+
+Value PlaceSeries::at(const SeriesTime& time) const {
+    const PreparedCharacteristic& map = *map_;
+    if (!is_map(map)) return at(time.ut_h_);
+    PlaceSums sums;
+    sums.mean_sum = mean_sum_;
+    sums.harmonic_count = harmonic_count_;
+    SeriesAngles angles;
+    for (int i = 0; i < harmonic_count_; ++i) {
+        sums.cos_sum[i] = cos_sum_[i];
+        sums.sin_sum[i] = sin_sum_[i];
+        angles.cos_angle[i] = time.cos_angle_[i];
+        angles.sin_angle[i] = time.sin_angle_[i];
+    }
+    return map_value(map, sums, angles, time.ut_h_, lat_rad_, lon_rad_);
+}
+
 // ---------------------------------------------------------------- CoefficientSet
 
 CoefficientSet::CoefficientSet(const std::filesystem::path& folder, unsigned threads) {
@@ -508,7 +538,8 @@ void CoefficientSet::load_month(int month) const {
     if (!data.file_usable) throw_file_failure(data);
 }
 
-MonthlyMap CoefficientSet::map(int characteristic, int month, const SolarIndex& index, AfterSeries after) const {
+MonthlyMap CoefficientSet::map(CharacteristicId id, int month, const SolarIndex& index, AfterSeries after) const {
+    const int characteristic = number(id);
     std::shared_ptr<const PreparedCharacteristic> prepared = prepare(*state_, characteristic, month, index);
     if (after == AfterSeries::Unrounded && prepared->rounded && prepared->entry->rounded_to_twentieth) {
         auto unrounded = std::make_shared<PreparedCharacteristic>(*prepared);
@@ -518,8 +549,9 @@ MonthlyMap CoefficientSet::map(int characteristic, int month, const SolarIndex& 
     return MonthlyMap(state_, std::move(prepared));
 }
 
-Value CoefficientSet::evaluate(int characteristic, int month, float ut_h, float lat_deg, float lon_deg,
+Value CoefficientSet::evaluate(CharacteristicId id, int month, float ut_h, float lat_deg, float lon_deg,
                                const SolarIndex& index) const {
+    const int characteristic = number(id);
     SetState& state = *state_;
     std::shared_ptr<const PreparedCharacteristic> prepared;
     {
@@ -543,9 +575,9 @@ Value CoefficientSet::evaluate(int characteristic, int month, float ut_h, float 
     return evaluate_at(*prepared, ut_h, lat_deg, lon_deg);
 }
 
-void CoefficientSet::evaluate_grid(int characteristic, int month, const SolarIndex& index, const GridAxes& axes,
+void CoefficientSet::evaluate_grid(CharacteristicId id, int month, const SolarIndex& index, const GridAxes& axes,
                                    const GridOutput& out) const {
-    map(characteristic, month, index).evaluate_grid(axes, out);
+    map(id, month, index).evaluate_grid(axes, out);
 }
 
 }  // namespace ionoplan

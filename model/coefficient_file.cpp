@@ -12,10 +12,10 @@
 // and the data of skipped records is not stored. Every framing byte is
 // checked where it is met. The core loaders return every failure, naming the
 // file, the record wanted and the condition (with the byte offset where the
-// fault lies), to their caller; load_month_coefficients ends the run with it.
+// fault lies), to their caller; load_month_coefficients (with the coefficient
+// directory, in documented_routines.cpp) ends the run with it.
 #include "coefficient_file.h"
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,8 +23,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/run_failure.h"
-#include "platform/sha256.h"
 #include "records.h"
 
 std::string coefficient_file_refusal(const struct stat& status) {
@@ -42,31 +40,6 @@ std::string coefficient_file_refusal(const struct stat& status) {
 namespace {
 
 constexpr const char* LOAD_OPERATION = "reading coefficient file";
-
-// Fixed storage of the coefficient directory and of the path being opened.
-constexpr std::size_t DIRECTORY_CAPACITY = 4000;
-constexpr std::size_t FILE_NAME_LENGTH = COEFFICIENT_FILE_NAME_LENGTH;
-char coefficient_directory[DIRECTORY_CAPACITY + 1] = "";
-std::size_t coefficient_directory_length = 0;
-
-// Fills `path` (capacity DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH) with the
-// directory, a separator when needed, and the file name of the month.
-void build_path(int32_t month, char* path) {
-    std::size_t length = 0;
-    if (coefficient_directory_length > 0) {
-        std::memcpy(path, coefficient_directory, coefficient_directory_length);
-        length = coefficient_directory_length;
-        if (path[length - 1] != '/') path[length++] = '/';
-    }
-    std::memcpy(path + length, coefficient_file_name(month).data(), FILE_NAME_LENGTH);
-    path[length + FILE_NAME_LENGTH] = '\0';
-}
-
-constexpr std::size_t PATH_CAPACITY = DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH;
-
-// The digests of the files last loaded, by month (want_coefficient_digests).
-bool digests_wanted = false;
-char month_digests[12][65] = {};
 
 // Sequential reader of one coefficient file, from a descriptor through its
 // own buffer or from bytes already in memory: the framing state of the
@@ -116,30 +89,13 @@ public:
     // is destroyed (for digest).
     void hold_open() { held_ = true; }
 
-    // The SHA-256 of the whole file, read again from its start through the
-    // descriptor the record was read from: the very file read, even when
-    // another has since been put under its name. Fills hex (64 digits and
-    // a NUL); false on a read error (recorded).
-    bool digest(char (&hex)[65]) {
-        ionoplan::Sha256 sha;
-        unsigned char chunk[4096];
-        off_t at = 0;
-        for (;;) {
-            const ssize_t got = ::pread(fd_, chunk, sizeof chunk, at);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return fail("read error at byte offset " + std::to_string(at) + ": " + std::strerror(errno));
-            if (got == 0) break;
-            sha.update(chunk, static_cast<std::size_t>(got));
-            at += got;
-        }
-        static const char digits[] = "0123456789abcdef";
-        const std::array<std::uint8_t, 32> bytes = sha.finish();
-        for (std::size_t k = 0; k < bytes.size(); ++k) {
-            hex[2 * k] = digits[bytes[k] >> 4];
-            hex[2 * k + 1] = digits[bytes[k] & 15];
-        }
-        hex[64] = '\0';
-        return true;
+    // Hands the descriptor over to the caller (who closes it), so that it
+    // can read the very file the record came from again.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        held_ = false;
+        return fd;
     }
 
     ~RecordReader() {
@@ -381,27 +337,6 @@ private:
 
 }  // namespace
 
-std::string coefficient_file_path(int32_t month) {
-    if (month < 1 || month > 12) return {};
-    char path[PATH_CAPACITY];
-    build_path(month, path);
-    return path;
-}
-
-void set_coefficient_directory(std::string_view directory) {
-    if (directory.size() > DIRECTORY_CAPACITY) {
-        end_run_on_failure("setting the coefficient directory", "",
-                           "the directory name is " + std::to_string(directory.size()) + " bytes long, above " +
-                               std::to_string(DIRECTORY_CAPACITY));
-    }
-    if (directory.find('\0') != std::string_view::npos) {
-        end_run_on_failure("setting the coefficient directory", "", "the directory name holds a NUL byte");
-    }
-    std::memcpy(coefficient_directory, directory.data(), directory.size());
-    coefficient_directory[directory.size()] = '\0';
-    coefficient_directory_length = directory.size();
-}
-
 namespace {
 
 // Reads record `record` through a reader already opened: passes over records
@@ -461,6 +396,22 @@ bool read_map_record_file(const char* path, int32_t record,
     RecordReader reader(failure);
     return reader.open(path, record) &&
            read_record(reader, record, coefficients, header, fourier_term_count, geo_function_count);
+}
+
+bool read_map_record_file(const char* path, int32_t record,
+                          float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_TERMS],
+                          int32_t (&header)[HEADER_ENTRIES], int32_t& fourier_term_count,
+                          int32_t& geo_function_count, LoadFailure& failure, int& descriptor) {
+    descriptor = -1;
+    if (!record_in_range(record, path, failure)) return false;
+    RecordReader reader(failure);
+    reader.hold_open();
+    if (!reader.open(path, record) ||
+        !read_record(reader, record, coefficients, header, fourier_term_count, geo_function_count)) {
+        return false;
+    }
+    descriptor = reader.release();
+    return true;
 }
 
 bool read_map_record_bytes(const unsigned char* bytes, std::size_t size, const char* path, int32_t record,
@@ -523,29 +474,3 @@ bool check_map_header(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_t
     return false;
 }
 
-// load_month_coefficients: the path built in fixed storage, the reading of
-// read_map_record_file straight into month_coefficients.
-void load_month_coefficients(const int32_t& month, const int32_t& record) {
-    if (month < 1 || month > 12) {
-        end_run_on_failure("loading coefficients", "",
-                           "month " + std::to_string(month) + " is outside 1..12 (record " + std::to_string(record) +
-                               ")");
-    }
-    char path[PATH_CAPACITY];
-    build_path(month, path);
-    LoadFailure failure;
-    MonthCoefficients& map = month_coefficients;
-    RecordReader reader(failure);
-    if (digests_wanted) reader.hold_open();
-    if (!record_in_range(record, path, failure) || !reader.open(path, record) ||
-        !read_record(reader, record, map.coefficients, map.header, map.fourier_term_count, map.geo_function_count) ||
-        (digests_wanted && !reader.digest(month_digests[month - 1]))) {
-        end_run_on_failure(failure.operation, failure.file, failure.condition);
-    }
-}
-
-void want_coefficient_digests() { digests_wanted = true; }
-
-const char* coefficient_file_digest(int32_t month) {
-    return month >= 1 && month <= 12 ? month_digests[month - 1] : "";
-}

@@ -25,19 +25,38 @@ TEST_F(Allocation, EvaluationAllocatesNothing) {
     const ionoplan::GridAxes axes{ut, lat, lon};
     std::vector<float> median(axes.size()), lower(axes.size()), upper(axes.size());
     for (int characteristic : {2, 3, 5, 15, 17}) {
-        const ionoplan::MonthlyMap map = set.map(characteristic, 1, index);
-        (void)set.evaluate(characteristic, 1, 6.0f, 10.0f, 20.0f, index);  // prepared and kept by the set
+        const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId{characteristic}, 1, index);
+        (void)set.evaluate(ionoplan::CharacteristicId{characteristic}, 1, 6.0f, 10.0f, 20.0f, index);  // prepared and kept by the set
         const uint64_t before = allocation_count.load();
         float sum = 0.0f;
         for (int k = 0; k < 10; ++k) {
             sum += map.evaluate(static_cast<float>(k), 10.0f, 20.0f).median;
             const ionoplan::PlaceSeries place = map.place(-5.0f, 33.0f);
             sum += place.at(static_cast<float>(k)).median;
-            sum += set.evaluate(characteristic, 1, 6.0f, 10.0f, 20.0f, index).median;
+            sum += set.evaluate(ionoplan::CharacteristicId{characteristic}, 1, 6.0f, 10.0f, 20.0f, index).median;
             map.evaluate_grid(axes, {median, lower, upper});
         }
         EXPECT_EQ(allocation_count.load() - before, 0u) << "characteristic " << characteristic << " (" << sum << ")";
     }
+}
+
+// A circuit on maps prepared before: the path, the circuit, an hour and a
+// day (short, by control points, and the long-path method) allocate nothing.
+TEST_F(Allocation, CircuitEvaluationAllocatesNothing) {
+    write(1, kvd_test::pattern_file().bytes());
+    const ionoplan::CoefficientSet set(dir_, 1);
+    const ionoplan::CircuitMonth month(set, 1, ionoplan::index_from_r12(90.0f));
+    ionoplan::CircuitHour hours[24];
+    const uint64_t before = allocation_count.load();
+    float sum = 0.0f;
+    for (bool long_path : {false, true}) {
+        const ionoplan::Path path({51.5f, -0.1f}, {40.7f, -74.0f}, long_path);
+        const ionoplan::Circuit circuit(month, path);
+        sum += circuit.evaluate(13.5f).bmuf;
+        circuit.evaluate_day(hours);
+        sum += hours[7].opmuf;
+    }
+    EXPECT_EQ(allocation_count.load() - before, 0u) << sum;
 }
 
 }  // namespace
