@@ -506,7 +506,7 @@ CoefficientSet::CoefficientSet(const std::filesystem::path& folder, unsigned thr
         throw Error(ErrorKind::Argument, "making a coefficient set", folder.string(),
                     "threads must be 0..1024 (0: every core), not " + std::to_string(threads));
     }
-    if (threads == 0) threads = std::thread::hardware_concurrency();
+    if (threads == 0) threads = detail::usable_cpu_count();
     if (threads == 0) threads = 1;
     state_ = std::make_shared<SetState>(folder, threads);
 }
