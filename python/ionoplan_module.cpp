@@ -935,23 +935,34 @@ or unusable file raises at every use of its month.
     set: "its", "itu" or "ursi": that installed (or build tree's) set
         instead of a folder (ValueError for another name).
     threads: threads of grid (the calling one included) and of large
-        evaluate calls; 0 takes every core.
+        evaluate calls, 0..1024 (ValueError outside); 0 takes every core.
+        When fewer can be started, the set runs with those (thread_count).
 
 Every method may be called from several Python threads at once; the work
 runs with the GIL released.)")
-        .def(py::init([](const py::object& folder, unsigned threads, const py::object& set) {
+        .def(py::init([](const py::object& folder, const py::int_& threads, const py::object& set) {
+                 // Any Python int is taken and checked here, so that -1 or
+                 // 2**31 is a ValueError naming the range.
+                 int overflow = 0;
+                 const long long wanted = PyLong_AsLongLongAndOverflow(threads.ptr(), &overflow);
+                 if (overflow != 0 || wanted < 0 || wanted > static_cast<long long>(ionoplan::CoefficientSet::MAX_THREADS)) {
+                     bad_argument("threads must be 0..1024 (0: every core), not " +
+                                  (overflow != 0 ? std::string("a number that large") : std::to_string(wanted)));
+                 }
                  std::optional<std::filesystem::path> given_folder;
                  std::optional<std::string> given_set;
                  if (!folder.is_none()) given_folder = folder.cast<std::filesystem::path>();
                  if (!set.is_none()) given_set = set.cast<std::string>();
-                 return new ionoplan::CoefficientSet(module_coefficient_folder(given_folder, given_set), threads);
+                 return new ionoplan::CoefficientSet(module_coefficient_folder(given_folder, given_set),
+                                                     static_cast<unsigned>(wanted));
              }),
-             py::arg("folder") = py::none(), py::arg("threads") = 0u, py::arg("set") = py::none())
+             py::arg("folder") = py::none(), py::arg("threads") = 0, py::arg("set") = py::none())
         .def_property_readonly(
             "folder", [](const ionoplan::CoefficientSet& set) { return set.folder().string(); },
             "The folder as given (str).")
         .def_property_readonly("thread_count", &ionoplan::CoefficientSet::thread_count,
-                               "Threads that grid uses, the calling thread included.")
+                               "Threads that grid uses, the calling thread included (fewer than asked when no\n"
+                               "more could be started).")
         .def(
             "month_file",
             [](const ionoplan::CoefficientSet& set, int month) {
