@@ -2,8 +2,9 @@
 // the layout).
 #include "coefficient_format.h"
 
-#include <bit>
 #include <cstdio>
+
+#include "model/bit_cast.h"
 
 namespace {
 
@@ -41,17 +42,17 @@ std::string_view coefficient_file_name(int32_t month) {
 int32_t read_int32_le(const unsigned char* at) {
     const uint32_t bits = static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
                           (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
-    return std::bit_cast<int32_t>(bits);
+    return bit_cast_of<int32_t>(bits);
 }
 
-float read_float_le(const unsigned char* at) { return std::bit_cast<float>(read_int32_le(at)); }
+float read_float_le(const unsigned char* at) { return bit_cast_of<float>(read_int32_le(at)); }
 
 void write_int32_le(int32_t value, unsigned char* out) {
-    const auto bits = std::bit_cast<uint32_t>(value);
+    const auto bits = bit_cast_of<uint32_t>(value);
     for (int k = 0; k < 4; ++k) out[k] = static_cast<unsigned char>(bits >> (8 * k));
 }
 
-void write_float_le(float value, unsigned char* out) { write_int32_le(std::bit_cast<int32_t>(value), out); }
+void write_float_le(float value, unsigned char* out) { write_int32_le(bit_cast_of<int32_t>(value), out); }
 
 std::string hex_byte(unsigned value) {
     char text[8];
