@@ -26,7 +26,7 @@ example: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-check: test sanitize tsan fuzz reproducible
+check: test atlas sanitize tsan fuzz reproducible
 
 # The five programs into $(PREFIX)/bin, their manual pages into
 # $(PREFIX)/share/man/man1.
@@ -46,6 +46,16 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-repro $(WASM_BUILD)
+
+# The web atlas (ionmap atlas): the main build again with IONO_ATLAS on, which
+# makes the page's parts (emscripten, and npm ci of web/atlas/package-lock.json:
+# it needs the npm registry), then the atlas's tests, the headless chromium
+# test among them (its screenshots in $(BUILD)/tests/atlas/atlas-shots).
+.PHONY: atlas
+atlas:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIONO_ATLAS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L atlas
 
 # Hardening.
 #   make sanitize  builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer

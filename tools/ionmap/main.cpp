@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ionmap/atlas.h"
 #include "ionmap/request.h"
 #include "ionmap/runs.h"
 #include "ionoplan/error.h"
@@ -120,6 +121,9 @@ int main(int argc, char** argv) {
     station->add_option("--decile", station_decile, "lower or upper: a decile of foF2 (characteristic 2)");
     station->add_option("--out", station_out, "FILE: .png, .pdf, .svg, .nc or .csv")->required();
 
+    ionmap::AtlasRequest atlas_request;
+    CLI::App* atlas = ionmap::add_atlas_command(app, atlas_request);
+
     try {
         try {
             app.parse(argc, argv);
@@ -127,7 +131,10 @@ int main(int argc, char** argv) {
             if (e.get_exit_code() == 0) return app.exit(e);
             throw ionmap::UsageError(e.what());
         }
-        if (world->parsed()) {
+        if (atlas->parsed()) {
+            atlas_request.command_line = command_line_of(argc, argv);
+            ionmap::run_atlas(atlas_request);
+        } else if (world->parsed()) {
             ionmap::WorldRequest request;
             request.quantity = ionmap::parse_quantity(char_text, decile);
             request.months = ionmap::parse_months(month_text);

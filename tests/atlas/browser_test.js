@@ -1,0 +1,150 @@
+// The web atlas in a real browser: Debian's chromium, headless, driven by
+// puppeteer-core (npm, from the atlas's own npm ci), opens the page written
+// by "ionmap atlas" from file:// and checks what a planner sees against
+// ionpoint, the library's own numbers.
+//
+//   node browser_test.js PAGE IONPOINT COEFF_DIR SHOTS_DIR
+//
+// Checks: no console error and no failure shown; the map is drawn (many
+// colours); the pixel at 0 N 150 W has the colour of the scale step of
+// ionpoint's foF2 there; moving the UT slider and changing the month change
+// the map; the value under the pointer at three places equals ionpoint's to
+// every printed digit. A screenshot of each view is kept in SHOTS_DIR. The
+// times (first map, map after a slider move) are printed, never checked.
+'use strict';
+
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [pagePath, ionpoint, coeffDir, shotsDir] = process.argv.slice(2);
+if (!shotsDir) {
+  console.error('usage: node browser_test.js PAGE IONPOINT COEFF_DIR SHOTS_DIR');
+  process.exit(2);
+}
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+
+let failures = 0;
+function check(ok, what) {
+  console.log((ok ? 'ok     ' : 'FAILED ') + what);
+  if (!ok) failures += 1;
+}
+
+// ionpoint's line for CHAR MONTH UT LAT LON R12 FLUX.
+function ionpointLine(fields) {
+  return childProcess.execFileSync(ionpoint, ['--coeff-dir', coeffDir, '-'], { input: fields.join(' ') + '\n' })
+    .toString().trim();
+}
+
+async function mapDigest(page) {
+  return page.evaluate(() => {
+    const data = document.getElementById('field').getContext('2d').getImageData(0, 0, 960, 488).data;
+    let hash = 0;
+    for (let k = 0; k < data.length; k += 4) hash = (hash * 31 + data[k] * 65536 + data[k + 1] * 256 + data[k + 2]) >>> 0;
+    return hash;
+  });
+}
+
+async function main() {
+  fs.mkdirSync(shotsDir, { recursive: true });
+  const args = ['--disable-gpu', '--allow-file-access-from-files'];
+  // chromium refuses to start as root without it (CI runs as root).
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1000, height: 820 });
+    const consoleErrors = [];
+    page.on('console', (message) => { if (message.type() === 'error') consoleErrors.push(message.text()); });
+    page.on('pageerror', (error) => consoleErrors.push(String(error)));
+
+    const url = 'file://' + path.resolve(pagePath);
+    await page.goto(url);
+    await page.waitForFunction('window.atlas && (window.atlas.ready || window.atlas.failures.length > 0)',
+                               { timeout: 60000 });
+    const failuresShown = await page.evaluate(() => window.atlas.failures);
+    check(failuresShown.length === 0, 'the page starts without a failure' +
+          (failuresShown.length ? ': ' + failuresShown.join('; ') : ''));
+    const firstMap = await page.evaluate(() => window.atlas.firstMapMs);
+    await page.screenshot({ path: path.join(shotsDir, '1-opened-muf.png') });
+
+    // foF2 (median), January, 12 UT, R12 100: the page's first values.
+    await page.select('#quantity', 'fof2');
+    await page.waitForFunction('window.atlas.state.quantity.key === "fof2"');
+    const colours = await page.evaluate(() => {
+      const data = document.getElementById('field').getContext('2d').getImageData(0, 0, 960, 488).data;
+      const seen = new Set();
+      for (let k = 0; k < data.length; k += 4) if (data[k + 3]) seen.add(data[k] * 65536 + data[k + 1] * 256 + data[k + 2]);
+      return seen.size;
+    });
+    check(colours >= 8, 'the map is drawn (' + colours + ' colours)');
+
+    const node = ionpointLine([2, 1, 12, 0, -150, 100, 0]).split(' ')[0];
+    const pixel = await page.evaluate((value) => {
+      const at = window.atlas.project(-150, 0);
+      const data = document.getElementById('field').getContext('2d').getImageData(Math.floor(at[0]), Math.floor(at[1]), 1, 1).data;
+      return { got: [data[0], data[1], data[2]], want: window.atlas.pixelColourOf(value, -150, 0) };
+    }, parseFloat(node));
+    check(pixel.got.join(',') === pixel.want.join(','),
+          'the pixel at 0 N 150 W is ' + pixel.got + ', the colour of foF2 ' + node + ' MHz (' + pixel.want + ')');
+    await page.screenshot({ path: path.join(shotsDir, '2-fof2-january-12ut.png') });
+
+    // The value under the pointer at three places, against ionpoint.
+    const places = [[-0.12, 51.5], [-150, 0], [18.4, -33.9]];
+    for (const [lon, lat] of places) {
+      const at = await page.evaluate((x, y) => {
+        const p = window.atlas.project(x, y);
+        const box = document.getElementById('overlay').getBoundingClientRect();
+        return [box.left + p[0], box.top + p[1]];
+      }, lon, lat);
+      await page.mouse.move(at[0], at[1]);
+      const shown = await page.evaluate(() => Object.assign({}, document.getElementById('readout').dataset));
+      const want = shown.lat === undefined ? '(nothing shown)'
+        : ionpointLine([2, 1, 12, shown.lat, shown.lon, 100, 0]).split(' ')[0];
+      check(shown.value === want, 'the value under the pointer at ' + shown.lat + ', ' + shown.lon + ' is ' +
+            shown.value + ', ionpoint gives ' + want);
+    }
+
+    // The UT slider: a new map, and its time.
+    const before = await mapDigest(page);
+    const times = [];
+    for (const ut of [18, 18.25, 18.5, 0, 6]) {
+      await page.evaluate((value) => {
+        const slider = document.getElementById('ut');
+        slider.value = String(value);
+        slider.dispatchEvent(new Event('input'));
+      }, ut);
+      times.push(await page.evaluate(() => window.atlas.times[window.atlas.times.length - 1].total));
+    }
+    await page.evaluate(() => {
+      const slider = document.getElementById('ut');
+      slider.value = '18';
+      slider.dispatchEvent(new Event('input'));
+    });
+    const afterUt = await mapDigest(page);
+    check(afterUt !== before, 'moving the UT slider to 18 UT changes the map');
+    await page.screenshot({ path: path.join(shotsDir, '3-fof2-january-18ut.png') });
+
+    await page.select('#month', '7');
+    const afterMonth = await mapDigest(page);
+    check(afterMonth !== afterUt, 'changing the month to July changes the map');
+    await page.screenshot({ path: path.join(shotsDir, '4-fof2-july-18ut.png') });
+
+    check(consoleErrors.length === 0, 'no console error' + (consoleErrors.length ? ': ' + consoleErrors.join('; ') : ''));
+    const size = fs.statSync(pagePath).size;
+    console.log('times: first map shown ' + firstMap.toFixed(0) + ' ms after opening (target 1000 ms); ' +
+                'a map after a slider move ' + times.map((t) => t.toFixed(0)).join(', ') +
+                ' ms (target 100 ms); the page ' + (size / 1e6).toFixed(2) + ' MB (target 3 MB)');
+  } finally {
+    await browser.close();
+  }
+}
+
+main().then(() => {
+  if (failures) console.error('atlas browser test: ' + failures + ' checks failed');
+  process.exit(failures ? 1 : 0);
+}, (error) => {
+  console.error('atlas browser test: ' + (error && error.stack || error));
+  process.exit(1);
+});

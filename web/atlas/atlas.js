@@ -1,0 +1,485 @@
+// The ionoplan web atlas: world maps of the monthly median ionospheric
+// characteristics, computed in the page by the ionoplan library compiled to
+// WebAssembly (createAtlasModule, see web/atlas_module.cpp) over the
+// coefficient set embedded in the page (IONOPLAN_SET, written by
+// "ionmap atlas"). A classic script: a page opened from file:// runs no
+// module files and may not fetch().
+//
+// The map is a 1 degree grid (181 latitudes by 361 longitudes) evaluated
+// for the month, UT, solar index and decile chosen, drawn on the Robinson
+// projection: each pixel takes the colour step of its nearest grid node, so
+// the colour of the pixel of a node is the step of the library's value
+// there. The value under the pointer is evaluated at the pointer's place
+// (rounded to 0.01 degree) and printed as ionpoint prints it (%.9g).
+(function () {
+  'use strict';
+
+  var WIDTH = 960;
+  var HEIGHT = 488;
+  var NLAT = 181;  // -90 .. 90
+  var NLON = 361;  // -180 .. 180
+  var MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
+                'October', 'November', 'December'];
+  // The amateur band edges, MHz (as ionpath --bands ham lists them), then a
+  // few steps above: the colour steps of the MUF.
+  var BAND_EDGES = [1.8, 3.5, 5.3, 7, 10.1, 14, 18.068, 21, 24.89, 28, 35, 42, 50];
+
+  function range(first, last, step) {
+    var list = [];
+    for (var k = 0; first + k * step <= last + 1e-9; ++k) list.push(Math.round((first + k * step) * 1000) / 1000);
+    return list;
+  }
+
+  // The quantities of the page: number 0 is MUF(3000)F2; the others are the
+  // library's characteristic numbers. decile: how the decile control acts
+  // ('part' of characteristic 2, or the foEs characteristic of each decile).
+  var QUANTITIES = [
+    { key: 'muf', number: 0, label: 'MUF(3000)F2', unit: 'MHz', decile: 'none', levels: BAND_EDGES },
+    { key: 'fof2', number: 2, label: 'foF2', decile: 'part', levels: range(1, 16, 1) },
+    { key: 'm3000', number: 3, label: 'M(3000)F2', decile: 'none', levels: range(2.2, 4.0, 0.2) },
+    { key: 'record7', number: 4, label: 'map of record 7', decile: 'none', levels: range(2.2, 4.0, 0.2) },
+    { key: 'hf2', number: 5, label: "h'F2", decile: 'none', levels: range(200, 550, 25) },
+    { key: 'hff2', number: 6, label: "h'F,F2", decile: 'none', levels: range(200, 550, 25) },
+    { key: 'foes', number: 7, label: 'foEs', decile: 'foes', levels: range(1, 12, 1) },
+    { key: 'foe', number: 15, label: 'foE', decile: 'none', levels: range(0.5, 4.5, 0.25) },
+    { key: 'fof1', number: 17, label: 'foF1', decile: 'none', levels: range(2.5, 6, 0.25) }
+  ];
+
+  var $ = function (id) { return document.getElementById(id); };
+  var atlas = { ready: false, times: [], failures: [] };
+  window.atlas = atlas;
+
+  function showFailure(text) {
+    atlas.failures.push(text);
+    $('failure').textContent = text;
+  }
+
+  // ---- numbers as ionpoint prints them ------------------------------------
+
+  // printf's %.9g of a float (held exactly in a double).
+  function format9g(value) {
+    if (isNaN(value)) return 'nan';
+    if (!isFinite(value)) return value > 0 ? 'inf' : '-inf';
+    if (value === 0) return (1 / value < 0) ? '-0' : '0';
+    var exponential = value.toExponential(8);
+    var exponent = parseInt(exponential.slice(exponential.indexOf('e') + 1), 10);
+    var trim = function (text) { return text.indexOf('.') < 0 ? text : text.replace(/0+$/, '').replace(/\.$/, ''); };
+    if (exponent < -4 || exponent >= 9) {
+      var mantissa = trim(exponential.slice(0, exponential.indexOf('e')));
+      var digits = String(Math.abs(exponent));
+      if (digits.length < 2) digits = '0' + digits;
+      return mantissa + 'e' + (exponent < 0 ? '-' : '+') + digits;
+    }
+    return trim(value.toFixed(8 - exponent));
+  }
+  atlas.format9g = format9g;
+
+  // ---- colours --------------------------------------------------------------
+
+  // A blue-green-yellow-red ramp, sampled for the steps of a scale.
+  var RAMP = [[49, 54, 149], [69, 117, 180], [116, 173, 209], [171, 217, 233], [224, 243, 248],
+              [254, 224, 144], [253, 174, 97], [244, 109, 67], [215, 48, 39], [165, 0, 38]];
+  function rampColour(t) {
+    var x = Math.max(0, Math.min(1, t)) * (RAMP.length - 1);
+    var k = Math.min(RAMP.length - 2, Math.floor(x));
+    var f = x - k;
+    return [0, 1, 2].map(function (c) { return Math.round(RAMP[k][c] + f * (RAMP[k + 1][c] - RAMP[k][c])); });
+  }
+  // The colours of the steps of a list of levels: one below the first
+  // level, one between each two, one above the last.
+  function stepColours(levels) {
+    var colours = [];
+    for (var k = 0; k <= levels.length; ++k) colours.push(rampColour(k / levels.length));
+    return colours;
+  }
+  function stepOf(levels, value) {
+    var k = 0;
+    while (k < levels.length && value >= levels[k]) ++k;
+    return k;
+  }
+
+  // ---- the module -------------------------------------------------------------
+
+  var module = null;
+  var api = {};
+  var buffers = {};
+
+  function base64Bytes(text) {
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var k = 0; k < binary.length; ++k) bytes[k] = binary.charCodeAt(k);
+    return bytes;
+  }
+
+  function openSet() {
+    var set = window.IONOPLAN_SET;
+    if (!set) throw new Error('the page holds no coefficient set');
+    module.FS.mkdir('/set');
+    Object.keys(set.files).forEach(function (name) {
+      module.FS.writeFile('/set/' + name, base64Bytes(set.files[name]));
+    });
+    if (api.open('/set') < 0) throw new Error('opening the coefficient set: ' + api.message());
+  }
+
+  function bindApi() {
+    var c = module.cwrap;
+    api.message = c('atlas_message', 'string', []);
+    api.open = c('atlas_open', 'number', ['string']);
+    api.prepare = c('atlas_prepare', 'number', ['number', 'number', 'number', 'number', 'number']);
+    api.r12 = c('atlas_r12', 'number', []);
+    api.flux = c('atlas_flux', 'number', []);
+    api.sunspot = c('atlas_sunspot_number', 'number', []);
+    api.value = module._atlas_value;
+    api.grid = module._atlas_grid;
+    api.zenith = module._atlas_zenith_deg;
+    api.dip = module._atlas_modified_dip;
+    api.name = c('atlas_characteristic_name', 'string', ['number']);
+    api.unit = c('atlas_characteristic_unit', 'string', ['number']);
+    // The grid's axes and its values, in the module's memory once.
+    buffers.lat = module._malloc(NLAT * 4);
+    buffers.lon = module._malloc(NLON * 4);
+    buffers.out = module._malloc(NLAT * NLON * 4);
+    var heap = module.HEAPF32;
+    for (var i = 0; i < NLAT; ++i) heap[buffers.lat / 4 + i] = i - 90;
+    for (var k = 0; k < NLON; ++k) heap[buffers.lon / 4 + k] = k - 180;
+  }
+
+  // ---- the projection and its pixels -----------------------------------------
+
+  var projection = d3.geoRobinson().fitExtent([[4, 4], [WIDTH - 4, HEIGHT - 4]], { type: 'Sphere' });
+  // For each pixel, its nearest grid node, or -1 off the globe.
+  var pixelNode = new Int32Array(WIDTH * HEIGHT);
+  (function mapPixels() {
+    for (var y = 0; y < HEIGHT; ++y) {
+      for (var x = 0; x < WIDTH; ++x) {
+        var node = -1;
+        var place = projection.invert([x + 0.5, y + 0.5]);
+        if (place && Math.abs(place[0]) <= 180 && Math.abs(place[1]) <= 90) {
+          var back = projection(place);
+          if (back && Math.abs(back[0] - x - 0.5) < 0.5 && Math.abs(back[1] - y - 0.5) < 0.5) {
+            node = Math.round(place[1] + 90) * NLON + Math.round(place[0] + 180);
+          }
+        }
+        pixelNode[y * WIDTH + x] = node;
+      }
+    }
+  })();
+
+  // ---- the page's state ----------------------------------------------------------
+
+  var state = { quantity: QUANTITIES[0], decile: 'median', month: 1, ut: 12, kind: 'r12', index: 100 };
+  atlas.state = state;
+  var available = {};  // key -> '' or the reason the set cannot give it
+
+  function preparedNumberAndPart(quantity, decile) {
+    if (quantity.decile === 'part') return [quantity.number, decile === 'lower' ? 1 : decile === 'upper' ? 2 : 0];
+    if (quantity.decile === 'foes') return [decile === 'lower' ? 9 : decile === 'upper' ? 11 : 7, 0];
+    return [quantity.number, 0];
+  }
+  function indexArguments() {
+    return state.kind === 'r12' ? [state.index, 0] : [0, state.index];
+  }
+  function prepare(quantity, decile) {
+    var np = preparedNumberAndPart(quantity, decile);
+    var index = indexArguments();
+    return api.prepare(np[0], np[1], state.month, index[0], index[1]);
+  }
+
+  function quantityUnit(quantity) {
+    if (quantity.unit !== undefined) return quantity.unit;
+    return api.unit(quantity.number);
+  }
+  function quantityName(quantity) {
+    var name = quantity.label;
+    if (quantity.decile !== 'none' && state.decile !== 'median') name += ', ' + state.decile + ' decile';
+    return name;
+  }
+
+  // Which quantities the set holds for the month (tried at the index asked).
+  function checkAvailability() {
+    var notes = [];
+    QUANTITIES.forEach(function (quantity) {
+      var reason = prepare(quantity, 'median') < 0 ? api.message() : '';
+      available[quantity.key] = reason;
+      var option = $('quantity').querySelector('option[value="' + quantity.key + '"]');
+      option.disabled = reason !== '';
+      option.title = reason;
+      if (reason) notes.push(quantity.label + ': ' + reason);
+    });
+    $('unavailable').textContent = notes.length ? 'Not in this set for ' + MONTHS[state.month - 1] + ': ' +
+      notes.join('; ') : '';
+    if (available[state.quantity.key] !== '') {
+      for (var k = 0; k < QUANTITIES.length; ++k) {
+        if (available[QUANTITIES[k].key] === '') { state.quantity = QUANTITIES[k]; break; }
+      }
+      $('quantity').value = state.quantity.key;
+    }
+  }
+
+  // ---- drawing --------------------------------------------------------------------
+
+  var fieldContext = $('field').getContext('2d');
+  var image = fieldContext.createImageData(WIDTH, HEIGHT);
+  var night = new Uint8Array(NLAT * NLON);
+  var values = new Float32Array(NLAT * NLON);
+
+  function timeText(hours) {
+    var minutes = Math.round(((hours % 24) + 24) % 24 * 60);
+    var h = Math.floor(minutes / 60) % 24, m = minutes % 60;
+    return (h < 10 ? '0' : '') + h + ':' + (m < 10 ? '0' : '') + m;
+  }
+
+  // A step's colour by night (a little darker) and on the terminator.
+  function shade(colour, dark, edge) {
+    var factor = edge ? 0.35 : dark ? 0.8 : 1;
+    return colour.map(function (c) { return Math.round(c * factor); });
+  }
+
+  function drawMap() {
+    var start = performance.now();
+    var quantity = state.quantity;
+    if (prepare(quantity, state.decile) < 0) {
+      showFailure('ionoplan atlas: preparing ' + quantity.label + ': ' + api.message());
+      return;
+    }
+    if (api.grid(state.ut, buffers.lat, NLAT, buffers.lon, NLON, buffers.out) < 0) {
+      showFailure('ionoplan atlas: computing the map of ' + quantity.label + ': ' + api.message());
+      return;
+    }
+    values.set(module.HEAPF32.subarray(buffers.out / 4, buffers.out / 4 + NLAT * NLON));
+    var computed = performance.now();
+    for (var i = 0; i < NLAT; ++i) {
+      for (var k = 0; k < NLON; ++k) night[i * NLON + k] = api.zenith(state.month, state.ut, i - 90, k - 180) > 90 ? 1 : 0;
+    }
+    var levels = quantity.levels;
+    var colours = stepColours(levels);
+    var byNight = colours.map(function (c) { return shade(c, true, false); });
+    var onEdge = colours.map(function (c) { return shade(c, false, true); });
+    var data = image.data;
+    for (var p = 0; p < WIDTH * HEIGHT; ++p) {
+      var node = pixelNode[p];
+      var at = p * 4;
+      if (node < 0) { data[at + 3] = 0; continue; }
+      var value = values[node];
+      if (isNaN(value)) { data[at] = data[at + 1] = data[at + 2] = 255; data[at + 3] = 255; continue; }
+      var step = stepOf(levels, value);
+      // Night: the colour a little darker; the terminator where a pixel's
+      // neighbour to the right or below is on the other side.
+      var dark = night[node];
+      var right = p % WIDTH < WIDTH - 1 ? pixelNode[p + 1] : -1;
+      var below = p + WIDTH < WIDTH * HEIGHT ? pixelNode[p + WIDTH] : -1;
+      var edge = (right >= 0 && night[right] !== dark) || (below >= 0 && night[below] !== dark);
+      var shaded = edge ? onEdge[step] : dark ? byNight[step] : colours[step];
+      data[at] = shaded[0];
+      data[at + 1] = shaded[1];
+      data[at + 2] = shaded[2];
+      data[at + 3] = 255;
+    }
+    fieldContext.putImageData(image, 0, 0);
+    drawColourBar(quantity, levels, colours);
+    drawTitle();
+    var end = performance.now();
+    atlas.times.push({ compute: computed - start, total: end - start });
+    $('status').textContent = 'Map computed in ' + (computed - start).toFixed(1) + ' ms, drawn in ' +
+      (end - start).toFixed(1) + ' ms (1 degree grid, ' + NLAT * NLON + ' nodes). Night is shaded; ' +
+      'the dashed line is the dip equator of the model\u2019s field.';
+    atlas.drawCount = (atlas.drawCount || 0) + 1;
+    if (lastPointer) showValueAt(lastPointer[0], lastPointer[1]);
+  }
+
+  function drawTitle() {
+    var set = window.IONOPLAN_SET;
+    var index = state.kind === 'r12'
+      ? 'R12 ' + format9g(api.r12()) + ' (flux ' + api.flux().toFixed(1) + ')'
+      : 'flux ' + format9g(api.flux()) + ' (R12 ' + api.r12().toFixed(1) + ')';
+    var limited = api.sunspot() !== api.r12() ? ', maps at sunspot number ' + format9g(api.sunspot()) : '';
+    $('title').textContent = quantityName(state.quantity) + ' \u2014 ' + MONTHS[state.month - 1] + ', ' +
+      timeText(state.ut) + ' UT \u2014 ' + index + limited + ' \u2014 ' + set.name;
+    document.title = $('title').textContent;
+  }
+
+  function drawColourBar(quantity, levels, colours) {
+    var bar = $('colour-bar').getContext('2d');
+    bar.clearRect(0, 0, WIDTH, 46);
+    var left = 40, right = WIDTH - 120, width = (right - left) / colours.length;
+    bar.font = '12px sans-serif';
+    bar.fillStyle = '#222';
+    bar.textAlign = 'center';
+    colours.forEach(function (colour, k) {
+      bar.fillStyle = 'rgb(' + colour.join(',') + ')';
+      bar.fillRect(left + k * width, 4, width, 16);
+    });
+    bar.strokeStyle = '#444';
+    bar.strokeRect(left, 4, right - left, 16);
+    bar.fillStyle = '#222';
+    levels.forEach(function (level, k) {
+      bar.fillText(String(level), left + (k + 1) * width, 34);
+    });
+    bar.textAlign = 'left';
+    var unit = quantityUnit(quantity);
+    bar.fillText(quantity.label + (unit ? ', ' + unit : ''), right + 8, 16);
+  }
+
+  // The static layer: graticule, coastlines and borders, the dip equator.
+  function drawOverlay() {
+    var context = $('overlay').getContext('2d');
+    var path = d3.geoPath(projection, context);
+    context.clearRect(0, 0, WIDTH, HEIGHT);
+    context.lineWidth = 0.5;
+    context.strokeStyle = 'rgba(60,60,60,0.35)';
+    context.beginPath(); path(d3.geoGraticule10()); context.stroke();
+    var world = window.IONOPLAN_WORLD;
+    context.strokeStyle = 'rgba(20,20,20,0.85)';
+    context.lineWidth = 0.8;
+    context.beginPath(); path(topojson.feature(world, world.objects.land)); context.stroke();
+    context.lineWidth = 0.4;
+    context.strokeStyle = 'rgba(20,20,20,0.55)';
+    context.beginPath(); path(topojson.mesh(world, world.objects.countries, function (a, b) { return a !== b; }));
+    context.stroke();
+    context.setLineDash([6, 4]);
+    context.lineWidth = 1.5;
+    context.strokeStyle = 'rgba(140,0,140,0.9)';
+    context.beginPath(); path(dipEquator()); context.stroke();
+    context.setLineDash([]);
+    context.lineWidth = 1;
+    context.strokeStyle = '#333';
+    context.beginPath(); path({ type: 'Sphere' }); context.stroke();
+  }
+
+  // The dip equator: for each longitude, the latitude where the model's
+  // modified dip changes sign (found between -45 and 45 degrees, then halved
+  // down to a thousandth of a degree).
+  function dipEquator() {
+    var line = [];
+    for (var lon = -180; lon <= 180; lon += 1) {
+      var south = -45, north = 45;
+      if (!(api.dip(south, lon) < 0 && api.dip(north, lon) > 0)) continue;
+      while (north - south > 1e-3) {
+        var middle = (south + north) / 2;
+        if (api.dip(middle, lon) < 0) south = middle; else north = middle;
+      }
+      line.push([lon, (south + north) / 2]);
+    }
+    return { type: 'LineString', coordinates: line };
+  }
+
+  // ---- the value under the pointer ------------------------------------------------
+
+  var lastPointer = null;
+  function showValueAt(x, y) {
+    var place = projection.invert([x, y]);
+    var readout = $('readout');
+    if (!place || pixelNode[Math.floor(y) * WIDTH + Math.floor(x)] < 0) {
+      readout.textContent = '\u00a0';
+      delete readout.dataset.value;
+      return;
+    }
+    var lat = Math.round(place[1] * 100) / 100;
+    var lon = Math.round(place[0] * 100) / 100;
+    var value = api.value(state.ut, lat, lon);
+    var text = format9g(value);
+    var unit = quantityUnit(state.quantity);
+    readout.dataset.value = text;
+    readout.dataset.lat = lat.toFixed(2);
+    readout.dataset.lon = lon.toFixed(2);
+    readout.textContent = quantityName(state.quantity) + ' ' + text + (unit ? ' ' + unit : '') + ' at ' +
+      Math.abs(lat).toFixed(2) + '\u00b0' + (lat < 0 ? 'S' : 'N') + ' ' + Math.abs(lon).toFixed(2) + '\u00b0' +
+      (lon < 0 ? 'W' : 'E') + ', local time ' + timeText(state.ut + lon / 15);
+  }
+
+  // ---- controls ---------------------------------------------------------------------
+
+  var playing = null;
+  function setUt(ut) {
+    state.ut = ut;
+    $('ut').value = String(ut);
+    $('ut-text').textContent = timeText(ut);
+    drawMap();
+  }
+
+  function setUpControls() {
+    QUANTITIES.forEach(function (quantity) {
+      var option = document.createElement('option');
+      option.value = quantity.key;
+      option.textContent = quantity.label;
+      $('quantity').appendChild(option);
+    });
+    MONTHS.forEach(function (name, k) {
+      var option = document.createElement('option');
+      option.value = String(k + 1);
+      option.textContent = name;
+      $('month').appendChild(option);
+    });
+    $('quantity').addEventListener('change', function () {
+      state.quantity = QUANTITIES.filter(function (q) { return q.key === $('quantity').value; })[0];
+      $('decile').disabled = state.quantity.decile === 'none';
+      drawMap();
+    });
+    $('decile').addEventListener('change', function () { state.decile = $('decile').value; drawMap(); });
+    $('month').addEventListener('change', function () {
+      state.month = parseInt($('month').value, 10);
+      checkAvailability();
+      drawMap();
+    });
+    $('ut').addEventListener('input', function () { setUt(parseFloat($('ut').value)); });
+    var indexChanged = function () {
+      var value = parseFloat($('index-value').value);
+      if (!(value >= 0)) return;
+      state.kind = $('index-kind').value;
+      state.index = value;
+      checkAvailability();
+      drawMap();
+    };
+    $('index-kind').addEventListener('change', indexChanged);
+    $('index-value').addEventListener('change', indexChanged);
+    $('play').addEventListener('click', function () {
+      if (playing) {
+        clearInterval(playing);
+        playing = null;
+        $('play').textContent = 'Play';
+        return;
+      }
+      $('play').textContent = 'Stop';
+      playing = setInterval(function () { setUt((state.ut + 0.25) % 24); }, 250);
+    });
+    $('overlay').addEventListener('mousemove', function (event) {
+      var box = $('overlay').getBoundingClientRect();
+      lastPointer = [event.clientX - box.left, event.clientY - box.top];
+      showValueAt(lastPointer[0], lastPointer[1]);
+    });
+    $('month').value = String(state.month);
+    $('decile').disabled = state.quantity.decile === 'none';
+  }
+
+  // For the browser test: the screen position of a place and the colour a
+  // value takes in the current scale.
+  atlas.project = function (lon, lat) { return projection([lon, lat]); };
+  atlas.colourOf = function (value) {
+    var levels = state.quantity.levels;
+    return stepColours(levels)[stepOf(levels, value)];
+  };
+  // The colour of a value off the terminator, by day or by night at the
+  // grid node nearest to a place.
+  atlas.pixelColourOf = function (value, lon, lat) {
+    var dark = api.zenith(state.month, state.ut, Math.round(lat), Math.round(lon)) > 90;
+    return shade(atlas.colourOf(value), dark, false);
+  };
+
+  createAtlasModule().then(function (instance) {
+    try {
+      module = instance;
+      bindApi();
+      openSet();
+      setUpControls();
+      checkAvailability();
+      drawOverlay();
+      drawMap();
+      atlas.firstMapMs = performance.now();  // since the page began to load
+      atlas.ready = true;
+    } catch (error) {
+      showFailure('ionoplan atlas: ' + error.message);
+    }
+  }, function (error) {
+    showFailure('ionoplan atlas: starting the WebAssembly module: ' + error);
+  });
+})();

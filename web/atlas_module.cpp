@@ -1,0 +1,184 @@
+// The entry points of the web atlas's WebAssembly module: the public library
+// (include/ionoplan) evaluated for the page, over the coefficient files the
+// page writes into the module's memory file system at /set.
+//
+// One quantity is prepared at a time (atlas_prepare), then evaluated on a
+// grid (atlas_grid) or at one place (atlas_value). Quantities: a
+// characteristic number of the library, or 0 for MUF(3000)F2, the basic MUF
+// of a 3,000 km hop: median foF2 (at its sunspot limit) times M(3000)F2 as
+// its map gives it, before the rounding to 0.05 (as ionmap draws it). Part
+// (characteristic 2 only): 0 the median, 1 the lower decile, 2 the upper.
+//
+// A call that fails returns a negative number and leaves the reason in
+// atlas_message(). Nothing here allocates once a quantity is prepared,
+// except the buffers of the grids, kept from one call to the next.
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ionoplan/ionoplan.h"
+#include "model/solar.h"
+
+namespace {
+
+constexpr int MUF3000 = 0;
+constexpr int MEDIAN_FOF2 = 1;
+constexpr int FOF2_WITH_DECILES = 2;
+constexpr int M3000F2 = 3;
+
+struct Prepared {
+    int quantity = -1;
+    int part = 0;
+    int month = 1;
+    ionoplan::SolarIndex index{};
+    std::optional<ionoplan::MonthlyMap> map;     // the characteristic, or foF2 of the MUF
+    std::optional<ionoplan::MonthlyMap> factor;  // M(3000)F2 unrounded, for the MUF
+};
+
+std::optional<ionoplan::CoefficientSet> set;
+Prepared prepared;
+std::string message;
+std::vector<float> spare_a, spare_b;
+
+int fail(const std::string& text) {
+    message = text;
+    return -1;
+}
+
+// The value of one evaluation, as the part asks.
+float part_of(const ionoplan::Value& value, int part) {
+    if (part == 1) return value.lower;
+    if (part == 2) return value.upper;
+    return value.median;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The name ("median foF2") and unit ("MHz", "km" or "") of a
+// characteristic, empty for a number the library does not give.
+const char* atlas_characteristic_name(int number) {
+    static std::string text;
+    const ionoplan::Characteristic* found = ionoplan::find_characteristic(number);
+    text = found ? std::string(found->name) : std::string();
+    return text.c_str();
+}
+const char* atlas_characteristic_unit(int number) {
+    static std::string text;
+    const ionoplan::Characteristic* found = ionoplan::find_characteristic(number);
+    text = found ? std::string(found->unit) : std::string();
+    return text.c_str();
+}
+
+// The reason of the last failure.
+const char* atlas_message() { return message.c_str(); }
+
+// Opens the coefficient files under folder (one thread: a page has none).
+int atlas_open(const char* folder) {
+    try {
+        set.emplace(folder, 1u);
+        return 0;
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+}
+
+// Prepares a quantity for a month and solar index (R12, else FLUX when R12
+// is 0, as the report programs settle them). Fails with the library's reason
+// where the set does not hold the quantity's map for the month.
+int atlas_prepare(int quantity, int part, int month, float r12, float flux) {
+    if (!set) return fail("no coefficient set is open");
+    try {
+        Prepared next;
+        next.quantity = quantity;
+        next.part = quantity == FOF2_WITH_DECILES ? part : 0;
+        next.month = month;
+        next.index = ionoplan::settle_solar_index(r12, flux);
+        if (quantity == MUF3000) {
+            next.map = set->map(MEDIAN_FOF2, month, next.index);
+            next.factor = set->map(M3000F2, month, next.index, ionoplan::AfterSeries::Unrounded);
+        } else {
+            next.map = set->map(quantity, month, next.index);
+        }
+        prepared = std::move(next);
+        return 0;
+    } catch (const std::exception& error) {
+        prepared = Prepared{};
+        return fail(error.what());
+    }
+}
+
+// The index in effect of the prepared quantity, and the sunspot number its
+// map is evaluated at (foF2, and so the MUF, limited to 150).
+float atlas_r12() { return prepared.index.r12; }
+float atlas_flux() { return prepared.index.flux; }
+float atlas_sunspot_number() {
+    if (!prepared.map) return NAN;
+    return prepared.map->sunspot_number();
+}
+
+// The prepared quantity at one place and time; NaN when none is prepared or
+// the place is out of range.
+float atlas_value(float ut_h, float lat_deg, float lon_deg) {
+    if (!prepared.map) return NAN;
+    try {
+        const ionoplan::Value value = prepared.map->evaluate(ut_h, lat_deg, lon_deg);
+        if (prepared.quantity == MUF3000) return value.median * prepared.factor->evaluate(ut_h, lat_deg, lon_deg).median;
+        return part_of(value, prepared.part);
+    } catch (const std::exception& error) {
+        message = error.what();
+        return NAN;
+    }
+}
+
+// The prepared quantity on the grid lat x lon at one time into out
+// (nlat * nlon floats, C order [lat][lon]).
+int atlas_grid(float ut_h, const float* lat, int nlat, const float* lon, int nlon, float* out) {
+    if (!prepared.map) return fail("no quantity is prepared");
+    if (nlat <= 0 || nlon <= 0) return fail("the grid is empty");
+    try {
+        const std::size_t size = static_cast<std::size_t>(nlat) * static_cast<std::size_t>(nlon);
+        const ionoplan::GridAxes axes{{&ut_h, 1}, {lat, static_cast<std::size_t>(nlat)},
+                                      {lon, static_cast<std::size_t>(nlon)}};
+        const std::span<float> values(out, size);
+        if (prepared.quantity == MUF3000) {
+            prepared.map->evaluate_grid(axes, {values, {}, {}});
+            spare_a.resize(size);
+            prepared.factor->evaluate_grid(axes, {spare_a, {}, {}});
+            for (std::size_t k = 0; k < size; ++k) values[k] = values[k] * spare_a[k];
+        } else if (prepared.part == 0) {
+            prepared.map->evaluate_grid(axes, {values, {}, {}});
+        } else {
+            // The library gives the deciles together, with the median.
+            spare_a.resize(size);
+            spare_b.resize(size);
+            if (prepared.part == 1) {
+                prepared.map->evaluate_grid(axes, {spare_a, values, spare_b});
+            } else {
+                prepared.map->evaluate_grid(axes, {spare_a, spare_b, values});
+            }
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+}
+
+// The solar zenith angle, degrees, of the model's own solar geometry for
+// the month (its mid-month declination and equation of time).
+float atlas_zenith_deg(int month, float ut_h, float lat_deg, float lon_deg) {
+    constexpr float DEGREE = 0.0174532925f;
+    float zenith = 0.0f, noon = 0.0f, declination = 0.0f, equation = 0.0f;
+    compute_solar_geometry_of_month(month, lat_deg * DEGREE, lon_deg * DEGREE, ut_h, zenith, noon, declination,
+                                    equation);
+    return zenith / DEGREE;
+}
+
+// The model field's modified dip at the maps' height, degrees (the dip
+// equator is where it changes sign).
+float atlas_modified_dip(float lat_deg, float lon_deg) { return ionoplan::modified_dip_deg(lat_deg, lon_deg); }
+
+}  // extern "C"
