@@ -177,6 +177,22 @@ float atlas_zenith_deg(int month, float ut_h, float lat_deg, float lon_deg) {
     return zenith / DEGREE;
 }
 
+// Night on the grid lat x lon at one time: out (nlat * nlon bytes, C order
+// [lat][lon]) 1 where the model's solar zenith angle is above 90 degrees.
+void atlas_night_grid(int month, float ut_h, const float* lat, int nlat, const float* lon, int nlon,
+                      unsigned char* out) {
+    constexpr float DEGREE = 0.0174532925f;
+    constexpr float RIGHT_ANGLE = 1.57079633f;
+    for (int i = 0; i < nlat; ++i) {
+        for (int k = 0; k < nlon; ++k) {
+            float zenith = 0.0f, noon = 0.0f, declination = 0.0f, equation = 0.0f;
+            compute_solar_geometry_of_month(month, lat[i] * DEGREE, lon[k] * DEGREE, ut_h, zenith, noon, declination,
+                                            equation);
+            out[i * nlon + k] = zenith > RIGHT_ANGLE ? 1 : 0;
+        }
+    }
+}
+
 // The model field's modified dip at the maps' height, degrees (the dip
 // equator is where it changes sign).
 float atlas_modified_dip(float lat_deg, float lon_deg) { return ionoplan::modified_dip_deg(lat_deg, lon_deg); }

@@ -9,7 +9,8 @@
 // colours); the pixel at 0 N 150 W has the colour of the scale step of
 // ionpoint's foF2 there; moving the UT slider and changing the month change
 // the map; the value under the pointer at three places equals ionpoint's to
-// every printed digit. A screenshot of each view is kept in SHOTS_DIR. The
+// every printed digit; a click on a place gives its hours by months, as
+// ionpoint gives them. A screenshot of each view is kept in SHOTS_DIR. The
 // times (first map, map after a slider move) are printed, never checked.
 'use strict';
 
@@ -106,6 +107,29 @@ async function main() {
             shown.value + ', ionpoint gives ' + want);
     }
 
+    // A click on a place: its hours by months, against ionpoint at 12 UT in
+    // January and 3 UT in October.
+    const london = await page.evaluate(() => {
+      const p = window.atlas.project(-0.12, 51.5);
+      const box = document.getElementById('overlay').getBoundingClientRect();
+      return [box.left + p[0], box.top + p[1]];
+    });
+    await page.mouse.click(london[0], london[1]);
+    const station = await page.evaluate(() => window.atlas.station &&
+      { lat: window.atlas.station.lat, lon: window.atlas.station.lon,
+        january12: window.atlas.format9g(window.atlas.station.values[0][12]),
+        october3: window.atlas.format9g(window.atlas.station.values[9][3]) });
+    check(station !== null, 'a click shows the place\'s hours by months');
+    if (station) {
+      const lat = station.lat.toFixed(2), lon = station.lon.toFixed(2);
+      const january = ionpointLine([2, 1, 12, lat, lon, 100, 0]).split(' ')[0];
+      const october = ionpointLine([2, 10, 3, lat, lon, 100, 0]).split(' ')[0];
+      check(station.january12 === january && station.october3 === october,
+            'the table at ' + lat + ', ' + lon + ': January 12 UT ' + station.january12 + ' (ionpoint ' + january +
+            '), October 3 UT ' + station.october3 + ' (ionpoint ' + october + ')');
+    }
+    await page.screenshot({ path: path.join(shotsDir, '3-station-table.png'), fullPage: true });
+
     // The UT slider: a new map, and its time.
     const before = await mapDigest(page);
     const times = [];
@@ -124,12 +148,12 @@ async function main() {
     });
     const afterUt = await mapDigest(page);
     check(afterUt !== before, 'moving the UT slider to 18 UT changes the map');
-    await page.screenshot({ path: path.join(shotsDir, '3-fof2-january-18ut.png') });
+    await page.screenshot({ path: path.join(shotsDir, '4-fof2-january-18ut.png') });
 
     await page.select('#month', '7');
     const afterMonth = await mapDigest(page);
     check(afterMonth !== afterUt, 'changing the month to July changes the map');
-    await page.screenshot({ path: path.join(shotsDir, '4-fof2-july-18ut.png') });
+    await page.screenshot({ path: path.join(shotsDir, '5-fof2-july-18ut.png') });
 
     check(consoleErrors.length === 0, 'no console error' + (consoleErrors.length ? ': ' + consoleErrors.join('; ') : ''));
     const size = fs.statSync(pagePath).size;

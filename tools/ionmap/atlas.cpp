@@ -163,11 +163,12 @@ void run_atlas(const AtlasRequest& request) {
 
     const std::filesystem::path dir = request.dir;
     std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error || !std::filesystem::is_directory(dir, error)) {
+    if (std::filesystem::exists(dir, error) && !std::filesystem::is_directory(dir, error)) {
         throw ionoplan::Error(ionoplan::ErrorKind::Output, "atlas: making the folder", dir.string(),
-                              error ? error.message() : "it exists and is not a folder");
+                              "it exists and is not a folder");
     }
+    std::filesystem::create_directories(dir, error);
+    if (error) throw ionoplan::Error(ionoplan::ErrorKind::Output, "atlas: making the folder", dir.string(), error.message());
     PendingOutput output(dir / "index.html");
     {
         std::ofstream out(output.temporary(), std::ios::binary);

@@ -132,6 +132,7 @@
     api.value = module._atlas_value;
     api.grid = module._atlas_grid;
     api.zenith = module._atlas_zenith_deg;
+    api.night = module._atlas_night_grid;
     api.dip = module._atlas_modified_dip;
     api.name = c('atlas_characteristic_name', 'string', ['number']);
     api.unit = c('atlas_characteristic_unit', 'string', ['number']);
@@ -139,6 +140,7 @@
     buffers.lat = module._malloc(NLAT * 4);
     buffers.lon = module._malloc(NLON * 4);
     buffers.out = module._malloc(NLAT * NLON * 4);
+    buffers.night = module._malloc(NLAT * NLON);
     var heap = module.HEAPF32;
     for (var i = 0; i < NLAT; ++i) heap[buffers.lat / 4 + i] = i - 90;
     for (var k = 0; k < NLON; ++k) heap[buffers.lon / 4 + k] = k - 180;
@@ -248,9 +250,8 @@
     }
     values.set(module.HEAPF32.subarray(buffers.out / 4, buffers.out / 4 + NLAT * NLON));
     var computed = performance.now();
-    for (var i = 0; i < NLAT; ++i) {
-      for (var k = 0; k < NLON; ++k) night[i * NLON + k] = api.zenith(state.month, state.ut, i - 90, k - 180) > 90 ? 1 : 0;
-    }
+    api.night(state.month, state.ut, buffers.lat, NLAT, buffers.lon, NLON, buffers.night);
+    night.set(module.HEAPU8.subarray(buffers.night, buffers.night + NLAT * NLON));
     var levels = quantity.levels;
     var colours = stepColours(levels);
     var byNight = colours.map(function (c) { return shade(c, true, false); });
@@ -284,6 +285,9 @@
       (end - start).toFixed(1) + ' ms (1 degree grid, ' + NLAT * NLON + ' nodes). Night is shaded; ' +
       'the dashed line is the dip equator of the model\u2019s field.';
     atlas.drawCount = (atlas.drawCount || 0) + 1;
+    // The place's table follows the quantity, decile and index.
+    var tableKey = [quantity.key, state.decile, state.kind, state.index].join(' ');
+    if (atlas.station && atlas.station.key !== tableKey) showStation(atlas.station.lat, atlas.station.lon);
     if (lastPointer) showValueAt(lastPointer[0], lastPointer[1]);
   }
 
@@ -387,6 +391,61 @@
       (lon < 0 ? 'W' : 'E') + ', local time ' + timeText(state.ut + lon / 15);
   }
 
+  // ---- a place's hours by months (as "ionmap station" tabulates it) ----------------
+
+  // The quantity at one place for every whole UT hour 0..23 of every month,
+  // at the index chosen, drawn as a table coloured by the map's scale.
+  function showStation(lat, lon) {
+    var quantity = state.quantity;
+    var table = [];
+    var reasons = [];
+    for (var month = 1; month <= 12; ++month) {
+      var row = [];
+      var saved = state.month;
+      state.month = month;
+      var ok = prepare(quantity, state.decile) >= 0;
+      state.month = saved;
+      if (!ok) reasons.push(MONTHS[month - 1] + ': ' + api.message());
+      for (var hour = 0; hour < 24; ++hour) row.push(ok ? api.value(hour, lat, lon) : NaN);
+      table.push(row);
+    }
+    prepare(quantity, state.decile);  // the map's own month again
+    atlas.station = { lat: lat, lon: lon, values: table,
+                      key: [quantity.key, state.decile, state.kind, state.index].join(' ') };
+    var unit = quantityUnit(quantity);
+    $('station-title').textContent = quantityName(quantity) + (unit ? ' (' + unit + ')' : '') + ' at ' +
+      Math.abs(lat).toFixed(2) + '\u00b0' + (lat < 0 ? 'S' : 'N') + ' ' + Math.abs(lon).toFixed(2) + '\u00b0' +
+      (lon < 0 ? 'W' : 'E') + ', every UT hour of every month' + (reasons.length ? ' (' + reasons.join('; ') + ')' : '');
+    var canvas = $('station');
+    var left = 40, top = 18, cellWidth = 36, cellHeight = 18;
+    canvas.height = top + 12 * cellHeight + 4;
+    var context = canvas.getContext('2d');
+    var levels = quantity.levels;
+    var colours = stepColours(levels);
+    context.font = '10px sans-serif';
+    context.textAlign = 'center';
+    context.textBaseline = 'middle';
+    for (var h = 0; h < 24; ++h) {
+      context.fillStyle = '#222';
+      context.fillText((h < 10 ? '0' : '') + h, left + (h + 0.5) * cellWidth, top / 2);
+    }
+    table.forEach(function (row, m) {
+      context.fillStyle = '#222';
+      context.textAlign = 'left';
+      context.fillText(MONTHS[m].slice(0, 3), 4, top + (m + 0.5) * cellHeight);
+      context.textAlign = 'center';
+      row.forEach(function (value, h) {
+        var x = left + h * cellWidth, y = top + m * cellHeight;
+        var colour = isNaN(value) ? [255, 255, 255] : colours[stepOf(levels, value)];
+        context.fillStyle = 'rgb(' + colour.join(',') + ')';
+        context.fillRect(x, y, cellWidth, cellHeight);
+        var light = colour[0] * 0.3 + colour[1] * 0.59 + colour[2] * 0.11 > 140;
+        context.fillStyle = light ? '#111' : '#fff';
+        if (!isNaN(value)) context.fillText(value.toFixed(value < 10 ? 2 : 1), x + cellWidth / 2, y + cellHeight / 2);
+      });
+    });
+  }
+
   // ---- controls ---------------------------------------------------------------------
 
   var playing = null;
@@ -447,6 +506,13 @@
       lastPointer = [event.clientX - box.left, event.clientY - box.top];
       showValueAt(lastPointer[0], lastPointer[1]);
     });
+    $('overlay').addEventListener('click', function (event) {
+      var box = $('overlay').getBoundingClientRect();
+      var x = event.clientX - box.left, y = event.clientY - box.top;
+      var place = projection.invert([x, y]);
+      if (!place || pixelNode[Math.floor(y) * WIDTH + Math.floor(x)] < 0) return;
+      showStation(Math.round(place[1] * 100) / 100, Math.round(place[0] * 100) / 100);
+    });
     $('month').value = String(state.month);
     $('decile').disabled = state.quantity.decile === 'none';
   }
@@ -461,7 +527,7 @@
   // The colour of a value off the terminator, by day or by night at the
   // grid node nearest to a place.
   atlas.pixelColourOf = function (value, lon, lat) {
-    var dark = api.zenith(state.month, state.ut, Math.round(lat), Math.round(lon)) > 90;
+    var dark = night[Math.round(lat + 90) * NLON + Math.round(lon + 180)] === 1;
     return shade(atlas.colourOf(value), dark, false);
   };
 
