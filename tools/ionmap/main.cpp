@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     world->add_option("--width", width, "width of a PNG picture, pixels")->capture_default_str();
     world->add_flag("--no-coast", no_coast, "leave out coastlines and country borders");
     world->add_option("--decile", decile, "lower or upper: draw a decile of foF2 (characteristic 2)");
-    world->add_option("--out", out, "FILE: .png, .pdf, .svg, .nc or .csv")->required();
+    world->add_option("--out", out, "FILE: .png, .pdf, .svg, .nc, .csv or .geojson")->required();
 
     std::string station_char, station_decile, station_hours = "0-23", station_dir = ".", station_out;
     double lat = 0.0, lon = 0.0;
@@ -185,6 +185,9 @@ int main(int argc, char** argv) {
             request.width_px = station_width;
             request.out = station_out;
             request.kind = ionmap::output_kind_of(request.out);
+            if (request.kind == ionmap::OutputKind::GeoJson) {
+                throw ionmap::UsageError("station --out " + station_out + ": .geojson is for world maps (ionmap world)");
+            }
             if (ionmap::is_picture(request.kind)) {
                 bool even = request.hours.size() >= 2;
                 for (std::size_t t = 1; even && t < request.hours.size(); ++t) {

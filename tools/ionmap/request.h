@@ -41,7 +41,7 @@ std::vector<double> parse_number_list(const std::string& text, const std::string
 std::vector<int> parse_months(const std::string& text);
 std::vector<float> parse_hours(const std::string& text);
 
-enum class OutputKind { Png, Pdf, Svg, NetCdf, Csv };
+enum class OutputKind { Png, Pdf, Svg, NetCdf, Csv, GeoJson };
 
 // The kind of FILE from its extension (lower or upper case).
 OutputKind output_kind_of(const std::filesystem::path& file);

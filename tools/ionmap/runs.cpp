@@ -12,6 +12,7 @@
 #include "ionmap/digest.h"
 #include "ionmap/dip_equator.h"
 #include "ionmap/drawing.h"
+#include "ionmap/geojson.h"
 #include "ionmap/netcdf_out.h"
 #include "ionmap/output_file.h"
 #include "ionmap/values.h"
@@ -167,6 +168,19 @@ void run_world(const WorldRequest& request) {
         return listed_name(request.out, month_list ? std::optional<int>(request.months[m]) : std::nullopt,
                            hour_list ? std::optional<float>(request.hours[t]) : std::nullopt);
     };
+    if (request.kind == OutputKind::GeoJson) {
+        // One FeatureCollection per month and UT, all on the same levels.
+        const std::vector<double> levels = default_band_levels(request.quantity, grid.values);
+        for (std::size_t m = 0; m < request.months.size(); ++m) {
+            for (std::size_t t = 0; t < request.hours.size(); ++t) {
+                const fs::path target = name_of(m, t);
+                PendingOutput output(target);
+                write_world_geojson(output.temporary(), shown(target), grid, m, t, provenance, levels);
+                output.commit();
+            }
+        }
+        return;
+    }
     if (request.kind == OutputKind::Csv) {
         for (std::size_t m = 0; m < request.months.size(); ++m) {
             for (std::size_t t = 0; t < request.hours.size(); ++t) {
