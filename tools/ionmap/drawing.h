@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ionmap/colour_scale.h"
+#include "ionmap/projection.h"
 #include "ionmap/request.h"
 
 namespace ionoplan::ionmap {
@@ -59,6 +60,7 @@ struct WorldPicture {
     std::size_t month_index = 0;  // the layer of the grid to draw
     std::size_t hour_index = 0;
     Region region;
+    Projection projection;
     ColourScale scale;
     PictureText text;
     bool coast = true;

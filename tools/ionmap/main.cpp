@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
     world->add_option("--region", region_text, "W/E/S/N in degrees (default -180/180/-90/90)");
     world->add_option("--width", width, "width of a PNG picture, pixels")->capture_default_str();
     world->add_flag("--no-coast", no_coast, "leave out coastlines and country borders");
+    std::string projection_text = "robinson", centre_text;
+    world->add_option("--projection", projection_text, "of a picture: robinson, azimuthal, mercator, polar or polar-south")
+        ->capture_default_str();
+    world->add_option("--centre", centre_text, "LAT,LON: the centre of the projection (default: the region's centre)");
     world->add_option("--decile", decile, "lower or upper: draw a decile of foF2 (characteristic 2)");
     world->add_option("--out", out, "FILE: .png, .pdf, .svg, .nc, .csv or .geojson")->required();
 
@@ -157,6 +161,8 @@ int main(int argc, char** argv) {
             if (width < 100 || width > 20000) throw ionmap::UsageError("--width must be 100..20000 pixels");
             request.width_px = width;
             request.coast = !no_coast;
+            request.projection.kind = ionmap::parse_projection(projection_text);
+            if (!centre_text.empty()) request.projection.centre = ionmap::parse_centre(centre_text);
             request.out = out;
             request.kind = ionmap::output_kind_of(request.out);
             request.command_line = command_line_of(argc, argv);

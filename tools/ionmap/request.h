@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ionmap/projection.h"
+
 namespace ionoplan::ionmap {
 
 // A wrong command line (exit status 2): the text says what is wrong.
@@ -74,6 +76,7 @@ struct WorldRequest {
     std::filesystem::path coeff_dir = ".";
     double step_deg = 1.0;
     Region region;
+    Projection projection;  // of the pictures
     int width_px = 1600;
     bool coast = true;
     std::filesystem::path out;

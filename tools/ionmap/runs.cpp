@@ -203,6 +203,7 @@ void run_world(const WorldRequest& request) {
     picture.region = request.region;
     picture.scale = colour_scale_of(grid.values);
     picture.coast = request.coast;
+    picture.projection = request.projection;
     picture.dip_equator = dip_equator(request.region.west, request.region.east, request.step_deg);
     picture.text.bar_label = bar_label(request.quantity);
     picture.text.subtitle = index_text(index, sunspot_number) + " \u00b7 coefficient set: " + provenance.coefficient_set;
