@@ -51,9 +51,14 @@ Output by the extension of FILE:
                   station value(ut, month), with the characteristic, months, UT,
                   R12, flux, coefficient files and their SHA-256 as attributes
   .csv            world: longitude,latitude,value rows; station: month,ut,value rows
+  .geojson        world: the bands between levels as polygons (RFC 7946); the
+                  MUF's levels are the amateur band edges
 A list in --month or --ut (world) gives one picture or CSV per value, named with
 the value before the extension (map-m03.png, map-ut06.png), or one netCDF file.
-World maps use the Robinson projection centred on the region's middle longitude.
+World maps use the Robinson projection centred on the region's middle longitude
+(--projection azimuthal, mercator, polar, polar-south; --centre LAT,LON).
+ionmap atlas DIR writes DIR/index.html, a web atlas that computes the maps in
+the browser from the coefficient set embedded in it (no server, no network).
 The solar index: R12 the twelve-month smoothed sunspot number, or the 10.7 cm
 flux in solar flux units; the other is derived. foF2 (and so the MUF) is
 computed at R12 150 at most.
