@@ -10,8 +10,9 @@
 // (characteristic 2 only): 0 the median, 1 the lower decile, 2 the upper.
 //
 // A call that fails returns a negative number and leaves the reason in
-// atlas_message(). Nothing here allocates once a quantity is prepared,
-// except the buffers of the grids, kept from one call to the next.
+// atlas_message(). Nothing here allocates once a grid of a quantity is
+// prepared: the series of its places are kept for the next times.
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -40,7 +41,47 @@ struct Prepared {
 std::optional<ionoplan::CoefficientSet> set;
 Prepared prepared;
 std::string message;
-std::vector<float> spare_a, spare_b;
+
+// The time-independent steps of every node of the last grid (the harmonic
+// sums of each place), kept while the quantity, month, index and grid stay
+// the same: a move of the UT slider then evaluates only the series in time.
+struct SeriesCache {
+    int quantity = -1;
+    int month = 0;
+    float r12 = NAN, flux = NAN;
+    std::vector<float> lat, lon;
+    std::vector<ionoplan::PlaceSeries> map, factor;
+};
+SeriesCache cache;
+
+// Whether the steps kept (or the key of the last grid evaluated at once)
+// are those of the prepared quantity on this grid.
+bool fits(const SeriesCache& cache, const float* lat, int nlat, const float* lon, int nlon) {
+    return cache.quantity == prepared.quantity && cache.month == prepared.month &&
+           cache.r12 == prepared.index.r12 && cache.flux == prepared.index.flux &&
+           cache.lat.size() == static_cast<std::size_t>(nlat) && cache.lon.size() == static_cast<std::size_t>(nlon) &&
+           std::equal(cache.lat.begin(), cache.lat.end(), lat) && std::equal(cache.lon.begin(), cache.lon.end(), lon);
+}
+
+void fill_cache(const float* lat, int nlat, const float* lon, int nlon) {
+    cache = SeriesCache{};
+    cache.lat.assign(lat, lat + nlat);
+    cache.lon.assign(lon, lon + nlon);
+    cache.map.reserve(static_cast<std::size_t>(nlat) * static_cast<std::size_t>(nlon));
+    for (int i = 0; i < nlat; ++i) {
+        for (int k = 0; k < nlon; ++k) cache.map.push_back(prepared.map->place(lat[i], lon[k]));
+    }
+    if (prepared.factor) {
+        cache.factor.reserve(cache.map.size());
+        for (int i = 0; i < nlat; ++i) {
+            for (int k = 0; k < nlon; ++k) cache.factor.push_back(prepared.factor->place(lat[i], lon[k]));
+        }
+    }
+    cache.quantity = prepared.quantity;
+    cache.month = prepared.month;
+    cache.r12 = prepared.index.r12;
+    cache.flux = prepared.index.flux;
+}
 
 int fail(const std::string& text) {
     message = text;
@@ -134,35 +175,66 @@ float atlas_value(float ut_h, float lat_deg, float lon_deg) {
     }
 }
 
+// The prepared quantity on the whole grid at once (MonthlyMap::evaluate_grid).
+void grid_direct(float ut_h, const float* lat, int nlat, const float* lon, int nlon, float* out) {
+    const std::size_t size = static_cast<std::size_t>(nlat) * static_cast<std::size_t>(nlon);
+    const ionoplan::GridAxes axes{{&ut_h, 1}, {lat, static_cast<std::size_t>(nlat)}, {lon, static_cast<std::size_t>(nlon)}};
+    const std::span<float> values(out, size);
+    static std::vector<float> spare_a, spare_b;
+    if (prepared.quantity == MUF3000) {
+        prepared.map->evaluate_grid(axes, {values, {}, {}});
+        spare_a.resize(size);
+        prepared.factor->evaluate_grid(axes, {spare_a, {}, {}});
+        for (std::size_t k = 0; k < size; ++k) values[k] = values[k] * spare_a[k];
+    } else if (prepared.part == 0) {
+        prepared.map->evaluate_grid(axes, {values, {}, {}});
+    } else {
+        // The library gives the deciles together, with the median.
+        spare_a.resize(size);
+        spare_b.resize(size);
+        if (prepared.part == 1) {
+            prepared.map->evaluate_grid(axes, {spare_a, values, spare_b});
+        } else {
+            prepared.map->evaluate_grid(axes, {spare_a, spare_b, values});
+        }
+    }
+}
+
 // The prepared quantity on the grid lat x lon at one time into out
-// (nlat * nlon floats, C order [lat][lon]).
+// (nlat * nlon floats, C order [lat][lon]). The first grid of a quantity,
+// month and index is evaluated at once; a second time of the same (the UT
+// slider moved) prepares the series of every place (MonthlyMap::place) and
+// keeps them, so that each later time evaluates only the series in time
+// (PlaceSeries::at: the library's values of MonthlyMap::evaluate). The
+// closed forms (foE, foF1) have no sums to keep.
 int atlas_grid(float ut_h, const float* lat, int nlat, const float* lon, int nlon, float* out) {
     if (!prepared.map) return fail("no quantity is prepared");
     if (nlat <= 0 || nlon <= 0) return fail("the grid is empty");
+    static SeriesCache last_direct;  // the key of the last grid evaluated at once
     try {
-        const std::size_t size = static_cast<std::size_t>(nlat) * static_cast<std::size_t>(nlon);
-        const ionoplan::GridAxes axes{{&ut_h, 1}, {lat, static_cast<std::size_t>(nlat)},
-                                      {lon, static_cast<std::size_t>(nlon)}};
-        const std::span<float> values(out, size);
+        const bool closed_form = prepared.map->characteristic().method != ionoplan::Method::Map;
+        if (!closed_form && !fits(cache, lat, nlat, lon, nlon) && fits(last_direct, lat, nlat, lon, nlon)) {
+            fill_cache(lat, nlat, lon, nlon);
+        }
+        if (closed_form || !fits(cache, lat, nlat, lon, nlon)) {
+            grid_direct(ut_h, lat, nlat, lon, nlon, out);
+            last_direct.quantity = prepared.quantity;
+            last_direct.month = prepared.month;
+            last_direct.r12 = prepared.index.r12;
+            last_direct.flux = prepared.index.flux;
+            last_direct.lat.assign(lat, lat + nlat);
+            last_direct.lon.assign(lon, lon + nlon);
+            return 0;
+        }
+        const std::size_t size = cache.map.size();
         if (prepared.quantity == MUF3000) {
-            prepared.map->evaluate_grid(axes, {values, {}, {}});
-            spare_a.resize(size);
-            prepared.factor->evaluate_grid(axes, {spare_a, {}, {}});
-            for (std::size_t k = 0; k < size; ++k) values[k] = values[k] * spare_a[k];
-        } else if (prepared.part == 0) {
-            prepared.map->evaluate_grid(axes, {values, {}, {}});
+            for (std::size_t k = 0; k < size; ++k) out[k] = cache.map[k].at(ut_h).median * cache.factor[k].at(ut_h).median;
         } else {
-            // The library gives the deciles together, with the median.
-            spare_a.resize(size);
-            spare_b.resize(size);
-            if (prepared.part == 1) {
-                prepared.map->evaluate_grid(axes, {spare_a, values, spare_b});
-            } else {
-                prepared.map->evaluate_grid(axes, {spare_a, spare_b, values});
-            }
+            for (std::size_t k = 0; k < size; ++k) out[k] = part_of(cache.map[k].at(ut_h), prepared.part);
         }
         return 0;
     } catch (const std::exception& error) {
+        cache = SeriesCache{};
         return fail(error.what());
     }
 }

@@ -87,6 +87,8 @@ async function main() {
       const data = document.getElementById('field').getContext('2d').getImageData(Math.floor(at[0]), Math.floor(at[1]), 1, 1).data;
       return { got: [data[0], data[1], data[2]], want: window.atlas.pixelColourOf(value, -150, 0) };
     }, parseFloat(node));
+    const nodeShown = await page.evaluate(() => window.atlas.format9g(window.atlas.nodeValue(-150, 0)));
+    check(nodeShown === node, 'the map at 0 N 150 W holds ' + nodeShown + ', ionpoint gives ' + node);
     check(pixel.got.join(',') === pixel.want.join(','),
           'the pixel at 0 N 150 W is ' + pixel.got + ', the colour of foF2 ' + node + ' MHz (' + pixel.want + ')');
     await page.screenshot({ path: path.join(shotsDir, '2-fof2-january-12ut.png') });
@@ -148,6 +150,14 @@ async function main() {
     });
     const afterUt = await mapDigest(page);
     check(afterUt !== before, 'moving the UT slider to 18 UT changes the map');
+    // After moves of the slider the page evaluates the places' series it
+    // kept: the nodes still hold the library's values.
+    for (const [lon, lat] of [[-150, 0], [20, -30], [140, 60]]) {
+      const shown = await page.evaluate((x, y) => window.atlas.format9g(window.atlas.nodeValue(x, y)), lon, lat);
+      const want = ionpointLine([2, 1, 18, lat, lon, 100, 0]).split(' ')[0];
+      check(shown === want, 'after the slider moves, the map at ' + lat + ', ' + lon + ' holds ' + shown +
+            ', ionpoint gives ' + want);
+    }
     await page.screenshot({ path: path.join(shotsDir, '4-fof2-january-18ut.png') });
 
     await page.select('#month', '7');

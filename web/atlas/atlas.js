@@ -517,8 +517,9 @@
     $('decile').disabled = state.quantity.decile === 'none';
   }
 
-  // For the browser test: the screen position of a place and the colour a
-  // value takes in the current scale.
+  // For the browser test: the screen position of a place, the map's value at
+  // a grid node (whole degrees) and the colour a value takes in the scale.
+  atlas.nodeValue = function (lon, lat) { return values[Math.round(lat + 90) * NLON + Math.round(lon + 180)]; };
   atlas.project = function (lon, lat) { return projection([lon, lat]); };
   atlas.colourOf = function (value) {
     var levels = state.quantity.levels;
