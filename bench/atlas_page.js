@@ -34,6 +34,10 @@ async function main() {
     await page.goto('file://' + path.resolve(pagePath));
     await page.waitForFunction('window.atlas && window.atlas.ready', { timeout: 60000 });
     const first = await page.evaluate(() => window.atlas.firstMapMs);
+    const startup = await page.evaluate(() => window.atlas.startup);
+    console.log('start-up: page script at ' + startup.script.toFixed(0) + ' ms, module ready ' +
+                startup.module.toFixed(0) + ' ms, set checked ' + startup.checked.toFixed(0) + ' ms, overlay drawn ' +
+                startup.overlay.toFixed(0) + ' ms');
     console.log('page ' + (fs.statSync(pagePath).size / 1e6).toFixed(2) + ' MB (target 3 MB); first map ' +
                 first.toFixed(0) + ' ms after opening (target 1000 ms)');
     const keys = await page.evaluate(() =>

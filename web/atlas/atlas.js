@@ -149,20 +149,23 @@
   // ---- the projection and its pixels -----------------------------------------
 
   var projection = d3.geoRobinson().fitExtent([[4, 4], [WIDTH - 4, HEIGHT - 4]], { type: 'Sphere' });
-  // For each pixel, its nearest grid node, or -1 off the globe.
+  // For each pixel, its nearest grid node, or -1 off the globe. Robinson's y
+  // depends on the latitude alone and its x is the longitude times a width
+  // of that latitude: one inverse projection per row of pixels gives the
+  // row's latitude, and the longitudes follow from the row's half width.
   var pixelNode = new Int32Array(WIDTH * HEIGHT);
   (function mapPixels() {
+    var centre = projection([0, 0])[0];
     for (var y = 0; y < HEIGHT; ++y) {
+      var row = y * WIDTH;
+      var place = projection.invert([centre, y + 0.5]);
+      var back = place && projection([0, place[1]]);
+      var onGlobe = place && Math.abs(place[1]) <= 90 && back && Math.abs(back[1] - y - 0.5) < 0.5;
+      var halfWidth = onGlobe ? projection([180, place[1]])[0] - centre : 0;
+      var latRow = onGlobe ? Math.round(place[1] + 90) * NLON : 0;
       for (var x = 0; x < WIDTH; ++x) {
-        var node = -1;
-        var place = projection.invert([x + 0.5, y + 0.5]);
-        if (place && Math.abs(place[0]) <= 180 && Math.abs(place[1]) <= 90) {
-          var back = projection(place);
-          if (back && Math.abs(back[0] - x - 0.5) < 0.5 && Math.abs(back[1] - y - 0.5) < 0.5) {
-            node = Math.round(place[1] + 90) * NLON + Math.round(place[0] + 180);
-          }
-        }
-        pixelNode[y * WIDTH + x] = node;
+        var lon = halfWidth > 0 ? (x + 0.5 - centre) / halfWidth * 180 : Infinity;
+        pixelNode[row + x] = Math.abs(lon) <= 180 ? latRow + Math.round(lon + 180) : -1;
       }
     }
   })();
@@ -532,14 +535,20 @@
     return shade(atlas.colourOf(value), dark, false);
   };
 
+  // Since the page began to load: this script, the module ready, the set
+  // checked, the overlay and the first map drawn (for bench/atlas_page.js).
+  atlas.startup = { script: performance.now() };
   createAtlasModule().then(function (instance) {
     try {
+      atlas.startup.module = performance.now();
       module = instance;
       bindApi();
       openSet();
       setUpControls();
       checkAvailability();
+      atlas.startup.checked = performance.now();
       drawOverlay();
+      atlas.startup.overlay = performance.now();
       drawMap();
       atlas.firstMapMs = performance.now();  // since the page began to load
       atlas.ready = true;
