@@ -308,7 +308,7 @@
   function drawColourBar(quantity, levels, colours) {
     var bar = $('colour-bar').getContext('2d');
     bar.clearRect(0, 0, WIDTH, 46);
-    var left = 40, right = WIDTH - 120, width = (right - left) / colours.length;
+    var left = 40, right = WIDTH - 150, width = (right - left) / colours.length;
     bar.font = '12px sans-serif';
     bar.fillStyle = '#222';
     bar.textAlign = 'center';
@@ -413,6 +413,16 @@
       table.push(row);
     }
     prepare(quantity, state.decile);  // the map's own month again
+    // The place marked on the map: a ring with a dot.
+    var marks = $('marks').getContext('2d');
+    var at = projection([lon, lat]);
+    marks.clearRect(0, 0, WIDTH, HEIGHT);
+    marks.lineWidth = 2;
+    marks.strokeStyle = '#000';
+    marks.fillStyle = '#fff';
+    marks.beginPath(); marks.arc(at[0], at[1], 6, 0, 2 * Math.PI); marks.fill(); marks.stroke();
+    marks.fillStyle = '#000';
+    marks.beginPath(); marks.arc(at[0], at[1], 2, 0, 2 * Math.PI); marks.fill();
     atlas.station = { lat: lat, lon: lon, values: table,
                       key: [quantity.key, state.decile, state.kind, state.index].join(' ') };
     var unit = quantityUnit(quantity);
