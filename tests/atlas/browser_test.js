@@ -165,6 +165,26 @@ async function main() {
     check(afterMonth !== afterUt, 'changing the month to July changes the map');
     await page.screenshot({ path: path.join(shotsDir, '5-fof2-july-18ut.png') });
 
+    // The lower decile of foF2 at a flux of 150: the map's nodes against
+    // ionpoint's lower decile (the second number of characteristic 2).
+    await page.select('#decile', 'lower');
+    await page.select('#index-kind', 'flux');
+    await page.evaluate(() => {
+      const input = document.getElementById('index-value');
+      input.value = '150';
+      input.dispatchEvent(new Event('change'));
+    });
+    for (const [lon, lat] of [[-150, 0], [30, 45]]) {
+      const shown = await page.evaluate((x, y) => window.atlas.format9g(window.atlas.nodeValue(x, y)), lon, lat);
+      const want = ionpointLine([2, 7, 18, lat, lon, 0, 150]).split(' ')[1];
+      check(shown === want, 'the lower decile at flux 150, July 18 UT, at ' + lat + ', ' + lon + ' is ' + shown +
+            ', ionpoint gives ' + want);
+    }
+    const title = await page.evaluate(() => document.getElementById('title').textContent);
+    check(title.includes('lower decile') && title.includes('flux 150') && title.includes('July'),
+          'the title says what, when and which index: ' + title);
+    await page.screenshot({ path: path.join(shotsDir, '6-fof2-lower-decile-flux150.png') });
+
     check(consoleErrors.length === 0, 'no console error' + (consoleErrors.length ? ': ' + consoleErrors.join('; ') : ''));
     const size = fs.statSync(pagePath).size;
     console.log('times: first map shown ' + firstMap.toFixed(0) + ' ms after opening (target 1000 ms); ' +
