@@ -26,15 +26,25 @@ namespace {
 // Where the template of the page says the set goes.
 constexpr std::string_view SET_MARKER = "<!--IONOPLAN-SET-->";
 
-bool read_whole(const std::filesystem::path& path, std::string& bytes, std::string& why) {
+// The whole file; false with the reason (and errno, 0 when there is none).
+bool read_whole(const std::filesystem::path& path, std::string& bytes, std::string& why, int& error_number) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        why = "it is a folder, not a file";
+        error_number = EISDIR;
+        return false;
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
+        error_number = errno;
         why = errno != 0 ? std::strerror(errno) : "cannot be opened";
         return false;
     }
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
         why = "a read error";
+        error_number = EIO;
         return false;
     }
     return true;
@@ -129,7 +139,8 @@ void run_atlas(const AtlasRequest& request) {
                               "the Debian packages emscripten and nodejs, with npm)");
     }
     std::string page, why;
-    if (!read_whole(parts, page, why)) {
+    int error_number = 0;
+    if (!read_whole(parts, page, why, error_number)) {
         throw ionoplan::Error(ionoplan::ErrorKind::FileUnreadable, "atlas: reading the atlas page", parts, why);
     }
     const std::size_t marker = page.find(SET_MARKER);
@@ -146,8 +157,9 @@ void run_atlas(const AtlasRequest& request) {
         const std::filesystem::path path = set_files.month_file(month);
         const std::string name = path.filename().string();
         std::string bytes;
-        if (!read_whole(path, bytes, why)) {
-            throw ionoplan::Error(ionoplan::ErrorKind::FileMissing, "atlas: reading coefficient file", path.string(), why);
+        if (!read_whole(path, bytes, why, error_number)) {
+            throw ionoplan::Error(error_number == ENOENT ? ionoplan::ErrorKind::FileMissing : ionoplan::ErrorKind::FileUnreadable,
+                                  "atlas: reading coefficient file", path.string(), why, error_number);
         }
         const std::string separator = month == 1 ? "" : ",";
         files += separator + json_string(name) + ":\"" + base64_of(bytes) + "\"";
