@@ -131,11 +131,21 @@ float index_value(const py::object& value, const char* name) {
 
 // The solar index as the report programs settle a month record: R12 when
 // it is not 0, else FLUX when it is not 0, else R12 = 0. None counts as 0.
-ionoplan::SolarIndex index_argument(const py::object& r12, const py::object& flux) {
-    const float r12_value = index_value(r12, "R12");
+// r12_v2 gives R12 on the version 2 scale instead, taken to the maps'
+// version 1 scale by R12(v1) = v2_ratio x R12(v2) (0.7 unless given).
+ionoplan::SolarIndex index_argument(const py::object& r12, const py::object& flux, const py::object& r12_v2 = py::none(),
+                                    const py::object& v2_ratio = py::none()) {
+    if (!r12_v2.is_none() && !r12.is_none()) bad_argument("give r12 (version 1) or r12_v2 (version 2), not both");
+    if (r12_v2.is_none() && !v2_ratio.is_none()) bad_argument("v2_ratio needs r12_v2 (it converts a version 2 R12)");
     const float flux_value = index_value(flux, "FLUX");
     try {
-        return ionoplan::settle_solar_index(r12_value, flux_value);
+        if (!r12_v2.is_none()) {
+            const ionoplan::R12Version2 given{.r12_v2 = index_value(r12_v2, "R12 (version 2)"),
+                                              .v2_ratio = v2_ratio.is_none() ? ionoplan::V2_RATIO
+                                                                             : index_value(v2_ratio, "v2_ratio")};
+            return ionoplan::settle_solar_index(given, flux_value);
+        }
+        return ionoplan::settle_solar_index(index_value(r12, "R12"), flux_value);
     } catch (const ionoplan::Error& error) {
         bad_argument(error.condition());
     }
@@ -266,10 +276,10 @@ constexpr py::ssize_t POINTS_PER_THREAD = 2048;
 
 py::object evaluate_points(const ionoplan::CoefficientSet& set, int characteristic, int month, const py::object& ut,
                            const py::object& lat, const py::object& lon, const py::object& r12,
-                           const py::object& flux) {
+                           const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
     const ionoplan::Characteristic& info = characteristic_argument(characteristic);
     month_argument(month);
-    const ionoplan::SolarIndex index = index_argument(r12, flux);
+    const ionoplan::SolarIndex index = index_argument(r12, flux, r12_v2, v2_ratio);
     FloatArray arrays[3] = {float_array<FloatArray>(ut, "ut"), float_array<FloatArray>(lat, "lat"),
                             float_array<FloatArray>(lon, "lon")};
 
@@ -380,10 +390,11 @@ void fill_nan_slabs(float* values, const GridAxis (&axes)[3]) {
 }
 
 py::object evaluate_grid(const ionoplan::CoefficientSet& set, int characteristic, int month, const py::object& ut,
-                         const py::object& lat, const py::object& lon, const py::object& r12, const py::object& flux) {
+                         const py::object& lat, const py::object& lon, const py::object& r12, const py::object& flux,
+                         const py::object& r12_v2, const py::object& v2_ratio) {
     const ionoplan::Characteristic& info = characteristic_argument(characteristic);
     month_argument(month);
-    const ionoplan::SolarIndex index = index_argument(r12, flux);
+    const ionoplan::SolarIndex index = index_argument(r12, flux, r12_v2, v2_ratio);
     const GridAxis axes[3] = {grid_axis(ut, 0), grid_axis(lat, 1), grid_axis(lon, 2)};
 
     const ionoplan::MonthlyMap map = prepare(set, characteristic, month, index);
@@ -495,11 +506,17 @@ The values are those of the report programs and of ionpoint, bit for bit.
 constexpr const char* INDEX_ARGS_DOC = R"(    r12, flux: the solar index, settled as the report programs settle a month
         record: R12 when it is given and not 0 (FLUX derived from it), else
         FLUX when it is given and not 0 (R12 derived from it), else R12 = 0.
-        For foF2 (1, 2) the map is evaluated at min(R12, 150).
+        For foF2 (1, 2) the map is evaluated at min(R12, 150). R12 is on the
+        version 1 scale the maps were fitted to.
+    r12_v2, v2_ratio: R12 on the version 2 scale (published since 2015)
+        instead of r12, taken to version 1 by R12 = v2_ratio x r12_v2
+        (v2_ratio 0.7 unless given, above 0 and at most 1).
 )";
 
-constexpr const char* EVALUATE_CALL = "evaluate(characteristic, month, ut, lat, lon, r12=None, flux=None)\n\n";
-constexpr const char* GRID_CALL = "grid(characteristic, month, ut, lat, lon, r12=None, flux=None)\n\n";
+constexpr const char* EVALUATE_CALL =
+    "evaluate(characteristic, month, ut, lat, lon, r12=None, flux=None, *, r12_v2=None, v2_ratio=None)\n\n";
+constexpr const char* GRID_CALL =
+    "grid(characteristic, month, ut, lat, lon, r12=None, flux=None, *, r12_v2=None, v2_ratio=None)\n\n";
 
 const std::string EVALUATE_DOC = std::string(R"(The characteristic at each point: ut, lat and lon broadcast against each
 other as NumPy arrays do (numbers or arrays of any shape).
@@ -613,9 +630,12 @@ class CoefficientFileError(Exception):
 
     m.def(
         "settle_solar_index",
-        [](const py::object& r12, const py::object& flux) { return solar_index_tuple(index_argument(r12, flux)); },
-        py::arg("r12") = py::none(), py::arg("flux") = py::none(),
-        R"(settle_solar_index(r12=None, flux=None)
+        [](const py::object& r12, const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
+            return solar_index_tuple(index_argument(r12, flux, r12_v2, v2_ratio));
+        },
+        py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(), py::arg("r12_v2") = py::none(),
+        py::arg("v2_ratio") = py::none(),
+        R"(settle_solar_index(r12=None, flux=None, *, r12_v2=None, v2_ratio=None)
 
 The solar index as the report programs settle a month record: R12 (sunspot
 number) when it is given and not 0, FLUX derived from it as
@@ -624,7 +644,11 @@ when given and not 0, R12 derived as sqrt(1123 FLUX + 95524) - 408.8; else
 R12 = 0 with FLUX 63.75. Returns SolarIndex(r12, flux, given) with the float32
 values as Python floats and given 'R12' or 'FLUX'. The foF2 limit of 150 is
 not applied here (see FOF2_SUNSPOT_LIMIT). ValueError when a value is not
-finite or a given FLUX is below -85.06, for which R12 has no value.)");
+finite or a given FLUX is below -85.06, for which R12 has no value.
+
+R12 is the version 1 sunspot number the maps were fitted to; r12_v2 gives a
+version 2 number (as published since 2015) instead, taken to version 1 by
+R12 = v2_ratio x r12_v2 (v2_ratio 0.7 unless given, above 0 and at most 1).)");
 
     m.def(
         "flux_from_r12", [](float r12) { return ionoplan::flux_from_r12(r12); }, py::arg("r12"),
@@ -638,12 +662,13 @@ finite or a given FLUX is below -85.06, for which R12 has no value.)");
     m.def(
         "evaluate",
         [](int characteristic, int month, const py::object& ut, const py::object& lat, const py::object& lon,
-           const py::object& r12, const py::object& flux) {
+           const py::object& r12, const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
             closed_form_argument(characteristic);
-            return evaluate_points(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux);
+            return evaluate_points(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux, r12_v2, v2_ratio);
         },
         py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"), py::arg("lon"),
-        py::arg("r12") = py::none(), py::arg("flux") = py::none(),
+        py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(), py::arg("r12_v2") = py::none(),
+        py::arg("v2_ratio") = py::none(),
         (EVALUATE_CALL +
          std::string("foE (15) or foF1 (17), which need no coefficient files, at each point, in MHz; as\n"
                      "CoefficientSet.evaluate. ValueError for any other characteristic.\n\n") +
@@ -652,12 +677,13 @@ finite or a given FLUX is below -85.06, for which R12 has no value.)");
     m.def(
         "grid",
         [](int characteristic, int month, const py::object& ut, const py::object& lat, const py::object& lon,
-           const py::object& r12, const py::object& flux) {
+           const py::object& r12, const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
             closed_form_argument(characteristic);
-            return evaluate_grid(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux);
+            return evaluate_grid(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux, r12_v2, v2_ratio);
         },
         py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"), py::arg("lon"),
-        py::arg("r12") = py::none(), py::arg("flux") = py::none(),
+        py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(), py::arg("r12_v2") = py::none(),
+        py::arg("v2_ratio") = py::none(),
         (GRID_CALL +
          std::string("foE (15) or foF1 (17), which need no coefficient files, on a grid, in MHz; as\n"
                      "CoefficientSet.grid. ValueError for any other characteristic.\n\n") +
@@ -713,11 +739,11 @@ runs with the GIL released.)")
             "FileNotFoundError when it is missing, CoefficientFileError when it is not a coefficient file; the "
             "failures of single records are raised when their characteristic is used.")
         .def("evaluate", &evaluate_points, py::arg("characteristic"), py::arg("month"), py::arg("ut"),
-             py::arg("lat"), py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(),
-             (EVALUATE_CALL + EVALUATE_DOC).c_str())
+             py::arg("lat"), py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(),
+             py::arg("r12_v2") = py::none(), py::arg("v2_ratio") = py::none(), (EVALUATE_CALL + EVALUATE_DOC).c_str())
         .def("grid", &evaluate_grid, py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"),
-             py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(),
-             (GRID_CALL + GRID_DOC).c_str())
+             py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(),
+             py::arg("r12_v2") = py::none(), py::arg("v2_ratio") = py::none(), (GRID_CALL + GRID_DOC).c_str())
         .def("__repr__", [](const ionoplan::CoefficientSet& set) {
             return "ionoplan.CoefficientSet(" + py::repr(py::str(set.folder().string())).cast<std::string>() +
                    ", threads=" + std::to_string(set.thread_count()) + ")";
