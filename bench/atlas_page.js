@@ -25,7 +25,7 @@ function median(values) {
 }
 
 async function main() {
-  const args = ['--disable-gpu'];
+  const args = ['--disable-gpu', '--disable-dev-shm-usage'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
   try {

@@ -49,7 +49,8 @@ async function mapDigest(page) {
 
 async function main() {
   fs.mkdirSync(shotsDir, { recursive: true });
-  const args = ['--disable-gpu', '--allow-file-access-from-files'];
+  // A container's small /dev/shm would end the browser: its shared memory in /tmp.
+  const args = ['--disable-gpu', '--disable-dev-shm-usage'];
   // chromium refuses to start as root without it (CI runs as root).
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
