@@ -161,6 +161,18 @@ async function main() {
     }
     await page.screenshot({ path: path.join(shotsDir, '4-fof2-january-18ut.png') });
 
+    // Play runs through the day: the UT moves on by itself, until stopped.
+    await page.click('#play');
+    await new Promise((resolve) => setTimeout(resolve, 900));
+    await page.click('#play');
+    const played = await page.evaluate(() => window.atlas.state.ut);
+    check(played > 18 && played <= 20, 'Play moved the UT on from 18 to ' + played + ' UT in 0.9 s');
+    await page.evaluate(() => {
+      const slider = document.getElementById('ut');
+      slider.value = '18';
+      slider.dispatchEvent(new Event('input'));
+    });
+
     await page.select('#month', '7');
     const afterMonth = await mapDigest(page);
     check(afterMonth !== afterUt, 'changing the month to July changes the map');
