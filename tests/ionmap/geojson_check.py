@@ -116,6 +116,12 @@ check(all(90 <= x <= 180 or -180 <= x <= -90 for x in longitudes) and
       all(x in longitudes for x in (90, 180, -180, -90)),
       "pacific.geojson: 90..270 E drawn as 90..180 and -180..-90")
 
+# A version 2 R12: both numbers in the provenance, as in the netCDF attributes.
+ionmap("1", "--month", "3", "--ut", "6", "--r12-v2", "100", "--step", "10", "--out", "v2.geojson")
+v2 = read_valid("v2.geojson", "fof2")["ionoplan"]
+check(v2.get("r12_v2") == 100 and v2.get("r12") == 70 and abs(v2.get("v2_ratio", 0) - 0.7) < 1e-6,
+      "v2.geojson: R12 70 from the version 2 R12 100, both recorded")
+
 if failures:
     print("geojson_check: %d checks failed" % len(failures), file=sys.stderr)
     sys.exit(1)

@@ -235,6 +235,15 @@ std::string text_array(const std::vector<std::string>& values) {
     return out + "]";
 }
 
+// With a version 2 R12 given: that number and the ratio it was taken to
+// version 1 by, as the netCDF attributes keep them.
+std::string v2_members(const GridProvenance& provenance, std::size_t month_index) {
+    const SunspotScale& scale = provenance.sunspot_scale;
+    if (!scale.given_as_v2 || scale.r12_v2.empty()) return "";
+    const float r12_v2 = scale.r12_v2[scale.r12_v2.size() > 1 ? month_index : 0];
+    return ",\"r12_v2\":" + number(r12_v2) + ",\"v2_ratio\":" + number(scale.v2_ratio);
+}
+
 }  // namespace
 
 std::vector<double> default_band_levels(const Quantity& quantity, std::span<const float> values) {
@@ -322,7 +331,7 @@ void write_world_geojson(const std::filesystem::path& path, const std::string& s
             ",\"unit\":" + json_text(q.unit) + ",\"month\":" + std::to_string(grid.months[month_index]) +
             ",\"ut_h\":" + number(grid.hours[hour_index]) + ",\"index_given\":" + json_text(provenance.index_given) +
             ",\"r12\":" + number(provenance.r12[month_index]) + ",\"flux\":" + number(provenance.flux[month_index]) +
-            ",\"sunspot_number\":" + number(provenance.sunspot_number[month_index]) +
+            ",\"sunspot_number\":" + number(provenance.sunspot_number[month_index]) + v2_members(provenance, month_index) +
             ",\"levels\":" + number_array(levels) + ",\"coefficient_set\":" + json_text(provenance.coefficient_set) +
             ",\"coefficient_files\":" + text_array(provenance.coefficient_files) +
             ",\"coefficient_sha256\":" + text_array(provenance.coefficient_sha256) +

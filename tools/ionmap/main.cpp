@@ -201,6 +201,8 @@ int main(int argc, char** argv) {
             if (!centre_text.empty()) request.projection.centre = ionmap::parse_centre(centre_text);
             request.out = out;
             request.kind = ionmap::output_kind_of(request.out);
+            // A projection that has nothing of the region to draw is refused now, not after the grid.
+            if (ionmap::is_picture(request.kind)) ionmap::gmt_frame(request.projection, request.region, 1.0);
             request.command_line = command_line_of(argc, argv);
             ionmap::run_world(request);
         } else {
