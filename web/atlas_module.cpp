@@ -57,10 +57,10 @@ SeriesCache cache;
 // Whether the steps kept (or the key of the last grid evaluated at once)
 // are those of the prepared quantity on this grid.
 bool fits(const SeriesCache& cache, const float* lat, int nlat, const float* lon, int nlon) {
-    return cache.quantity == prepared.quantity && cache.month == prepared.month &&
-           cache.r12 == prepared.index.r12 && cache.flux == prepared.index.flux &&
-           cache.lat.size() == static_cast<std::size_t>(nlat) && cache.lon.size() == static_cast<std::size_t>(nlon) &&
-           std::equal(cache.lat.begin(), cache.lat.end(), lat) && std::equal(cache.lon.begin(), cache.lon.end(), lon);
+    return cache.quantity == prepared.quantity && cache.month == prepared.month && cache.r12 == prepared.index.r12 &&
+           cache.flux == prepared.index.flux && cache.lat.size() == static_cast<std::size_t>(nlat) &&
+           cache.lon.size() == static_cast<std::size_t>(nlon) && std::equal(cache.lat.begin(), cache.lat.end(), lat) &&
+           std::equal(cache.lon.begin(), cache.lon.end(), lon);
 }
 
 void fill_cache(const float* lat, int nlat, const float* lon, int nlon) {
@@ -167,7 +167,8 @@ float atlas_value(float ut_h, float lat_deg, float lon_deg) {
     if (!prepared.map) return NAN;
     try {
         const ionoplan::Value value = prepared.map->evaluate(ut_h, lat_deg, lon_deg);
-        if (prepared.quantity == MUF3000) return value.median * prepared.factor->evaluate(ut_h, lat_deg, lon_deg).median;
+        if (prepared.quantity == MUF3000)
+            return value.median * prepared.factor->evaluate(ut_h, lat_deg, lon_deg).median;
         return part_of(value, prepared.part);
     } catch (const std::exception& error) {
         message = error.what();
@@ -178,7 +179,8 @@ float atlas_value(float ut_h, float lat_deg, float lon_deg) {
 // The prepared quantity on the whole grid at once (MonthlyMap::evaluate_grid).
 void grid_direct(float ut_h, const float* lat, int nlat, const float* lon, int nlon, float* out) {
     const std::size_t size = static_cast<std::size_t>(nlat) * static_cast<std::size_t>(nlon);
-    const ionoplan::GridAxes axes{{&ut_h, 1}, {lat, static_cast<std::size_t>(nlat)}, {lon, static_cast<std::size_t>(nlon)}};
+    const ionoplan::GridAxes axes{
+        {&ut_h, 1}, {lat, static_cast<std::size_t>(nlat)}, {lon, static_cast<std::size_t>(nlon)}};
     const std::span<float> values(out, size);
     static std::vector<float> spare_a, spare_b;
     if (prepared.quantity == MUF3000) {
@@ -228,7 +230,8 @@ int atlas_grid(float ut_h, const float* lat, int nlat, const float* lon, int nlo
         }
         const std::size_t size = cache.map.size();
         if (prepared.quantity == MUF3000) {
-            for (std::size_t k = 0; k < size; ++k) out[k] = cache.map[k].at(ut_h).median * cache.factor[k].at(ut_h).median;
+            for (std::size_t k = 0; k < size; ++k)
+                out[k] = cache.map[k].at(ut_h).median * cache.factor[k].at(ut_h).median;
         } else {
             for (std::size_t k = 0; k < size; ++k) out[k] = part_of(cache.map[k].at(ut_h), prepared.part);
         }

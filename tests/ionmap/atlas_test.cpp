@@ -29,8 +29,9 @@ void write_text(const fs::path& path, const std::string& text) {
 class IonmapAtlas : public ::testing::Test {
 protected:
     void SetUp() override {
-        work_ = fs::temp_directory_path() / ("ionmap-atlas-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        work_ = fs::temp_directory_path() /
+                ("ionmap-atlas-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(work_);
         fs::create_directories(work_);
         parts_ = work_ / "atlas.html";
@@ -53,8 +54,14 @@ protected:
 
 TEST(IonmapAtlasBase64, Rfc4648Vectors) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\x00\xfe", 3), "/wD+"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xff\x00\xfe", 3), "/wD+"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(ionmap::base64_of(bytes), text) << text;
 }
@@ -62,12 +69,13 @@ TEST(IonmapAtlasBase64, Rfc4648Vectors) {
 TEST_F(IonmapAtlas, EmbedsEveryMonthOfTheSetInThePage) {
     ionmap::run_atlas(request(work_ / "out"));
     const std::string page = test_support::read_file(work_ / "out" / "index.html");
-    EXPECT_EQ(page.rfind("<html>before\n<script>\nwindow.IONOPLAN_SET = {\"name\":\"ITS monthly set\",", 0), 0u) << page.substr(0, 200);
+    EXPECT_EQ(page.rfind("<html>before\n<script>\nwindow.IONOPLAN_SET = {\"name\":\"ITS monthly set\",", 0), 0u)
+        << page.substr(0, 200);
     EXPECT_NE(page.find("};\n</script>\nafter</html>\n"), std::string::npos);
     EXPECT_EQ(page.find("<!--IONOPLAN-SET-->"), std::string::npos);
     for (const char* name : {"DISKBJAN.KVD", "DISKBJUL.KVD", "DISKBDEC.KVD"}) {
-        const std::string encoded = "\"" + std::string(name) + "\":\"" +
-                                    ionmap::base64_of(test_support::read_file(COEFF_DIR / name)) + "\"";
+        const std::string encoded =
+            "\"" + std::string(name) + "\":\"" + ionmap::base64_of(test_support::read_file(COEFF_DIR / name)) + "\"";
         EXPECT_NE(page.find(encoded), std::string::npos) << name;
     }
     EXPECT_EQ(fs::directory_iterator(work_ / "out")->path().filename(), "index.html");

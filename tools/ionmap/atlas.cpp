@@ -82,7 +82,8 @@ std::string set_name(const std::filesystem::path& folder) {
         if (!line.empty()) return line;
     }
     const std::filesystem::path absolute = std::filesystem::absolute(folder).lexically_normal();
-    const std::string name = absolute.has_filename() ? absolute.filename().string() : absolute.parent_path().filename().string();
+    const std::string name =
+        absolute.has_filename() ? absolute.filename().string() : absolute.parent_path().filename().string();
     return name.empty() ? absolute.string() : name;
 }
 
@@ -95,7 +96,8 @@ std::string base64_of(const std::string& bytes) {
     std::size_t k = 0;
     for (; k + 3 <= bytes.size(); k += 3) {
         const unsigned group = (static_cast<unsigned char>(bytes[k]) << 16) |
-                               (static_cast<unsigned char>(bytes[k + 1]) << 8) | static_cast<unsigned char>(bytes[k + 2]);
+                               (static_cast<unsigned char>(bytes[k + 1]) << 8) |
+                               static_cast<unsigned char>(bytes[k + 2]);
         for (int shift = 18; shift >= 0; shift -= 6) out += DIGITS[(group >> shift) & 63u];
     }
     const std::size_t rest = bytes.size() - k;
@@ -158,8 +160,9 @@ void run_atlas(const AtlasRequest& request) {
         const std::string name = path.filename().string();
         std::string bytes;
         if (!read_whole(path, bytes, why, error_number)) {
-            throw ionoplan::Error(error_number == ENOENT ? ionoplan::ErrorKind::FileMissing : ionoplan::ErrorKind::FileUnreadable,
-                                  "atlas: reading coefficient file", path.string(), why, error_number);
+            throw ionoplan::Error(
+                error_number == ENOENT ? ionoplan::ErrorKind::FileMissing : ionoplan::ErrorKind::FileUnreadable,
+                "atlas: reading coefficient file", path.string(), why, error_number);
         }
         const std::string separator = month == 1 ? "" : ",";
         files += separator + json_string(name) + ":\"" + base64_of(bytes) + "\"";
@@ -169,8 +172,8 @@ void run_atlas(const AtlasRequest& request) {
     digests += "}";
     const std::string set = "<script>\nwindow.IONOPLAN_SET = {\"name\":" + json_string(set_name(folder)) +
                             ",\"program\":" + json_string("ionmap " IONOPLAN_VERSION) +
-                            ",\"command_line\":" + json_string(request.command_line) +
-                            ",\"sha256\":" + digests + ",\"files\":" + files + "};\n</script>";
+                            ",\"command_line\":" + json_string(request.command_line) + ",\"sha256\":" + digests +
+                            ",\"files\":" + files + "};\n</script>";
     page.replace(marker, SET_MARKER.size(), set);
 
     const std::filesystem::path dir = request.dir;
@@ -180,7 +183,8 @@ void run_atlas(const AtlasRequest& request) {
                               "it exists and is not a folder");
     }
     std::filesystem::create_directories(dir, error);
-    if (error) throw ionoplan::Error(ionoplan::ErrorKind::Output, "atlas: making the folder", dir.string(), error.message());
+    if (error)
+        throw ionoplan::Error(ionoplan::ErrorKind::Output, "atlas: making the folder", dir.string(), error.message());
     PendingOutput output(dir / "index.html");
     {
         std::ofstream out(output.temporary(), std::ios::binary);

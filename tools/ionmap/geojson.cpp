@@ -105,7 +105,8 @@ void add_corners(const std::vector<Vertex>& loop, std::vector<std::vector<Vertex
 std::vector<std::vector<Vertex>> trace_rings(const std::vector<unsigned char>& in_band, std::size_t rows,
                                              std::size_t columns, const CellLayout& layout) {
     auto member = [&](long i, long j) {
-        return i >= 0 && j >= 0 && i < long(rows) && j < long(columns) && in_band[std::size_t(i) * columns + std::size_t(j)];
+        return i >= 0 && j >= 0 && i < long(rows) && j < long(columns) &&
+               in_band[std::size_t(i) * columns + std::size_t(j)];
     };
     // Outgoing edges by start vertex: up to two (at a corner touch).
     std::map<Vertex, std::vector<Vertex>> out;
@@ -114,10 +115,10 @@ std::vector<std::vector<Vertex>> trace_rings(const std::vector<unsigned char>& i
             if (!member(i, j)) continue;
             const int x = int(j), y = int(i);
             const bool wall_west = layout.wall[std::size_t(j)], wall_east = layout.wall[std::size_t(j) + 1];
-            if (!member(i - 1, j)) out[{x, y}].push_back({x + 1, y});                              // south side, eastward
-            if (wall_east || !member(i, j + 1)) out[{x + 1, y}].push_back({x + 1, y + 1});         // east side, northward
-            if (!member(i + 1, j)) out[{x + 1, y + 1}].push_back({x, y + 1});                      // north side, westward
-            if (wall_west || !member(i, j - 1)) out[{x, y + 1}].push_back({x, y});                 // west side, southward
+            if (!member(i - 1, j)) out[{x, y}].push_back({x + 1, y});                       // south side, eastward
+            if (wall_east || !member(i, j + 1)) out[{x + 1, y}].push_back({x + 1, y + 1});  // east side, northward
+            if (!member(i + 1, j)) out[{x + 1, y + 1}].push_back({x, y + 1});               // north side, westward
+            if (wall_west || !member(i, j - 1)) out[{x, y + 1}].push_back({x, y});          // west side, southward
         }
     }
     std::vector<std::vector<Vertex>> rings;
@@ -136,7 +137,10 @@ std::vector<std::vector<Vertex>> trace_rings(const std::vector<unsigned char>& i
             int best = 4;
             for (std::size_t c = 0; c < choices.size() && (dx != 0 || dy != 0); ++c) {
                 const int cx = choices[c].first - at.first, cy = choices[c].second - at.second;
-                const int turn = (cx == -dy && cy == dx) ? 0 : (cx == dx && cy == dy) ? 1 : (cx == dy && cy == -dx) ? 2 : 3;
+                const int turn = (cx == -dy && cy == dx)   ? 0
+                                 : (cx == dx && cy == dy)  ? 1
+                                 : (cx == dy && cy == -dx) ? 2
+                                                           : 3;
                 if (turn < best) {
                     best = turn;
                     pick = c;
@@ -285,8 +289,10 @@ std::vector<Band> grid_bands(std::span<const float> lat_deg, std::span<const flo
         std::vector<double> areas(rings.size());
         for (std::size_t r = 0; r < rings.size(); ++r) {
             areas[r] = signed_area(rings[r], layout);
-            if (areas[r] > 0) exteriors.push_back(r);
-            else if (areas[r] < 0) holes.push_back(r);
+            if (areas[r] > 0)
+                exteriors.push_back(r);
+            else if (areas[r] < 0)
+                holes.push_back(r);
         }
         std::vector<std::vector<std::size_t>> holes_of(exteriors.size());
         for (const std::size_t h : holes) {
@@ -299,7 +305,8 @@ std::vector<Band> grid_bands(std::span<const float> lat_deg, std::span<const flo
             const double y = 0.5 * (a.second + c.second) - 0.25 * dx / length;
             std::size_t best = exteriors.size();
             for (std::size_t e = 0; e < exteriors.size(); ++e) {
-                if (inside(rings[exteriors[e]], x, y) && (best == exteriors.size() || areas[exteriors[e]] < areas[exteriors[best]])) {
+                if (inside(rings[exteriors[e]], x, y) &&
+                    (best == exteriors.size() || areas[exteriors[e]] < areas[exteriors[best]])) {
                     best = e;
                 }
             }
@@ -331,20 +338,22 @@ void write_world_geojson(const std::filesystem::path& path, const std::string& s
             ",\"unit\":" + json_text(q.unit) + ",\"month\":" + std::to_string(grid.months[month_index]) +
             ",\"ut_h\":" + number(grid.hours[hour_index]) + ",\"index_given\":" + json_text(provenance.index_given) +
             ",\"r12\":" + number(provenance.r12[month_index]) + ",\"flux\":" + number(provenance.flux[month_index]) +
-            ",\"sunspot_number\":" + number(provenance.sunspot_number[month_index]) + v2_members(provenance, month_index) +
-            ",\"levels\":" + number_array(levels) + ",\"coefficient_set\":" + json_text(provenance.coefficient_set) +
+            ",\"sunspot_number\":" + number(provenance.sunspot_number[month_index]) +
+            v2_members(provenance, month_index) + ",\"levels\":" + number_array(levels) +
+            ",\"coefficient_set\":" + json_text(provenance.coefficient_set) +
             ",\"coefficient_files\":" + text_array(provenance.coefficient_files) +
             ",\"coefficient_sha256\":" + text_array(provenance.coefficient_sha256) +
             ",\"history\":" + json_text(provenance.history) + "},\n\"features\":[";
     std::fputs(head.c_str(), out);
     for (std::size_t b = 0; b < bands.size(); ++b) {
         const Band& band = bands[b];
-        std::string feature = std::string(b ? ",\n" : "\n") + "{\"type\":\"Feature\",\"properties\":{\"lower\":" +
-                              (band.lower ? number(*band.lower) : "null") +
-                              ",\"upper\":" + (band.upper ? number(*band.upper) : "null") +
-                              ",\"unit\":" + json_text(q.unit) + ",\"quantity\":" + json_text(q.var_name) +
-                              "},\"geometry\":{\"type\":" + (band.polygons.size() == 1 ? "\"Polygon\"" : "\"MultiPolygon\"") +
-                              ",\"coordinates\":";
+        std::string feature =
+            std::string(b ? ",\n" : "\n") +
+            "{\"type\":\"Feature\",\"properties\":{\"lower\":" + (band.lower ? number(*band.lower) : "null") +
+            ",\"upper\":" + (band.upper ? number(*band.upper) : "null") + ",\"unit\":" + json_text(q.unit) +
+            ",\"quantity\":" + json_text(q.var_name) +
+            "},\"geometry\":{\"type\":" + (band.polygons.size() == 1 ? "\"Polygon\"" : "\"MultiPolygon\"") +
+            ",\"coordinates\":";
         if (band.polygons.size() > 1) feature += "[";
         for (std::size_t p = 0; p < band.polygons.size(); ++p) {
             feature += p ? ",[" : "[";

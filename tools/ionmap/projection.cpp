@@ -61,8 +61,9 @@ GmtFrame gmt_frame(const Projection& projection, const Region& r, double width_c
     const bool cylindrical = projection.kind == ProjectionKind::Robinson || projection.kind == ProjectionKind::Mercator;
     if (cylindrical && projection.centre) {
         if (east - west < 360.0) {
-            throw UsageError("--centre: a Robinson or Mercator map of a region is drawn about the region's middle "
-                             "(--centre moves the whole world's map, or centres the azimuthal and polar ones)");
+            throw UsageError(
+                "--centre: a Robinson or Mercator map of a region is drawn about the region's middle "
+                "(--centre moves the whole world's map, or centres the azimuthal and polar ones)");
         }
         west = centre.lon_deg - 180.0;
         east = centre.lon_deg + 180.0;
@@ -75,7 +76,8 @@ GmtFrame gmt_frame(const Projection& projection, const Region& r, double width_c
             break;
         case ProjectionKind::Mercator: {
             const double south = std::max(r.south, -MERCATOR_LIMIT_DEG), north = std::min(r.north, MERCATOR_LIMIT_DEG);
-            if (!(south < north)) throw UsageError("--projection mercator: the region lies beyond 80 degrees of latitude");
+            if (!(south < north))
+                throw UsageError("--projection mercator: the region lies beyond 80 degrees of latitude");
             frame.region = region_text(west, east, south, north);
             frame.projection = "-JM" + number(middle) + "/" + width;
             break;

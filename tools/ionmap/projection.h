@@ -35,8 +35,8 @@ Centre parse_centre(const std::string& text);
 // maps to their hemisphere, the azimuthal map the whole globe) and -J.
 // Throws UsageError where nothing of the region is left to draw.
 struct GmtFrame {
-    std::string region;      // "-R..."
-    std::string projection;  // "-J..."
+    std::string region;        // "-R..."
+    std::string projection;    // "-J..."
     bool whole_globe = false;  // no frame annotations: a round map
 };
 GmtFrame gmt_frame(const Projection& projection, const Region& region, double width_cm);
