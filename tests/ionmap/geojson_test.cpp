@@ -68,4 +68,80 @@ TEST(IonmapGeojson, BandsOfSmallGrids) {
     }
 }
 
+// Whether (x, y) lies inside the polygon (its exterior, none of its holes).
+bool in_polygon(const std::vector<ionmap::Ring>& polygon, double x, double y) {
+    auto in_ring = [&](const ionmap::Ring& ring) {
+        bool in = false;
+        for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
+            const auto& a = ring[k];
+            const auto& b = ring[k + 1];
+            if ((a[1] > y) != (b[1] > y) && x < a[0] + (y - a[1]) / (b[1] - a[1]) * (b[0] - a[0])) in = !in;
+        }
+        return in;
+    };
+    if (!in_ring(polygon[0])) return false;
+    for (std::size_t h = 1; h < polygon.size(); ++h) {
+        if (in_ring(polygon[h])) return false;
+    }
+    return true;
+}
+
+// Random grids of three values and gaps, across the antimeridian: every
+// ring simple and right-handed, each band's area that of its nodes' cells,
+// and every node inside exactly one polygon, of its own band.
+TEST(IonmapGeojson, RandomGridsKeepEveryNodeInItsBand) {
+    const std::vector<float> lat = {-60, -40, -20, 0, 20, 40};
+    const std::vector<float> lon = {150, 160, 170, 180, 190, 200, 210};  // cut at 180
+    const std::vector<double> levels = {0.5, 1.5};
+    std::uint32_t state = 1994;
+    auto next = [&]() {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % 8;
+    };
+    auto cell_width = [](const std::vector<float>& axis, std::size_t k) {
+        const double from = k == 0 ? axis[0] : 0.5 * (axis[k - 1] + axis[k]);
+        const double to = k + 1 == axis.size() ? axis[k] : 0.5 * (axis[k] + axis[k + 1]);
+        return to - from;
+    };
+    for (int grid = 0; grid < 300; ++grid) {
+        std::vector<float> values(lat.size() * lon.size());
+        for (float& v : values) {
+            const auto r = next();
+            v = r == 7 ? std::nanf("") : static_cast<float>(r % 3);
+        }
+        const std::vector<ionmap::Band> bands = ionmap::grid_bands(lat, lon, values, levels);
+        for (const ionmap::Band& band : bands) {
+            const double lower = band.lower.value_or(-1e9), upper = band.upper.value_or(1e9);
+            double area = 0.0, want = 0.0;
+            for (const auto& polygon : band.polygons) {
+                for (std::size_t r = 0; r < polygon.size(); ++r) {
+                    const ionmap::Ring& ring = polygon[r];
+                    ASSERT_EQ(ring.front(), ring.back()) << "grid " << grid;
+                    ASSERT_EQ((ring_area(ring) > 0), r == 0) << "grid " << grid << ": ring " << r << " turns the wrong way";
+                    const std::set<std::array<double, 2>> distinct(ring.begin(), ring.end() - 1);
+                    ASSERT_EQ(distinct.size(), ring.size() - 1) << "grid " << grid << ": a ring passes a vertex twice";
+                    for (const auto& p : ring) ASSERT_LE(std::fabs(p[0]), 180.0) << "grid " << grid;
+                    area += ring_area(ring);
+                }
+            }
+            for (std::size_t i = 0; i < lat.size(); ++i) {
+                for (std::size_t k = 0; k < lon.size(); ++k) {
+                    const float v = values[i * lon.size() + k];
+                    if (!(v >= lower && v < upper)) continue;
+                    want += cell_width(lat, i) * cell_width(lon, k);
+                    // A point of the node's cell a little off the node (the
+                    // node itself may lie on the cut at 180 degrees).
+                    const double east = k + 1 < lon.size() ? 1 : -1, north = i + 1 < lat.size() ? 1 : -1;
+                    double x = lon[k] + east * 0.25 * cell_width(lon, k), y = lat[i] + north * 0.25 * cell_width(lat, i);
+                    if (x > 180) x -= 360;
+                    int inside = 0;
+                    for (const auto& polygon : band.polygons) inside += in_polygon(polygon, x, y) ? 1 : 0;
+                    EXPECT_EQ(inside, 1) << "grid " << grid << ": the node at " << lat[i] << ", " << lon[k];
+                }
+            }
+            EXPECT_NEAR(area, want, 1e-9) << "grid " << grid;
+        }
+    }
+}
+
 }  // namespace
