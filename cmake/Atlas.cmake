@@ -36,7 +36,7 @@ if(IONO_ATLAS AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
     # The WebAssembly module: its own build, always asked (it is incremental).
     add_custom_target(atlas_module_wasm
       COMMAND ${atlas_env} ${IONO_EMCMAKE} ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${atlas_wasm}
-              -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DIONO_BENCH=OFF -DIONO_PYTHON=OFF
+              -DCMAKE_BUILD_TYPE=Release -DIONO_PROGRAMS=OFF
               -DCMAKE_CROSSCOMPILING_EMULATOR=${IONO_NODE} > ${atlas_wasm}.configure.log
       COMMAND ${atlas_env} ${CMAKE_COMMAND} --build ${atlas_wasm} --target atlas_module
       BYPRODUCTS ${atlas_wasm}/web/atlas_module.js

@@ -175,6 +175,27 @@ TEST_F(Ionpoint, StandardInputKeepsOneOutputLinePerPoint) {
     EXPECT_EQ(tools_test::lines_of(good.out).size(), 2u);
 }
 
+// CHAR by name, on the command line and on standard input: the same output
+// as its number; a name that is not in the table is refused like any word.
+TEST_F(Ionpoint, CharacteristicsByName) {
+    const std::string dir = COEFF_DIR.string();
+    for (const auto& [name, number] : {std::pair{"fof2", "1"}, {"foF2_deciles", "2"}, {"m3000f2", "3"}, {"foe", "15"},
+                                       {"FOF1", "17"}, {"foes_upper", "11"}}) {
+        const auto by_number = run_program(IONPOINT, {"--coeff-dir", dir, number, "1", "12", "45", "10", "100", "0"});
+        const auto by_name = run_program(IONPOINT, {"--coeff-dir", dir, name, "1", "12", "45", "10", "100", "0"});
+        EXPECT_EQ(by_number.status, 0) << number << ": " << by_number.out;
+        EXPECT_EQ(by_name.status, 0) << name;
+        EXPECT_EQ(by_name.out, by_number.out) << name;
+        const auto piped = run_program(IONPOINT, {"--coeff-dir", dir, "-"}, std::string(name) + " 1 12 45 10 100 0\n");
+        EXPECT_EQ(piped.out, by_number.out) << name;
+    }
+    const auto unknown = run_program(IONPOINT, {"--coeff-dir", dir, "-"}, "fof3 1 12 45 10 100 0\n");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.out,
+              "ERROR: line 1: CHAR: 'fof3' is neither a characteristic number nor a name (fof2 fof2_deciles m3000f2 "
+              "record7 hpf2 hpf_f2 foes foes_lower foes_upper foe fof1)\n");
+}
+
 // --r12-v2 reads the R12 field as a version 2 number: the value is that of
 // R12(v1) = 0.7 x R12(v2), or of the ratio --v2-ratio gives; a FLUX point
 // (R12 0) is unchanged. The products here are exact in single precision.

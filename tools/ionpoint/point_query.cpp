@@ -1,6 +1,6 @@
 // The point queries of ionpoint (see point_query.h).
 //
-// Notation: CHAR the characteristic number; MONTH 1..12; UT universal time,
+// Notation: CHAR the characteristic, by number or name; MONTH 1..12; UT universal time,
 // hours (0..24); LAT, LON geographic latitude and longitude, degrees (north
 // and east positive); R12 the twelve-month smoothed sunspot number; FLUX the
 // 10.7 cm solar radio flux.
@@ -10,7 +10,9 @@
 #include <stdexcept>
 
 #include <memory>
+#include <optional>
 
+#include "ionoplan/characteristic.h"
 #include "ionoplan/coefficient_set.h"
 #include "ionoplan/error.h"
 #include "ionoplan/solar_index.h"
@@ -35,7 +37,7 @@ struct BadPoint : std::runtime_error {
 };
 
 struct Point {
-    int32_t characteristic = 0;
+    ionoplan::CharacteristicId characteristic = ionoplan::CharacteristicId::fof2;
     int32_t month = 0;
     float ut = 0, lat_deg = 0, lon_deg = 0, r12 = 0, flux = 0;
 };
@@ -59,10 +61,20 @@ Point parse_point(const std::vector<std::string_view>& fields) {
     }
     Point point;
     std::string why;
-    if (!kvd::parse_int32(fields[0], point.characteristic, why)) throw BadPoint("CHAR: " + why);
-    if (ionoplan::find_characteristic(point.characteristic) == nullptr) {
-        throw BadPoint("characteristic " + std::to_string(point.characteristic) +
-                       " is not available (1 2 3 4 5 6 7 9 11 15 17)");
+    // CHAR: a number of the table, or its name ("fof2", "m3000f2", ...).
+    int32_t number = 0;
+    if (kvd::parse_int32(fields[0], number, why)) {
+        if (ionoplan::find_characteristic(number) == nullptr) {
+            throw BadPoint("characteristic " + std::to_string(number) + " is not available (1 2 3 4 5 6 7 9 11 15 17)");
+        }
+        point.characteristic = ionoplan::characteristic_id(number);
+    } else if (const std::optional<ionoplan::CharacteristicId> named = ionoplan::parse_characteristic(fields[0])) {
+        point.characteristic = *named;
+    } else {
+        std::string names;
+        for (const ionoplan::Characteristic& each : ionoplan::characteristics()) names += " " + std::string(each.key);
+        throw BadPoint("CHAR: '" + shown_text(fields[0]) + "' is neither a characteristic number nor a name (" +
+                       names.substr(1) + ")");
     }
     if (!kvd::parse_int32(fields[1], point.month, why)) throw BadPoint("MONTH: " + why);
     if (point.month < 1 || point.month > 12) throw BadPoint("month " + std::to_string(point.month) + " is not 1..12");
