@@ -25,9 +25,7 @@
 namespace {
 
 constexpr int MUF3000 = 0;
-constexpr int MEDIAN_FOF2 = 1;
 constexpr int FOF2_WITH_DECILES = 2;
-constexpr int M3000F2 = 3;
 
 struct Prepared {
     int quantity = -1;
@@ -139,10 +137,12 @@ int atlas_prepare(int quantity, int part, int month, float r12, float flux) {
         next.month = month;
         next.index = ionoplan::settle_solar_index(r12, flux);
         if (quantity == MUF3000) {
-            next.map = set->map(MEDIAN_FOF2, month, next.index);
-            next.factor = set->map(M3000F2, month, next.index, ionoplan::AfterSeries::Unrounded);
+            next.map = set->map(ionoplan::CharacteristicId::fof2, month, next.index);
+            next.factor =
+                set->map(ionoplan::CharacteristicId::m3000f2, month, next.index, ionoplan::AfterSeries::Unrounded);
         } else {
-            next.map = set->map(quantity, month, next.index);
+            // A number the table does not give is refused by map() itself.
+            next.map = set->map(ionoplan::CharacteristicId{quantity}, month, next.index);
         }
         prepared = std::move(next);
         return 0;
