@@ -1,5 +1,5 @@
 """ionmap world --out FILE.geojson, read back with Python's json: a valid
-RFC 7946 FeatureCollection (rings closed, exteriors counterclockwise and
+RFC 7946 FeatureCollection (ionmap area too; rings closed, exteriors counterclockwise and
 holes clockwise, longitudes within -180..180 also for a region across the
 antimeridian), the run's provenance in the foreign member "ionoplan", the
 levels of the bands (the amateur band edges for the MUF), and a node inside
@@ -115,6 +115,12 @@ longitudes = [x for f in pacific["features"] for p in polygons(f) for r in p for
 check(all(90 <= x <= 180 or -180 <= x <= -90 for x in longitudes) and
       all(x in longitudes for x in (90, 180, -180, -90)),
       "pacific.geojson: 90..270 E drawn as 90..180 and -180..-90")
+
+# ionmap area: the basic MUF from a transmitter, on the band edges too.
+subprocess.run([IONMAP, "area", "51,0", "--month", "1", "--ut", "12", "--r12", "100", "--step", "3",
+                "--coeff-dir", COEFF_DIR, "--out", "area.geojson"], check=True, cwd=WORK)
+circuit_map = read_valid("area.geojson", "bmuf")
+check(circuit_map["ionoplan"]["levels"] == HAM_EDGES, "area.geojson: the basic MUF's levels are the amateur band edges")
 
 # A version 2 R12: both numbers in the provenance, as in the netCDF attributes.
 ionmap("1", "--month", "3", "--ut", "6", "--r12-v2", "100", "--step", "10", "--out", "v2.geojson")

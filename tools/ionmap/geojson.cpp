@@ -251,7 +251,10 @@ std::string v2_members(const GridProvenance& provenance, std::size_t month_index
 }  // namespace
 
 std::vector<double> default_band_levels(const Quantity& quantity, std::span<const float> values) {
-    if (quantity.muf) return {HAM_BAND_EDGES_MHZ.begin(), HAM_BAND_EDGES_MHZ.end()};
+    // The MUFs: MUF(3000)F2, and the circuit frequencies of ionmap area.
+    if (quantity.muf || (quantity.circuit && quantity.unit == "MHz")) {
+        return {HAM_BAND_EDGES_MHZ.begin(), HAM_BAND_EDGES_MHZ.end()};
+    }
     const ColourScale scale = colour_scale_of(values);
     std::vector<double> levels;
     for (int k = 1; scale.low + k * scale.step < scale.high - 1e-9 * scale.step; ++k) {

@@ -29,7 +29,8 @@ namespace ionoplan::ionmap {
 inline constexpr std::array<double, 10> HAM_BAND_EDGES_MHZ = {1.8, 3.5, 5.3, 7, 10.1, 14, 18.068, 21, 24.89, 28};
 
 // The default levels of a quantity's bands: the amateur band edges for the
-// MUF, else the steps of the picture's colour scale over the values.
+// MUFs (MUF(3000)F2, and the circuit frequencies of ionmap area), else the
+// steps of the picture's colour scale over the values.
 std::vector<double> default_band_levels(const Quantity& quantity, std::span<const float> values);
 
 // One ring: (longitude, latitude) pairs, the first repeated at the end.

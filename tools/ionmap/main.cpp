@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ionmap/area.h"
 #include "ionmap/atlas.h"
 #include "ionmap/ionmap_help.h"
 #include "ionmap/request.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
 
     ionmap::AtlasRequest atlas_request;
     CLI::App* atlas = ionmap::add_atlas_command(app, atlas_request);
+    ionmap::AreaOptions area_options;
+    CLI::App* area = ionmap::add_area_command(app, area_options);
 
     try {
         if (argc == 2 && std::string(argv[1]) == "--list-options") {
@@ -163,7 +166,9 @@ int main(int argc, char** argv) {
             if (e.get_exit_code() == 0) return app.exit(e);
             throw ionmap::UsageError(e.what());
         }
-        if (atlas->parsed()) {
+        if (area->parsed()) {
+            ionmap::run_world(ionmap::area_request(area_options, command_line_of(argc, argv)));
+        } else if (atlas->parsed()) {
             atlas_request.command_line = command_line_of(argc, argv);
             ionmap::run_atlas(atlas_request);
         } else if (world->parsed()) {

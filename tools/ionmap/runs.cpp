@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "ionmap/area.h"
 #include "ionmap/colour_scale.h"
 #include "ionmap/digest.h"
 #include "ionmap/dip_equator.h"
@@ -63,6 +64,7 @@ std::string scale_text(const SunspotScale& scale) {
 }
 
 std::string bar_label(const Quantity& quantity) {
+    if (quantity.circuit) return quantity.long_name + (quantity.unit == "1" ? "" : " (" + quantity.unit + ")");
     std::string label = quantity.muf ? "MUF(3000)F2" : std::string(ionoplan::characteristic(quantity.characteristic).name);
     if (!quantity.muf && quantity.part != Part::Median) label = quantity.long_name;
     if (quantity.characteristic == 2 && quantity.part == Part::Median) label = "median foF2";
@@ -131,7 +133,13 @@ void run_world(const WorldRequest& request) {
     const ionoplan::SolarIndex index = index_of(request.by_r12, request.index_value);
     // Every map is prepared, and so every file and record checked, before
     // anything is computed or written.
-    for (int month : request.months) check_maps(set, request.quantity, month, index);
+    for (int month : request.months) {
+        if (request.area) {
+            (void)ionoplan::CircuitMonth(set, month, index);
+        } else {
+            check_maps(set, request.quantity, month, index);
+        }
+    }
 
     WorldGrid grid;
     grid.months = request.months;
@@ -141,13 +149,16 @@ void run_world(const WorldRequest& request) {
     grid.lon_deg = axis_nodes(request.region.west, request.region.east, step);
     const ionoplan::GridAxes axes{grid.hours, grid.lat_deg, grid.lon_deg};
     for (int month : request.months) {
-        const std::vector<float> values = grid_values(set, request.quantity, month, index, axes);
+        const std::vector<float> values = request.area ? area_values(set, *request.area, month, index, axes)
+                                                       : grid_values(set, request.quantity, month, index, axes);
         grid.values.insert(grid.values.end(), values.begin(), values.end());
     }
 
     GridProvenance provenance;
     provenance.quantity = request.quantity;
-    provenance.characteristic_text = request.quantity.muf ? "muf" : std::to_string(request.quantity.characteristic);
+    provenance.characteristic_text = request.area ? request.quantity.var_name
+                                     : request.quantity.muf ? "muf"
+                                                            : std::to_string(request.quantity.characteristic);
     provenance.coefficient_set = coefficient_set_name(request.coeff_dir);
     provenance.months = request.months;
     provenance.hours = request.hours;
