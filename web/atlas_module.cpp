@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "ionoplan/circuit.h"
 #include "ionoplan/ionoplan.h"
 #include "model/solar.h"
 
@@ -238,6 +239,40 @@ int atlas_grid(float ut_h, const float* lat, int nlat, const float* lon, int nlo
         return 0;
     } catch (const std::exception& error) {
         cache = SeriesCache{};
+        return fail(error.what());
+    }
+}
+
+// The basic MUF of the circuit from a transmitter to each node of the grid
+// lat x lon at one time into out (C order [lat][lon]): the library's Circuit
+// of each path, as ionpath and ionmap area compute it; NaN at the
+// transmitter and its antipode, where no single great circle joins them.
+// The month's maps are prepared once for the month and index.
+int atlas_area_grid(float tx_lat, float tx_lon, int long_path, int month, float r12, float flux, float ut_h,
+                    const float* lat, int nlat, const float* lon, int nlon, float* out) {
+    if (!set) return fail("no coefficient set is open");
+    static std::optional<ionoplan::CircuitMonth> maps;
+    try {
+        const ionoplan::SolarIndex index = ionoplan::settle_solar_index(r12, flux);
+        if (!maps || maps->month() != month || maps->index().r12 != index.r12 || maps->index().flux != index.flux) {
+            maps.reset();
+            maps.emplace(*set, month, index);
+        }
+        const ionoplan::GeoPoint from{tx_lat, tx_lon};
+        for (int i = 0; i < nlat; ++i) {
+            for (int k = 0; k < nlon; ++k) {
+                float value = NAN;
+                try {
+                    const ionoplan::Path path(from, {lat[i], lon[k]}, long_path != 0);
+                    value = ionoplan::Circuit(*maps, path).evaluate(ut_h).bmuf;
+                } catch (const ionoplan::Error&) {
+                }
+                out[i * nlon + k] = value;
+            }
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        maps.reset();
         return fail(error.what());
     }
 }

@@ -3,14 +3,15 @@
 // by "ionmap atlas" from file:// and checks what a planner sees against
 // ionpoint, the library's own numbers.
 //
-//   node browser_test.js PAGE IONPOINT COEFF_DIR SHOTS_DIR
+//   node browser_test.js PAGE IONPOINT COEFF_DIR SHOTS_DIR IONPATH
 //
 // Checks: no console error and no failure shown; the map is drawn (many
 // colours); the pixel at 0 N 150 W has the colour of the scale step of
 // ionpoint's foF2 there; moving the UT slider and changing the month change
 // the map; the value under the pointer at three places equals ionpoint's to
 // every printed digit; a click on a place gives its hours by months, as
-// ionpoint gives them. A screenshot of each view is kept in SHOTS_DIR. The
+// ionpoint gives them; in area mode a click gives the BMUF map from there,
+// as ionpath gives each path. A screenshot of each view is kept in SHOTS_DIR. The
 // times (first map, map after a slider move) are printed, never checked.
 'use strict';
 
@@ -19,9 +20,9 @@ const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const [pagePath, ionpoint, coeffDir, shotsDir] = process.argv.slice(2);
-if (!shotsDir) {
-  console.error('usage: node browser_test.js PAGE IONPOINT COEFF_DIR SHOTS_DIR');
+const [pagePath, ionpoint, coeffDir, shotsDir, ionpath] = process.argv.slice(2);
+if (!ionpath) {
+  console.error('usage: node browser_test.js PAGE IONPOINT COEFF_DIR SHOTS_DIR IONPATH');
   process.exit(2);
 }
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -198,11 +199,35 @@ async function main() {
           'the title says what, when and which index: ' + title);
     await page.screenshot({ path: path.join(shotsDir, '6-fof2-lower-decile-flux150.png') });
 
+    // Area mode: a click makes the place the transmitter; the map's nodes
+    // are the BMUF that ionpath gives for those paths (July, 18 UT, flux 150).
+    await page.select('#mode', 'area');
+    await page.mouse.click(london[0], london[1]);
+    const tx = await page.evaluate(() => window.atlas.state.tx);
+    check(Array.isArray(tx), 'in area mode a click sets the transmitter');
+    if (Array.isArray(tx)) {
+      for (const [lon, lat] of [[-74, 40], [150, -34], [18, -34]]) {
+        const shown = await page.evaluate((x, y) => window.atlas.nodeValue(x, y), lon, lat);
+        const rows = childProcess.execFileSync(ionpath, [tx[0].toFixed(2) + ',' + tx[1].toFixed(2), lat + ',' + lon,
+          '--month', '7', '--flux', '150', '--ut', '18', '--coeff-dir', coeffDir, '--csv', '-']).toString().split('\n');
+        const header = rows.find((r) => r.startsWith('record,')).split(',');
+        const hour = rows.find((r) => r.startsWith('hour,')).split(',');
+        const want = Math.fround(parseFloat(hour[header.indexOf('bmuf')]));
+        check(shown === want, 'the BMUF from ' + tx.join(',') + ' to ' + lat + ',' + lon + ' on the map is ' + shown +
+              ', ionpath gives ' + want);
+      }
+      const title = await page.evaluate(() => document.getElementById('title').textContent);
+      check(title.startsWith('BMUF from 51.67\u00b0N 0.44\u00b0W'), 'the title names the transmitter: ' + title);
+    }
+    await page.screenshot({ path: path.join(shotsDir, '7-area-bmuf-from-london.png') });
+    const areaTime = await page.evaluate(() => window.atlas.times[window.atlas.times.length - 1].total);
+
     check(consoleErrors.length === 0, 'no console error' + (consoleErrors.length ? ': ' + consoleErrors.join('; ') : ''));
     const size = fs.statSync(pagePath).size;
     console.log('times: first map shown ' + firstMap.toFixed(0) + ' ms after opening (target 1000 ms); ' +
                 'a map after a slider move ' + times.map((t) => t.toFixed(0)).join(', ') +
-                ' ms (target 100 ms); the page ' + (size / 1e6).toFixed(2) + ' MB (target 3 MB)');
+                ' ms (target 100 ms); the BMUF map from a place ' + areaTime.toFixed(0) + ' ms; the page ' +
+                (size / 1e6).toFixed(2) + ' MB (target 3 MB)');
   } finally {
     await browser.close();
   }

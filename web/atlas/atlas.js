@@ -9,7 +9,10 @@
 // for the month, UT, solar index and decile chosen, drawn on the Robinson
 // projection: each pixel takes the colour step of its nearest grid node, so
 // the colour of the pixel of a node is the step of the library's value
-// there. The value under the pointer is evaluated at the pointer's place
+// there. In area mode the map is the basic MUF of the circuit from a
+// clicked place to every node of a 2 degree grid (the library's Circuit of
+// each path, as ionpath computes it), each 1 degree node taking its nearest
+// 2 degree node. The value under the pointer is evaluated at the pointer's place
 // (rounded to 0.01 degree) and printed as ionpoint prints it (%.9g).
 (function () {
   'use strict';
@@ -18,6 +21,9 @@
   var HEIGHT = 488;
   var NLAT = 181;  // -90 .. 90
   var NLON = 361;  // -180 .. 180
+  // The circuit maps (area mode) on a 2 degree grid: a path per node.
+  var NLAT2 = 91;
+  var NLON2 = 181;
   var MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
                 'October', 'November', 'December'];
   // The amateur band edges, MHz (as ionpath --bands ham lists them), then a
@@ -133,6 +139,7 @@
     api.grid = module._atlas_grid;
     api.zenith = module._atlas_zenith_deg;
     api.night = module._atlas_night_grid;
+    api.area = module._atlas_area_grid;
     api.dip = module._atlas_modified_dip;
     api.name = c('atlas_characteristic_name', 'string', ['number']);
     api.unit = c('atlas_characteristic_unit', 'string', ['number']);
@@ -141,9 +148,15 @@
     buffers.lon = module._malloc(NLON * 4);
     buffers.out = module._malloc(NLAT * NLON * 4);
     buffers.night = module._malloc(NLAT * NLON);
+    buffers.lat2 = module._malloc(NLAT2 * 4);
+    buffers.lon2 = module._malloc(NLON2 * 4);
+    buffers.out2 = module._malloc(NLAT2 * NLON2 * 4);
+    buffers.point = module._malloc(8);
     var heap = module.HEAPF32;
     for (var i = 0; i < NLAT; ++i) heap[buffers.lat / 4 + i] = i - 90;
     for (var k = 0; k < NLON; ++k) heap[buffers.lon / 4 + k] = k - 180;
+    for (var i2 = 0; i2 < NLAT2; ++i2) heap[buffers.lat2 / 4 + i2] = 2 * i2 - 90;
+    for (var k2 = 0; k2 < NLON2; ++k2) heap[buffers.lon2 / 4 + k2] = 2 * k2 - 180;
   }
 
   // ---- the projection and its pixels -----------------------------------------
@@ -172,7 +185,10 @@
 
   // ---- the page's state ----------------------------------------------------------
 
-  var state = { quantity: QUANTITIES[0], decile: 'median', month: 1, ut: 12, kind: 'r12', index: 100 };
+  var state = { quantity: QUANTITIES[0], decile: 'median', month: 1, ut: 12, kind: 'r12', index: 100,
+                mode: 'world', tx: null };
+  // The quantity of area mode: the basic MUF of the circuits from state.tx.
+  var AREA = { key: 'bmuf', number: -1, label: 'BMUF', unit: 'MHz', decile: 'none', levels: BAND_EDGES };
   atlas.state = state;
   var available = {};  // key -> '' or the reason the set cannot give it
 
@@ -195,6 +211,7 @@
     return api.unit(quantity.number);
   }
   function quantityName(quantity) {
+    if (quantity === AREA) return 'BMUF from ' + placeText(state.tx[0], state.tx[1]);
     var name = quantity.label;
     if (quantity.decile !== 'none' && state.decile !== 'median') name += ', ' + state.decile + ' decile';
     return name;
@@ -240,8 +257,51 @@
     return colour.map(function (c) { return Math.round(c * factor); });
   }
 
+  function placeText(lat, lon) {
+    return Math.abs(lat).toFixed(2) + '\u00b0' + (lat < 0 ? 'S' : 'N') + ' ' + Math.abs(lon).toFixed(2) + '\u00b0' +
+      (lon < 0 ? 'W' : 'E');
+  }
+
+  // The basic MUF from the transmitter on the 2 degree grid, each 1 degree
+  // node taking its nearest 2 degree node; or at one place (lat, lon).
+  function areaGrid() {
+    var index = indexArguments();
+    if (api.area(state.tx[0], state.tx[1], 0, state.month, index[0], index[1], state.ut, buffers.lat2, NLAT2,
+                 buffers.lon2, NLON2, buffers.out2) < 0) return false;
+    var heap = module.HEAPF32, base = buffers.out2 / 4;
+    for (var i = 0; i < NLAT; ++i) {
+      var row = Math.round(i / 2) * NLON2;
+      for (var k = 0; k < NLON; ++k) values[i * NLON + k] = heap[base + row + Math.round(k / 2)];
+    }
+    return true;
+  }
+  function areaValue(lat, lon) {
+    var index = indexArguments();
+    module.HEAPF32[buffers.point / 4] = lat;
+    module.HEAPF32[buffers.point / 4 + 1] = lon;
+    if (api.area(state.tx[0], state.tx[1], 0, state.month, index[0], index[1], state.ut, buffers.point, 1,
+                 buffers.point + 4, 1, buffers.out2) < 0) return NaN;
+    return module.HEAPF32[buffers.out2 / 4];
+  }
+
   function drawMap() {
     var start = performance.now();
+    if (state.mode === 'area') {
+      if (!state.tx) {
+        fieldContext.clearRect(0, 0, WIDTH, HEIGHT);
+        $('title').textContent = 'BMUF from a place: click one on the map';
+        $('status').textContent = '';
+        return;
+      }
+      if (!areaGrid()) {
+        showFailure('ionoplan atlas: computing the BMUF from ' + placeText(state.tx[0], state.tx[1]) + ': ' +
+                    api.message());
+        return;
+      }
+      prepare(QUANTITIES[1], 'median');  // for the index in the title
+      finishMap(AREA, start, performance.now());
+      return;
+    }
     var quantity = state.quantity;
     if (prepare(quantity, state.decile) < 0) {
       showFailure('ionoplan atlas: preparing ' + quantity.label + ': ' + api.message());
@@ -252,7 +312,11 @@
       return;
     }
     values.set(module.HEAPF32.subarray(buffers.out / 4, buffers.out / 4 + NLAT * NLON));
-    var computed = performance.now();
+    finishMap(quantity, start, performance.now());
+  }
+
+  // Night, the colours, the bar and the title of the values computed.
+  function finishMap(quantity, start, computed) {
     api.night(state.month, state.ut, buffers.lat, NLAT, buffers.lon, NLON, buffers.night);
     night.set(module.HEAPU8.subarray(buffers.night, buffers.night + NLAT * NLON));
     var levels = quantity.levels;
@@ -281,26 +345,29 @@
     }
     fieldContext.putImageData(image, 0, 0);
     drawColourBar(quantity, levels, colours);
-    drawTitle();
+    drawTitle(quantity);
     var end = performance.now();
     atlas.times.push({ compute: computed - start, total: end - start });
     $('status').textContent = 'Map computed in ' + (computed - start).toFixed(1) + ' ms, drawn in ' +
-      (end - start).toFixed(1) + ' ms (1 degree grid, ' + NLAT * NLON + ' nodes). Night is shaded; ' +
+      (end - start).toFixed(1) + ' ms (' + (quantity === AREA ? '2 degree grid, ' + NLAT2 * NLON2 + ' paths' :
+      '1 degree grid, ' + NLAT * NLON + ' nodes') + '). Night is shaded; ' +
       'the dashed line is the dip equator of the model\u2019s field.';
     atlas.drawCount = (atlas.drawCount || 0) + 1;
     // The place's table follows the quantity, decile and index.
     var tableKey = [quantity.key, state.decile, state.kind, state.index].join(' ');
-    if (atlas.station && atlas.station.key !== tableKey) showStation(atlas.station.lat, atlas.station.lon);
+    if (quantity !== AREA && atlas.station && atlas.station.key !== tableKey) {
+      showStation(atlas.station.lat, atlas.station.lon);
+    }
     if (lastPointer) showValueAt(lastPointer[0], lastPointer[1]);
   }
 
-  function drawTitle() {
+  function drawTitle(quantity) {
     var set = window.IONOPLAN_SET;
     var index = state.kind === 'r12'
       ? 'R12 ' + format9g(api.r12()) + ' (flux ' + api.flux().toFixed(1) + ')'
       : 'flux ' + format9g(api.flux()) + ' (R12 ' + api.r12().toFixed(1) + ')';
     var limited = api.sunspot() !== api.r12() ? ', maps at sunspot number ' + format9g(api.sunspot()) : '';
-    $('title').textContent = quantityName(state.quantity) + ' \u2014 ' + MONTHS[state.month - 1] + ', ' +
+    $('title').textContent = quantityName(quantity) + ' \u2014 ' + MONTHS[state.month - 1] + ', ' +
       timeText(state.ut) + ' UT \u2014 ' + index + limited + ' \u2014 ' + set.name;
     document.title = $('title').textContent;
   }
@@ -383,13 +450,14 @@
     }
     var lat = Math.round(place[1] * 100) / 100;
     var lon = Math.round(place[0] * 100) / 100;
-    var value = api.value(state.ut, lat, lon);
+    var quantity = state.mode === 'area' && state.tx ? AREA : state.quantity;
+    var value = quantity === AREA ? areaValue(lat, lon) : api.value(state.ut, lat, lon);
     var text = format9g(value);
-    var unit = quantityUnit(state.quantity);
+    var unit = quantityUnit(quantity);
     readout.dataset.value = text;
     readout.dataset.lat = lat.toFixed(2);
     readout.dataset.lon = lon.toFixed(2);
-    readout.textContent = quantityName(state.quantity) + ' ' + text + (unit ? ' ' + unit : '') + ' at ' +
+    readout.textContent = quantityName(quantity) + ' ' + text + (unit ? ' ' + unit : '') + ' at ' +
       Math.abs(lat).toFixed(2) + '\u00b0' + (lat < 0 ? 'S' : 'N') + ' ' + Math.abs(lon).toFixed(2) + '\u00b0' +
       (lon < 0 ? 'W' : 'E') + ', local time ' + timeText(state.ut + lon / 15);
   }
@@ -413,16 +481,7 @@
       table.push(row);
     }
     prepare(quantity, state.decile);  // the map's own month again
-    // The place marked on the map: a ring with a dot.
-    var marks = $('marks').getContext('2d');
-    var at = projection([lon, lat]);
-    marks.clearRect(0, 0, WIDTH, HEIGHT);
-    marks.lineWidth = 2;
-    marks.strokeStyle = '#000';
-    marks.fillStyle = '#fff';
-    marks.beginPath(); marks.arc(at[0], at[1], 6, 0, 2 * Math.PI); marks.fill(); marks.stroke();
-    marks.fillStyle = '#000';
-    marks.beginPath(); marks.arc(at[0], at[1], 2, 0, 2 * Math.PI); marks.fill();
+    markPlace(lat, lon);
     atlas.station = { lat: lat, lon: lon, values: table,
                       key: [quantity.key, state.decile, state.kind, state.index].join(' ') };
     var unit = quantityUnit(quantity);
@@ -457,6 +516,20 @@
         if (!isNaN(value)) context.fillText(value.toFixed(value < 10 ? 2 : 1), x + cellWidth / 2, y + cellHeight / 2);
       });
     });
+  }
+
+  // The place marked on the map (the station, or the transmitter): a ring
+  // with a dot.
+  function markPlace(lat, lon) {
+    var marks = $('marks').getContext('2d');
+    var at = projection([lon, lat]);
+    marks.clearRect(0, 0, WIDTH, HEIGHT);
+    marks.lineWidth = 2;
+    marks.strokeStyle = '#000';
+    marks.fillStyle = '#fff';
+    marks.beginPath(); marks.arc(at[0], at[1], 6, 0, 2 * Math.PI); marks.fill(); marks.stroke();
+    marks.fillStyle = '#000';
+    marks.beginPath(); marks.arc(at[0], at[1], 2, 0, 2 * Math.PI); marks.fill();
   }
 
   // ---- controls ---------------------------------------------------------------------
@@ -524,7 +597,21 @@
       var x = event.clientX - box.left, y = event.clientY - box.top;
       var place = projection.invert([x, y]);
       if (!place || pixelNode[Math.floor(y) * WIDTH + Math.floor(x)] < 0) return;
-      showStation(Math.round(place[1] * 100) / 100, Math.round(place[0] * 100) / 100);
+      var lat = Math.round(place[1] * 100) / 100, lon = Math.round(place[0] * 100) / 100;
+      if (state.mode === 'area') {
+        state.tx = [lat, lon];
+        markPlace(lat, lon);
+        drawMap();
+      } else {
+        showStation(lat, lon);
+      }
+    });
+    $('mode').addEventListener('change', function () {
+      state.mode = $('mode').value;
+      $('quantity').disabled = state.mode === 'area';
+      $('decile').disabled = state.mode === 'area' || state.quantity.decile === 'none';
+      if (state.mode === 'area' && state.tx) markPlace(state.tx[0], state.tx[1]);
+      drawMap();
     });
     $('month').value = String(state.month);
     $('decile').disabled = state.quantity.decile === 'none';
@@ -535,7 +622,7 @@
   atlas.nodeValue = function (lon, lat) { return values[Math.round(lat + 90) * NLON + Math.round(lon + 180)]; };
   atlas.project = function (lon, lat) { return projection([lon, lat]); };
   atlas.colourOf = function (value) {
-    var levels = state.quantity.levels;
+    var levels = (state.mode === 'area' ? AREA : state.quantity).levels;
     return stepColours(levels)[stepOf(levels, value)];
   };
   // The colour of a value off the terminator, by day or by night at the
