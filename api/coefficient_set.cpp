@@ -488,7 +488,7 @@ Value PlaceSeries::at(const SeriesTime& time) const {
 // ---------------------------------------------------------------- CoefficientSet
 
 CoefficientSet::CoefficientSet(const std::filesystem::path& folder, unsigned threads) {
-    if (threads == 0) threads = std::thread::hardware_concurrency();
+    if (threads == 0) threads = detail::usable_cpu_count();
     if (threads == 0) threads = 1;
     state_ = std::make_shared<SetState>(folder, threads);
 }

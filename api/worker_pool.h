@@ -12,6 +12,11 @@
 
 namespace ionoplan::detail {
 
+// The CPUs this process may run on (its affinity mask, so `taskset` and
+// cgroup cpusets count), at least 1; where the system cannot say, the
+// machine's hardware threads.
+unsigned usable_cpu_count() noexcept;
+
 class WorkerPool {
 public:
     using JobFunction = void (*)(void* context) noexcept;

@@ -294,7 +294,8 @@ private:
     std::size_t memory_size_ = 0;
     bool memory_taken_ = false;
     const unsigned char* window_ = buffer_;  // buffer_, or memory_
-    unsigned char buffer_[4096];
+    // A month's file (21.7 kB for the ITU-R and ITS sets) in one read.
+    unsigned char buffer_[32768];
     std::size_t buffer_length_ = 0;
     std::size_t buffer_position_ = 0;
     std::int64_t buffer_offset_ = 0;  // file offset of buffer_[0]

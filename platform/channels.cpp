@@ -18,31 +18,41 @@ namespace {
 
 std::string system_error_text(int code) { return std::strerror(code); }
 
-// A file descriptor with a small write buffer.
+// A file descriptor with one fixed write buffer, allocated with the channel
+// (when the program opens it) and never again: bytes are copied in, and the
+// buffer goes to the system each time it is full, on flush and on close, so
+// that a large report costs a handful of system calls.
 class DescriptorChannel : public OutputChannel {
 public:
-    DescriptorChannel(int fd, bool owns, std::string description) : fd_(fd), owns_(owns) {
+    DescriptorChannel(int fd, bool owns, std::string description)
+        : fd_(fd), owns_(owns), buffer_(new char[CAPACITY]) {
         description_ = std::move(description);
-        // Reserved once, so that writing a report never allocates.
-        buffer_.reserve(capacity_);
     }
     ~DescriptorChannel() override { close(); }
 
     bool write(std::string_view bytes) override {
         if (fd_ < 0) return fail_closed();
-        if (buffer_.size() + bytes.size() > capacity_) {
+        while (used_ + bytes.size() >= CAPACITY) {
+            // Fill the buffer to the brim and hand it over whole; a piece at
+            // least a buffer long goes straight from the caller's bytes.
+            if (used_ == 0) return write_all(bytes);
+            const size_t room = CAPACITY - used_;
+            std::memcpy(buffer_.get() + used_, bytes.data(), room);
+            used_ = CAPACITY;
+            bytes.remove_prefix(room);
             if (!flush()) return false;
         }
-        if (bytes.size() >= capacity_) return write_all(bytes);
-        buffer_.append(bytes);
+        if (bytes.empty()) return true;
+        std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
         return true;
     }
 
     bool flush() override {
-        if (fd_ < 0) return buffer_.empty() ? true : fail_closed();
-        if (buffer_.empty()) return true;
-        bool ok = write_all(buffer_);
-        buffer_.clear();
+        if (fd_ < 0) return used_ == 0 ? true : fail_closed();
+        if (used_ == 0) return true;
+        const bool ok = write_all(std::string_view(buffer_.get(), used_));
+        used_ = 0;
         return ok;
     }
 
@@ -79,10 +89,13 @@ protected:
         return false;
     }
 
+    // korva's largest report (267 kB) goes out in five writes.
+    static constexpr size_t CAPACITY = 65536;
+
     int fd_;
     bool owns_;
-    std::string buffer_;
-    static constexpr size_t capacity_ = 8192;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
 };
 
 // The system print spooler, fed through a pipe.

@@ -176,6 +176,30 @@ TEST_F(DeviceFailureTest, ReportFileIsReplacedWhole) {
     EXPECT_EQ(read_file(path), "1 HEADER\r\n");
 }
 
+// A report file's channel fills its buffer and hands it over whole: records
+// of many lengths, and pieces longer than the buffer, reach the file in
+// order; a failing run flushes what was written before it ends.
+TEST_F(DeviceFailureTest, ReportFileKeepsEveryByteAcrossItsBuffer) {
+    const std::string path = (dir_ / "LONG.TXT").string();
+    RecordDevice& device = open_report_device(path);
+    std::string want;
+    for (int k = 0; k < 3000; ++k) {
+        const std::string record(static_cast<size_t>(1 + k * 7919 % 173), static_cast<char>('A' + k % 26));
+        device.write_record(record);
+        want += record + "\r\n";
+        if (k == 1000 || k == 2000) {
+            const std::string piece(200000 + static_cast<size_t>(k), 'z');  // longer than any buffer
+            device.write_text(piece);
+            want += piece;
+        }
+    }
+    run_flush_actions();
+    EXPECT_EQ(read_file(path), want) << "flushed on the failure path";
+    device.write_record(" LAST");
+    device.finish();
+    EXPECT_EQ(read_file(path), want + " LAST\r\n");
+}
+
 TEST_F(DeviceFailureTest, DevicesThatCannotBeOpenedEndTheRun) {
     std::string missing_dir = (dir_ / "no" / "such").string();
     EXPECT_EQ(failure_of([&] { (void)open_report_device(missing_dir); }),
