@@ -255,6 +255,12 @@ fs::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind
         session.gmt({"coast", region, projection, "-Dl", "-A2000", "-W0.4p,black", "-N1/0.3p,30/30/30"});
     }
     session.gmt({"plot", "dip.txt", region, projection, "-W1.2p,magenta,-"});
+    if (picture.marker) {
+        // The transmitter: a white star edged in black.
+        write_text(session.folder() / "marker.txt", num(picture.marker->first) + " " + num(picture.marker->second) + "\n",
+                   "marker.txt");
+        session.gmt({"plot", "marker.txt", region, projection, "-Sa0.8c", "-Gwhite", "-W1p,black"});
+    }
     if (frame.whole_globe) {
         // A round map: the graticule every 30 degrees, no edge annotations.
         session.gmt({"basemap", region, projection, "-Bxg30", "-Byg30",

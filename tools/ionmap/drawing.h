@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,7 @@ struct WorldPicture {
     std::size_t hour_index = 0;
     Region region;
     Projection projection;
+    std::optional<std::pair<double, double>> marker;  // lon, lat of a transmitter to mark (ionmap area)
     ColourScale scale;
     PictureText text;
     bool coast = true;

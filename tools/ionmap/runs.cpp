@@ -222,6 +222,7 @@ void run_world(const WorldRequest& request) {
     picture.scale = colour_scale_of(grid.values);
     picture.coast = request.coast;
     picture.projection = request.projection;
+    if (request.area) picture.marker = std::make_pair(double(request.area->from.lon_deg), double(request.area->from.lat_deg));
     picture.dip_equator = dip_equator(request.region.west, request.region.east, request.step_deg);
     picture.text.bar_label = bar_label(request.quantity);
     picture.text.subtitle = index_text(index, sunspot_number) + scale_text(request.sunspot_scale) +
