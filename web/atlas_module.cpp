@@ -277,6 +277,29 @@ int atlas_area_grid(float tx_lat, float tx_lon, int long_path, int month, float 
     }
 }
 
+// The circuit from one place to another for every whole UT hour 0..23 into
+// out (24 x 4 floats: BMUF, OPMUF, FOT, HPF of each hour), as ionpath's hour
+// table gives them (Circuit::evaluate_day).
+int atlas_circuit_day(float tx_lat, float tx_lon, float rx_lat, float rx_lon, int long_path, int month, float r12,
+                      float flux, float* out) {
+    if (!set) return fail("no coefficient set is open");
+    try {
+        const ionoplan::Path path({tx_lat, tx_lon}, {rx_lat, rx_lon}, long_path != 0);
+        const ionoplan::Circuit circuit(*set, path, month, ionoplan::settle_solar_index(r12, flux));
+        static ionoplan::CircuitHour hours[24];
+        circuit.evaluate_day(hours);
+        for (int h = 0; h < 24; ++h) {
+            out[4 * h] = hours[h].bmuf;
+            out[4 * h + 1] = hours[h].opmuf;
+            out[4 * h + 2] = hours[h].fot;
+            out[4 * h + 3] = hours[h].hpf;
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+}
+
 // The solar zenith angle, degrees, of the model's own solar geometry for
 // the month (its mid-month declination and equation of time).
 float atlas_zenith_deg(int month, float ut_h, float lat_deg, float lon_deg) {

@@ -132,6 +132,28 @@ async function main() {
             'the table at ' + lat + ', ' + lon + ': January 12 UT ' + station.january12 + ' (ionpoint ' + january +
             '), October 3 UT ' + station.october3 + ' (ionpoint ' + october + ')');
     }
+    // Two places: a shift-click on New York gives the circuit's hours, as
+    // ionpath's hour table (BMUF, OPMUF, FOT, HPF at 12 UT in January).
+    const newYork = await page.evaluate(() => {
+      const p = window.atlas.project(-74.01, 40.71);
+      const box = document.getElementById('overlay').getBoundingClientRect();
+      return [box.left + p[0], box.top + p[1]];
+    });
+    await page.keyboard.down('Shift');
+    await page.mouse.click(newYork[0], newYork[1]);
+    await page.keyboard.up('Shift');
+    const circuit = await page.evaluate(() => window.atlas.circuit || null);
+    check(circuit !== null, 'a shift-click on a second place shows the circuit between the two');
+    if (circuit) {
+      const rows = childProcess.execFileSync(ionpath, [circuit.from.map((v) => v.toFixed(2)).join(','),
+        circuit.to.map((v) => v.toFixed(2)).join(','), '--month', '1', '--r12', '100', '--ut', '12',
+        '--coeff-dir', coeffDir, '--csv', '-']).toString().split('\n');
+      const header = rows.find((r) => r.startsWith('record,')).split(',');
+      const hour = rows.find((r) => r.startsWith('hour,')).split(',');
+      const want = ['bmuf', 'opmuf', 'fot', 'hpf'].map((name) => Math.fround(parseFloat(hour[header.indexOf(name)])));
+      check(circuit.hours[12].join(' ') === want.join(' '), 'the circuit ' + circuit.from + ' to ' + circuit.to +
+            ' at 12 UT: BMUF OPMUF FOT HPF ' + circuit.hours[12].join(' ') + ', ionpath gives ' + want.join(' '));
+    }
     await page.screenshot({ path: path.join(shotsDir, '3-station-table.png'), fullPage: true });
 
     // The UT slider: a new map, and its time.

@@ -140,6 +140,7 @@
     api.zenith = module._atlas_zenith_deg;
     api.night = module._atlas_night_grid;
     api.area = module._atlas_area_grid;
+    api.circuitDay = module._atlas_circuit_day;
     api.dip = module._atlas_modified_dip;
     api.name = c('atlas_characteristic_name', 'string', ['number']);
     api.unit = c('atlas_characteristic_unit', 'string', ['number']);
@@ -152,6 +153,7 @@
     buffers.lon2 = module._malloc(NLON2 * 4);
     buffers.out2 = module._malloc(NLAT2 * NLON2 * 4);
     buffers.point = module._malloc(8);
+    buffers.day = module._malloc(24 * 4 * 4);
     var heap = module.HEAPF32;
     for (var i = 0; i < NLAT; ++i) heap[buffers.lat / 4 + i] = i - 90;
     for (var k = 0; k < NLON; ++k) heap[buffers.lon / 4 + k] = k - 180;
@@ -351,7 +353,8 @@
     $('status').textContent = 'Map computed in ' + (computed - start).toFixed(1) + ' ms, drawn in ' +
       (end - start).toFixed(1) + ' ms (' + (quantity === AREA ? '2 degree grid, ' + NLAT2 * NLON2 + ' paths' :
       '1 degree grid, ' + NLAT * NLON + ' nodes') + '). Night is shaded; ' +
-      'the dashed line is the dip equator of the model\u2019s field.';
+      'the dashed line is the dip equator of the model\u2019s field. Click a place for its hours by months, ' +
+      'then shift-click another for the circuit between them.';
     atlas.drawCount = (atlas.drawCount || 0) + 1;
     // The place's table follows the quantity, decile and index.
     var tableKey = [quantity.key, state.decile, state.kind, state.index].join(' ');
@@ -518,6 +521,50 @@
     });
   }
 
+  // Two places: the circuit from the first (the place clicked before) to
+  // the second (shift-click), every UT hour of the month, as ionpath's hour
+  // table gives it: BMUF, OPMUF, FOT and HPF, MHz.
+  function showCircuit(from, to) {
+    var index = indexArguments();
+    if (api.circuitDay(from[0], from[1], to[0], to[1], 0, state.month, index[0], index[1], buffers.day) < 0) {
+      $('circuit-title').textContent = 'The circuit from ' + placeText(from[0], from[1]) + ' to ' +
+        placeText(to[0], to[1]) + ': ' + api.message();
+      return;
+    }
+    var day = Array.from(module.HEAPF32.subarray(buffers.day / 4, buffers.day / 4 + 96));
+    atlas.circuit = { from: from, to: to, month: state.month, hours: [] };
+    for (var h = 0; h < 24; ++h) atlas.circuit.hours.push(day.slice(4 * h, 4 * h + 4));
+    $('circuit-title').textContent = 'The circuit from ' + placeText(from[0], from[1]) + ' to ' +
+      placeText(to[0], to[1]) + ', ' + MONTHS[state.month - 1] + ', MHz by UT hour';
+    var canvas = $('circuit');
+    var left = 52, top = 4, cellWidth = 36, cellHeight = 18;
+    canvas.height = top + 5 * cellHeight + 4;
+    var context = canvas.getContext('2d');
+    var colours = stepColours(BAND_EDGES);
+    context.font = '10px sans-serif';
+    context.textBaseline = 'middle';
+    ['UT', 'BMUF', 'OPMUF', 'FOT', 'HPF'].forEach(function (name, row) {
+      context.fillStyle = '#222';
+      context.textAlign = 'left';
+      context.fillText(name, 4, top + (row + 0.5) * cellHeight);
+      context.textAlign = 'center';
+      for (var hour = 0; hour < 24; ++hour) {
+        var x = left + hour * cellWidth, y = top + row * cellHeight;
+        if (row === 0) {
+          context.fillStyle = '#222';
+          context.fillText((hour < 10 ? '0' : '') + hour, x + cellWidth / 2, y + cellHeight / 2);
+          continue;
+        }
+        var value = atlas.circuit.hours[hour][row - 1];
+        var colour = colours[stepOf(BAND_EDGES, value)];
+        context.fillStyle = 'rgb(' + colour.join(',') + ')';
+        context.fillRect(x, y, cellWidth, cellHeight);
+        context.fillStyle = colour[0] * 0.3 + colour[1] * 0.59 + colour[2] * 0.11 > 140 ? '#111' : '#fff';
+        context.fillText(value.toFixed(1), x + cellWidth / 2, y + cellHeight / 2);
+      }
+    });
+  }
+
   // The place marked on the map (the station, or the transmitter): a ring
   // with a dot.
   function markPlace(lat, lon) {
@@ -602,6 +649,8 @@
         state.tx = [lat, lon];
         markPlace(lat, lon);
         drawMap();
+      } else if (event.shiftKey && atlas.station) {
+        showCircuit([atlas.station.lat, atlas.station.lon], [lat, lon]);
       } else {
         showStation(lat, lon);
       }
