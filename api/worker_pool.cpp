@@ -1,6 +1,8 @@
 // Worker threads of a coefficient set.
 #include "api/worker_pool.h"
 
+#include <system_error>
+
 #if defined(__linux__)
 #include <sched.h>
 
@@ -32,10 +34,15 @@ unsigned usable_cpu_count() noexcept {
     return hardware > 0 ? hardware : 1;
 }
 
-WorkerPool::WorkerPool(unsigned threads) {
+WorkerPool::WorkerPool(unsigned threads) : threads_asked_(threads > 1 ? threads : 1) {
     const unsigned workers = threads > 1 ? threads - 1 : 0;
     workers_.reserve(workers);
-    for (unsigned k = 0; k < workers; ++k) workers_.emplace_back([this] { work_loop(); });
+    // A thread that cannot be started (no memory for its stack, a limit on
+    // processes) ends the starting: the pool runs with the workers it has.
+    try {
+        for (unsigned k = 0; k < workers; ++k) workers_.emplace_back([this] { work_loop(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 WorkerPool::~WorkerPool() {

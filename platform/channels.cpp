@@ -1,5 +1,7 @@
 #include "platform/channels.h"
 
+#include "platform/staged_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +131,32 @@ private:
     pid_t child_;
 };
 
+// A disk file written as a StagedFile: it appears under its name when it is
+// closed after every byte was written; a channel destroyed before that
+// leaves nothing (the failure path keeps it as NAME.partial first).
+class StagedChannel : public DescriptorChannel {
+public:
+    explicit StagedChannel(std::unique_ptr<StagedFile> file)
+        : DescriptorChannel(file->fd(), false, file->name()), file_(std::move(file)) {}
+    ~StagedChannel() override {
+        fd_ = -1;
+        file_.reset();
+    }
+
+protected:
+    bool finish() override {
+        if (!file_) return true;
+        std::string error;
+        const bool ok = file_->put_in_place(error);
+        if (!ok) error_ = "cannot put the finished file in place: " + error;
+        file_.reset();
+        return ok;
+    }
+
+private:
+    std::unique_ptr<StagedFile> file_;
+};
+
 }  // namespace
 
 std::unique_ptr<OutputChannel> open_console_channel() {
@@ -136,8 +164,12 @@ std::unique_ptr<OutputChannel> open_console_channel() {
 }
 
 std::unique_ptr<OutputChannel> open_file_channel(const std::string& path, bool append, std::string& error) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    int fd = ::open(path.c_str(), flags, 0666);
+    if (!append) {
+        std::unique_ptr<StagedFile> file = StagedFile::open(path, error);
+        if (!file) return nullptr;
+        return std::make_unique<StagedChannel>(std::move(file));
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
     if (fd < 0) {
         error = system_error_text(errno);
         return nullptr;

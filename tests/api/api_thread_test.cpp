@@ -158,4 +158,19 @@ TEST_F(Threads, EveryCoreCountsTheCpusTheProcessMayRunOn) {
 }
 #endif
 
+// threads is 0..1024: more is refused as an argument (a set of 2^31
+// threads used to end in std::bad_alloc); 1024 itself is taken.
+TEST(ThreadCount, MoreThan1024IsAnArgumentError) {
+    try {
+        CoefficientSet set("", CoefficientSet::MAX_THREADS + 1);
+        ADD_FAILURE() << "1025 threads were taken";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::Argument);
+        EXPECT_NE(std::string(error.what()).find("threads must be 0..1024"), std::string::npos) << error.what();
+    }
+    const CoefficientSet most("", CoefficientSet::MAX_THREADS);
+    EXPECT_LE(most.threads(), most.threads_asked());
+    EXPECT_EQ(most.threads_asked(), CoefficientSet::MAX_THREADS);
+}
+
 }  // namespace

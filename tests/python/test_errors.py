@@ -118,3 +118,9 @@ def test_table_lookups():
         ionoplan.characteristic(10)
     with pytest.raises(ValueError, match="month 13"):
         ionoplan.CoefficientSet("").month_file(13)
+
+
+@pytest.mark.parametrize("threads", [-1, 1025, 2**31, 2**70])
+def test_threads_outside_0_to_1024_are_value_errors(threads):
+    with pytest.raises(ValueError, match="threads must be 0..1024"):
+        ionoplan.CoefficientSet("", threads=threads)

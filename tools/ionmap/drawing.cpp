@@ -14,6 +14,7 @@
 #include "ionoplan/error.h"
 #include "ionmap/layout.h"
 #include "ionmap/child_process.h"
+#include "ionmap/output_file.h"
 
 namespace ionoplan::ionmap {
 
@@ -143,11 +144,35 @@ std::string latin1(const std::string& text) {
     return out;
 }
 
+// Any text handed to GMT (titles, labels, the set's name, notes): in
+// Latin-1, with '+' written as its octal code \053 and '@' doubled, so that
+// a name such as "EVIL+gred" prints as it is instead of being read as a
+// modifier of the option it goes in (+g paints the background, +t and +s
+// set titles) or as one of GMT's @ escapes. Every option's text is one
+// argument of its own, so a "-B" inside it is no option either.
+std::string gmt_text(const std::string& text) {
+    std::string out;
+    for (char c : latin1(text)) {
+        if (c == '+') {
+            out += "\\053";
+        } else if (c == '@') {
+            out += "@@";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 GmtSession::GmtSession(std::string shown_target) : shown_(std::move(shown_target)) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = (fs::path(base != nullptr && *base != '\0' ? base : "/tmp") / "ionmap-gmt.XXXXXX").string();
+    const fs::path temporary_folder = base != nullptr && *base != '\0' ? base : "/tmp";
+    // Named with the process id, so that the next run can remove what a
+    // killed one left.
+    remove_stale_folders(temporary_folder, "ionmap-gmt.");
+    std::string pattern = (temporary_folder / ("ionmap-gmt." + std::to_string(static_cast<long>(::getpid())) + ".XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw ionoplan::Error(ionoplan::ErrorKind::Output, "drawing", shown_, std::string("cannot make a private folder for GMT: ") + std::strerror(errno));
     }
@@ -243,8 +268,8 @@ fs::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind
     session.gmt({"colorbar", "-C" + cpt,
                  "-Dx" + cm(0.5 * layout::PAGE_WIDTH_CM) + "/" + cm(layout::BAR_CENTRE_Y_CM) + "+w" + cm(layout::BAR_LENGTH_CM) +
                      "/" + cm(layout::BAR_THICKNESS_CM) + "+h+jMC",
-                 "-Bx" + bar_annotation(picture.scale) + "+l" + latin1(picture.text.bar_label)});
-    write_text(session.folder() / "note.txt", num(0.5 * layout::PAGE_WIDTH_CM) + " 0.35 " + latin1(picture.text.note) + "\n", "note.txt");
+                 "-Bx" + bar_annotation(picture.scale) + "+l" + gmt_text(picture.text.bar_label)});
+    write_text(session.folder() / "note.txt", num(0.5 * layout::PAGE_WIDTH_CM) + " 0.35 " + gmt_text(picture.text.note) + "\n", "note.txt");
     session.gmt({"text", "note.txt", "-R0/" + num(layout::PAGE_WIDTH_CM) + "/0/" + num(page_height_cm), "-Jx1c",
                  "-F+f8p,Helvetica,black+jCB", "-N"});
     session.gmt({"grdimage", layer, region, projection, "-C" + cpt, image_resolution(kind, width_px), "-X" + cm(map_left_cm),
@@ -264,11 +289,11 @@ fs::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind
     if (frame.whole_globe) {
         // A round map: the graticule every 30 degrees, no edge annotations.
         session.gmt({"basemap", region, projection, "-Bxg30", "-Byg30",
-                     "-B+t" + latin1(picture.text.title) + "+s" + latin1(picture.text.subtitle)});
+                     "-B+t" + gmt_text(picture.text.title) + "+s" + gmt_text(picture.text.subtitle)});
     } else {
         session.gmt({"basemap", region, projection, "-Bxa" + num(lon_annot) + "g" + num(lon_grid),
                      "-Bya" + num(lat_annot) + "g" + num(lat_grid),
-                     "-BWSen+t" + latin1(picture.text.title) + "+s" + latin1(picture.text.subtitle)});
+                     "-BWSen+t" + gmt_text(picture.text.title) + "+s" + gmt_text(picture.text.subtitle)});
     }
     return finish(session, name, kind);
 }
@@ -299,14 +324,14 @@ fs::path draw_station(GmtSession& session, const StationPicture& picture, Output
     session.gmt({"colorbar", "-C" + cpt,
                  "-Dx" + cm(layout::TABLE_LEFT_CM + layout::TABLE_WIDTH_CM + layout::TABLE_BAR_GAP_CM) + "/" +
                      cm(layout::TABLE_BOTTOM_CM) + "+w" + cm(layout::TABLE_HEIGHT_CM) + "/" + cm(layout::BAR_THICKNESS_CM) + "+jBL",
-                 "-Bx" + bar_annotation(picture.scale) + "+l" + latin1(picture.text.bar_label)});
+                 "-Bx" + bar_annotation(picture.scale) + "+l" + gmt_text(picture.text.bar_label)});
     const std::string grid = picture.grid.filename().string() + "?" + picture.variable;
     session.gmt({"grdimage", grid, region, projection, "-C" + cpt, image_resolution(kind, width_px),
                  "-X" + cm(layout::TABLE_LEFT_CM), "-Y" + cm(layout::TABLE_BOTTOM_CM)});
     session.gmt({"grdcontour", grid, region, projection, "-C" + contour_options(picture.scale),
                  "-A" + num(2.0 * picture.scale.step) + "+f6p,Helvetica,black", "-Gd5c", "-W0.3p,40/40/40"});
     session.gmt({"basemap", region, projection, "-Bxcmonths.txt", "-Bya" + num(hour_annot) + "f1+lUT (hours)",
-                 "-BWSen+t" + latin1(picture.text.title) + "+s" + latin1(picture.text.subtitle)});
+                 "-BWSen+t" + gmt_text(picture.text.title) + "+s" + gmt_text(picture.text.subtitle)});
     return finish(session, name, kind);
 }
 
