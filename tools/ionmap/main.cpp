@@ -220,8 +220,10 @@ int main(int argc, char** argv) {
             throw ionmap::UsageError(e.what());
         }
         if (area->parsed()) {
+            area_options.coeff_dir = coefficient_folder_for(area_options.coeff_dir, area_options.set);
             ionmap::run_world(ionmap::area_request(area_options, command_line_of(argc, argv)));
         } else if (atlas->parsed()) {
+            atlas_request.coeff_dir = coefficient_folder_for(atlas_request.coeff_dir, atlas_request.set);
             atlas_request.command_line = command_line_of(argc, argv);
             ionmap::run_atlas(atlas_request);
         } else if (world->parsed()) {
