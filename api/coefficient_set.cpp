@@ -28,7 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "api/sha256.h"
+#include "model/sha256.h"
 #include "api/worker_pool.h"
 #include "ionoplan/error.h"
 #include "model/coefficient_file.h"
@@ -183,7 +183,7 @@ const MonthData& month_data(SetState& state, int month) {
     std::vector<unsigned char> bytes;
     data.file_usable = read_whole_file(path, bytes, data.file_failure, data.file_failure_kind, data.file_errno);
     if (data.file_usable) {
-        detail::Sha256 sha;
+        Sha256 sha;
         sha.update(bytes.data(), bytes.size());
         data.sha256 = sha.finish_hex();
         for (int32_t record = 1; record <= MAP_RECORD_COUNT; ++record) {

@@ -21,7 +21,7 @@
 #include "map_core.h"
 #include "maps.h"
 #include "platform/run_failure.h"
-#include "platform/sha256.h"
+#include "model/sha256.h"
 #include "records.h"
 #include "solar.h"
 #include "solar_layers.h"

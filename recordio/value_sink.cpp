@@ -20,7 +20,7 @@
 
 #include "model/coefficient_file.h"
 #include "platform/run_failure.h"
-#include "platform/sha256.h"
+#include "model/sha256.h"
 #include "platform/staged_file.h"
 #include "platform/version.h"
 

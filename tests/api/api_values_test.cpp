@@ -22,7 +22,7 @@
 #include "model/maps.h"
 #include "model/records.h"
 #include "peldor/table_driver.h"
-#include "platform/sha256.h"
+#include "model/sha256.h"
 #include "tests/maps/kvd_fixture.h"
 #include "tests/support/failure_capture.h"
 #include "tests/support/files.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/sha256.h"
+#include "model/sha256.h"
 #include "recordio/fields.h"
 #include "tests/cli/run_program.h"
 

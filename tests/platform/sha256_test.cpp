@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/sha256.h"
+#include "model/sha256.h"
 
 using namespace ionoplan;
 

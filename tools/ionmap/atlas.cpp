@@ -16,7 +16,7 @@
 #include "ionmap/runs.h"
 #include "ionoplan/coefficient_set.h"
 #include "ionoplan/error.h"
-#include "platform/sha256.h"
+#include "model/sha256.h"
 #include "platform/version.h"
 
 namespace ionoplan::ionmap {

@@ -1,7 +1,7 @@
 #include "ionmap/digest.h"
 
 #include "ionoplan/error.h"
-#include "platform/sha256.h"
+#include "model/sha256.h"
 
 namespace ionoplan::ionmap {
 

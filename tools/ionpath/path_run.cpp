@@ -11,7 +11,7 @@
 #include "cli/command_line.h"
 #include "ionoplan/error.h"
 #include "platform/run_failure.h"
-#include "platform/sha256.h"
+#include "model/sha256.h"
 #include "platform/version.h"
 
 namespace ionoplan::ionpath {

@@ -1,6 +1,6 @@
 // SHA-256 as FIPS 180-4 defines it: 64-byte blocks, big-endian words, the
 // message padded with one 1 bit, zeros and its bit length in 64 bits.
-#include "platform/sha256.h"
+#include "model/sha256.h"
 
 #include <cerrno>
 #include <cstdio>
