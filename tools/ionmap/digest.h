@@ -1,6 +1,6 @@
 // The SHA-256 digest of a coefficient file, written into the netCDF
 // attributes so that a grid can be traced to the exact files it was computed
-// from (the suite's own SHA-256, platform/sha256.h).
+// from (the suite's own SHA-256, model/sha256.h).
 #pragma once
 
 #include <filesystem>
