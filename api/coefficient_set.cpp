@@ -458,6 +458,21 @@ Value PlaceSeries::at(float ut_h) const {
 // ---------------------------------------------------------------- CoefficientSet
 
 CoefficientSet::CoefficientSet(const std::filesystem::path& folder, unsigned threads) {
+    // A folder that is not there (or is a file) is said at once rather than
+    // at the first month used; the empty path is the current directory.
+    if (!folder.empty()) {
+        struct stat status{};
+        if (::stat(folder.c_str(), &status) != 0) {
+            const int error = errno;
+            throw Error(error == ENOENT ? ErrorKind::FileMissing : ErrorKind::FileUnreadable,
+                        "opening the coefficient folder", folder.string(),
+                        std::string("cannot open the folder: ") + std::strerror(error), error);
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            throw Error(ErrorKind::FileUnreadable, "opening the coefficient folder", folder.string(),
+                        "cannot open the folder: it is not a directory", ENOTDIR);
+        }
+    }
     if (threads == 0) threads = std::thread::hardware_concurrency();
     if (threads == 0) threads = 1;
     state_ = std::make_shared<SetState>(folder, threads);

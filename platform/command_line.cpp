@@ -73,6 +73,12 @@ ReportOptions parse_report_command_line(int argc, char** argv, const ProgramText
     require_value(program, options.output, "-o/--output");
     require_value(program, options.coeff_dir, "--coeff-dir");
     require_value(program, options.csv, "--csv");
+    // "-" is standard output for the CSV as for the report: both cannot be.
+    if (options.csv && *options.csv == "-" && options.output &&
+        (*options.output == "-" || *options.output == "CON" || *options.output == "con")) {
+        usage_error(program, "--csv - and the report on the console (-o " + *options.output +
+                                 ") would both write to standard output; give --csv a file name");
+    }
     return options;
 }
 

@@ -74,8 +74,10 @@ std::string available_numbers() {
 [[noreturn]] void bad_argument(const std::string& message) { throw py::value_error(message); }
 
 [[noreturn]] void raise_os_error(PyObject* type, int error_number, const std::string& message, const std::string& file) {
+    // OSError(errno, ...) makes the subclass of its errno (ENOTDIR gives a
+    // NotADirectoryError): the exception is raised as the type it became.
     py::object error = py::reinterpret_borrow<py::object>(type)(error_number, message, file);
-    PyErr_SetObject(type, error.ptr());
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     throw py::error_already_set();
 }
 
@@ -120,7 +122,6 @@ void month_argument(int month) {
 }
 
 float index_value(const py::object& value, const char* name) {
-    if (value.is_none()) return 0.0f;
     const double number = PyFloat_AsDouble(value.ptr());
     if (number == -1.0 && PyErr_Occurred()) throw py::error_already_set();
     if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
@@ -129,16 +130,43 @@ float index_value(const py::object& value, const char* name) {
     return static_cast<float>(number);
 }
 
-// The solar index as the report programs settle a month record: R12 when
-// it is not 0, else FLUX when it is not 0, else R12 = 0. None counts as 0.
-ionoplan::SolarIndex index_argument(const py::object& r12, const py::object& flux) {
-    const float r12_value = index_value(r12, "R12");
-    const float flux_value = index_value(flux, "FLUX");
+// The solar index of a settle_solar_index call, as the report programs
+// settle a month record: R12 when it is not 0, else FLUX when it is not 0,
+// else R12 = 0. None counts as 0.
+ionoplan::SolarIndex settled_index_argument(const py::object& r12, const py::object& flux) {
+    const float r12_value = r12.is_none() ? 0.0f : index_value(r12, "R12");
+    const float flux_value = flux.is_none() ? 0.0f : index_value(flux, "FLUX");
     try {
         return ionoplan::settle_solar_index(r12_value, flux_value);
     } catch (const ionoplan::Error& error) {
         bad_argument(error.condition());
     }
+}
+
+// The solar index of an evaluation: exactly one of r12 and flux, and a
+// sunspot number of 0 or more (a FLUX below 63.75 would give a negative
+// R12). Without this a forgotten index would silently compute at R12 = 0.
+ionoplan::SolarIndex index_argument(const py::object& r12, const py::object& flux) {
+    if (r12.is_none() == flux.is_none()) {
+        bad_argument(r12.is_none() ? "give the solar index: r12=R12 or flux=FLUX"
+                                   : "give one solar index, r12 or flux, not both");
+    }
+    ionoplan::SolarIndex index{};
+    try {
+        index = r12.is_none() ? ionoplan::index_from_flux(index_value(flux, "FLUX"))
+                              : ionoplan::index_from_r12(index_value(r12, "R12"));
+    } catch (const ionoplan::Error& error) {
+        bad_argument(error.condition());
+    }
+    const bool below_zero = index.given == ionoplan::IndexKind::R12 ? index.r12 < 0.0f
+                                                                     : index.flux < ionoplan::flux_from_r12(0.0f);
+    if (below_zero) {
+        bad_argument(index.given == ionoplan::IndexKind::R12
+                         ? "R12 " + number_text(index.r12) + " is negative"
+                         : "FLUX " + number_text(index.flux) + " gives R12 " + number_text(index.r12) +
+                               ", below 0 (FLUX 63.75 or more)");
+    }
+    return index;
 }
 
 using FloatArray = py::array_t<float, py::array::forcecast>;
@@ -492,9 +520,8 @@ M(3000)F2 rounded to 0.05.
 The values are those of the report programs and of ionpoint, bit for bit.
 )";
 
-constexpr const char* INDEX_ARGS_DOC = R"(    r12, flux: the solar index, settled as the report programs settle a month
-        record: R12 when it is given and not 0 (FLUX derived from it), else
-        FLUX when it is given and not 0 (R12 derived from it), else R12 = 0.
+constexpr const char* INDEX_ARGS_DOC = R"(    r12, flux: the solar index, exactly one of them: R12 (0 or more; FLUX
+        derived from it) or FLUX (63.75 or more, R12 derived from it).
         For foF2 (1, 2) the map is evaluated at min(R12, 150).
 )";
 
@@ -518,8 +545,9 @@ as its map gives it. For characteristic 2 a Deciles(median, lower, upper) of
 such values. A point with a NaN input is NaN.
 
 Raises ValueError for a characteristic not in the table, a month outside
-1..12, a latitude outside -90..90, an infinite input, a solar index that is
-not finite or a FLUX below -85.06, or shapes that do not broadcast;
+1..12, a latitude outside -90..90, an infinite input, no solar index or both
+r12 and flux, a solar index that is not finite or gives an R12 below 0, or
+shapes that do not broadcast;
 FileNotFoundError when the month's file is missing; CoefficientFileError
 (with .file and .condition) when it cannot be used.
 )";
@@ -613,7 +641,7 @@ class CoefficientFileError(Exception):
 
     m.def(
         "settle_solar_index",
-        [](const py::object& r12, const py::object& flux) { return solar_index_tuple(index_argument(r12, flux)); },
+        [](const py::object& r12, const py::object& flux) { return solar_index_tuple(settled_index_argument(r12, flux)); },
         py::arg("r12") = py::none(), py::arg("flux") = py::none(),
         R"(settle_solar_index(r12=None, flux=None)
 
@@ -667,9 +695,11 @@ finite or a given FLUX is below -85.06, for which R12 has no value.)");
     py::class_<ionoplan::CoefficientSet>(m, "CoefficientSet", R"(CoefficientSet(folder, threads=0)
 
 A folder of monthly coefficient files DISKBJAN.KVD .. DISKBDEC.KVD (kvdtool
-build makes them). Nothing is read when the set is made: each month's file is
-read and checked once, the first time the month is used, and kept; a missing
-or unusable file raises at every use of its month.
+build makes them). A folder that is missing raises FileNotFoundError when
+the set is made (NotADirectoryError when it is a file); the files are read
+later: each month's file is read and checked once, the first time the month
+is used, and kept; a missing or unusable file raises at every use of its
+month.
 
     folder: str or os.PathLike; "" is the current directory.
     threads: threads of grid (the calling one included) and of large
@@ -678,7 +708,11 @@ or unusable file raises at every use of its month.
 Every method may be called from several Python threads at once; the work
 runs with the GIL released.)")
         .def(py::init([](const std::filesystem::path& folder, unsigned threads) {
-                 return new ionoplan::CoefficientSet(folder, threads);
+                 try {
+                     return new ionoplan::CoefficientSet(folder, threads);
+                 } catch (const ionoplan::Error& error) {
+                     raise_preparation_error(error);
+                 }
              }),
              py::arg("folder"), py::arg("threads") = 0u)
         .def_property_readonly(

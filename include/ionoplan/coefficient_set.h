@@ -117,8 +117,8 @@ class CoefficientSet {
 public:
     // Opens the folder (nothing is read yet; an empty path is the current
     // directory). threads: the threads of evaluate_grid, the calling thread
-    // included; 0 takes every core. A folder that is missing or not a
-    // folder shows as the failure of each month's file when it is used.
+    // included; 0 takes every core. Throws Error for a folder that is
+    // missing (FileMissing) or is not a folder (FileUnreadable, ENOTDIR).
     explicit CoefficientSet(const std::filesystem::path& folder, unsigned threads = 0);
     ~CoefficientSet();
     // A moved-from set may only be destroyed or assigned to; the maps

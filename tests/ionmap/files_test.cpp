@@ -283,7 +283,7 @@ TEST_F(IonmapFiles, ClosedFormCharacteristicsNeedNoFiles) {
     ASSERT_EQ(run.status, 0) << run.err;
     NcReader nc(temp / "foe.nc");
     EXPECT_EQ(nc.text(nullptr, "coefficient_files"), "none (computed in closed form)");
-    EXPECT_EQ(nc.text(nullptr, "coefficient_set"), "empty") << "no COEFFSET.TXT: the folder's name";
+    EXPECT_EQ(nc.text(nullptr, "coefficient_set"), "unnamed set") << "no COEFFSET.TXT: not the folder's name";
 }
 
 // A wrong command line is status 2 with a usage message; a file or data
@@ -314,6 +314,10 @@ TEST_F(IonmapFiles, BadRequestsFailClearlyAndLeaveNoFile) {
         {world({"1", "--month", "3"}, "a.txt"), 2, "must end in .png, .pdf, .svg"},
         {world({"1", "--month", "3", "--flux", "100"}, "a.nc"), 2, "excludes"},
         {{"world", "1", "--month", "3", "--ut", "12", "--out", "a.nc"}, 2, "give --r12 R or --flux F"},
+        {{"world", "1", "--month", "3", "--ut", "12", "--r12", "-20", "--out", "a.nc"}, 2, "--r12 must be 0 or more"},
+        {{"world", "1", "--month", "3", "--ut", "12", "--flux", "50", "--out", "a.nc"}, 2,
+         "--flux 50 gives R12 -19.3, below 0"},
+        {{"station", "1", "--lat", "0", "--lon", "0", "--flux", "63", "--out", "a.nc"}, 2, "--flux 63 gives R12 -0.7"},
         {{"station", "1", "--lat", "40", "--lon", "0", "--r12", "1,2,3", "--out", "a.nc"}, 2, "one value or twelve, not 3"},
         {{"station", "1", "--lat", "91", "--lon", "0", "--r12", "10", "--out", "a.nc"}, 2, "--lat must be within -90..90"},
         {{"station", "1", "--lat", "0", "--lon", "0", "--r12", "10", "--ut", "0,5,6", "--out", "a.png"}, 2, "equal steps"},
@@ -324,7 +328,7 @@ TEST_F(IonmapFiles, BadRequestsFailClearlyAndLeaveNoFile) {
         {{"station", "5", "--lat", "40", "--lon", "0", "--r12", "10", "--coeff-dir", dir, "--out", "a.nc"}, 255,
          "DISKBJAN.KVD: record 8: end of file"},
         {{"world", "1", "--month", "3", "--ut", "12", "--r12", "100", "--coeff-dir", (temp / "none").string(), "--out", "a.nc"},
-         255, (temp / "none" / "DISKBMAR.KVD").string() + ": cannot open the file"},
+         255, "ionmap: opening the coefficient folder " + (temp / "none").string() + ": cannot open the folder: No such file"},
         {world({"1", "--month", "3"}, (temp / "no" / "a.nc").string()), 255, "ionmap: writing " + (temp / "no" / "a.nc").string()},
     };
     for (const Case& c : cases) {

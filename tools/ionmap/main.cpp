@@ -20,6 +20,7 @@
 #include "ionmap/request.h"
 #include "ionmap/runs.h"
 #include "ionoplan/error.h"
+#include "ionoplan/solar_index.h"
 #include "platform/version.h"
 
 namespace ionoplan {
@@ -64,9 +65,20 @@ std::string command_line_of(int argc, char** argv) {
     return text;
 }
 
+// The sunspot number must not be below 0: an R12 given so, or a flux below
+// 63.75 sfu (the flux of R12 = 0), whose R12 would be negative.
 void check_index(const std::string& name, const std::vector<double>& values) {
     for (double value : values) {
         if (!std::isfinite(value) || value < 0.0) throw ionmap::UsageError(name + " must be 0 or more");
+        if (name == "--flux" && static_cast<float>(value) < ionoplan::flux_from_r12(0.0f)) {
+            const float r12 = ionoplan::r12_from_flux(static_cast<float>(value));
+            {
+                char text[160];
+                std::snprintf(text, sizeof text, "--flux %g gives R12 %.1f, below 0: give --flux 63.75 or more", value,
+                              static_cast<double>(r12));
+                throw ionmap::UsageError(text);
+            }
+        }
     }
 }
 

@@ -112,11 +112,9 @@ std::string coefficient_set_name(const fs::path& folder) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) return line;
     }
-    std::error_code error;
-    fs::path absolute = fs::weakly_canonical(fs::absolute(folder), error);
-    if (error) absolute = folder;
-    const std::string name = absolute.filename().string();
-    return name.empty() ? absolute.string() : name;
+    // The folder's own name says nothing of the set ("work", "coeff"), and
+    // would differ between two copies of the same files.
+    return UNNAMED_SET;
 }
 
 void run_world(const WorldRequest& request) {

@@ -43,13 +43,15 @@ constexpr const char* HELP_TEXT = R"(Usage:
   ionpoint --help | --version
 
 Computes one ionospheric characteristic at one place and time:
-  CHAR   characteristic number:
+  CHAR   characteristic number, or muf:
            1 median foF2, MHz            7 foEs median, MHz
            2 foF2 median and deciles     9 foEs lower decile, MHz
            3 M(3000)F2 (to 0.05)        11 foEs upper decile, MHz
            4 the map of record 7        15 foE (Muggleton), MHz
            5 h'F2, km                   17 foF1, MHz
-           6 h'F,F2, km
+           6 h'F,F2, km                muf MUF(3000)F2, MHz, derived:
+                                            foF2 x M(3000)F2 before its
+                                            rounding (as ionmap's muf)
   MONTH  1..12
   UT     universal time, hours, 0..24
   LAT    geographic latitude, degrees, -90..90, north positive
@@ -60,8 +62,9 @@ The solar index is settled as korva settles a month record: R12 when it is
 not 0, else FLUX when it is not 0 (R12 derived from it), else R12 = 0. For
 characteristics 1 and 2 the sunspot number is limited to 150.
 
-With "-" the seven fields are read from standard input, blank-separated, one
-point a line; blank lines and lines starting with # are skipped.
+With "-" the seven fields are read from standard input, one point a line;
+blank lines and lines starting with # are skipped. Fields are separated by
+blanks or commas, on the command line too ("1,1,12,45,10,100,0").
 
 Output: one line per point, the value printed with %.9g; for characteristic 2
 three values: median, lower decile, upper decile. A bad point prints
@@ -121,11 +124,20 @@ int main(int argc, char** argv) {
             rest.push_back(argument);
         }
     }
-    if (rest.size() != 1 && rest.size() != 7) {
+    // Fields may also come comma-separated: "1,1,12,45,10,100,0".
+    const bool from_input = rest.size() == 1 && rest[0] == "-";
+    if (!from_input) {
+        std::vector<std::string> fields;
+        for (const std::string& argument : rest) {
+            for (std::string_view field : point_fields(argument)) fields.emplace_back(field);
+        }
+        rest = fields;
+    }
+    if (!from_input && rest.size() != 7) {
         usage_error("give CHAR MONTH UT LAT LON R12 FLUX, or - to read points from standard input");
     }
-    if (rest.size() == 1 && rest[0] != "-") usage_error("give CHAR MONTH UT LAT LON R12 FLUX, or - to read points from standard input");
-    set_point_coefficient_folder(directory);
+    std::string why;
+    if (!set_point_coefficient_folder(directory, why)) usage_error(why);
     install_point_failure_hook();
 
     bool all_good = true;

@@ -6,10 +6,11 @@
 // 10.7 cm solar radio flux.
 #include "ionpoint/point_query.h"
 
+#include <cctype>
 #include <cstdio>
-#include <stdexcept>
-
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include "ionoplan/coefficient_set.h"
 #include "ionoplan/error.h"
@@ -35,6 +36,7 @@ struct BadPoint : std::runtime_error {
 };
 
 struct Point {
+    bool muf = false;  // the derived MUF(3000)F2 = foF2 x M(3000)F2 (CHAR "muf")
     int32_t characteristic = 0;
     int32_t month = 0;
     float ut = 0, lat_deg = 0, lon_deg = 0, r12 = 0, flux = 0;
@@ -53,14 +55,23 @@ std::string number_text(float value) {
     return text;
 }
 
+bool is_muf(std::string_view text) {
+    if (text.size() != 3) return false;
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (std::tolower(static_cast<unsigned char>(text[k])) != "muf"[k]) return false;
+    }
+    return true;
+}
+
 Point parse_point(const std::vector<std::string_view>& fields) {
     if (fields.size() != 7) {
         throw BadPoint(std::to_string(fields.size()) + " fields, 7 expected (CHAR MONTH UT LAT LON R12 FLUX)");
     }
     Point point;
     std::string why;
-    if (!kvd::parse_int32(fields[0], point.characteristic, why)) throw BadPoint("CHAR: " + why);
-    if (ionoplan::find_characteristic(point.characteristic) == nullptr) {
+    point.muf = is_muf(fields[0]);
+    if (!point.muf && !kvd::parse_int32(fields[0], point.characteristic, why)) throw BadPoint("CHAR: " + why);
+    if (!point.muf && ionoplan::find_characteristic(point.characteristic) == nullptr) {
         throw BadPoint("characteristic " + std::to_string(point.characteristic) +
                        " is not available (1 2 3 4 5 6 7 9 11 15 17)");
     }
@@ -91,8 +102,34 @@ std::unique_ptr<ionoplan::CoefficientSet>& point_set() {
 // The values of one point through the library: the solar index settled as
 // the report programs settle a month record, then the characteristic at the
 // place and time (median, lower and upper decile for 2).
+// The derived MUF(3000)F2 of a 3,000 km hop, as ionmap's muf: median foF2
+// (at its sunspot limit) times M(3000)F2 as its map gives it, before the
+// rounding to 0.05. The two maps of the last month and index are kept.
+float muf_value(const Point& point, const ionoplan::SolarIndex& index) {
+    constexpr int MEDIAN_FOF2 = 1;
+    constexpr int M3000F2 = 3;
+    struct Kept {
+        int month = 0;
+        ionoplan::SolarIndex index{};
+        std::optional<ionoplan::MonthlyMap> fof2, factor;
+    };
+    static Kept kept;
+    if (!kept.fof2 || kept.month != point.month || kept.index.r12 != index.r12 || kept.index.flux != index.flux ||
+        kept.index.given != index.given) {
+        kept.fof2.reset();
+        kept.factor.reset();
+        kept.fof2.emplace(point_set()->map(MEDIAN_FOF2, point.month, index));
+        kept.factor.emplace(point_set()->map(M3000F2, point.month, index, ionoplan::AfterSeries::Unrounded));
+        kept.month = point.month;
+        kept.index = index;
+    }
+    return kept.fof2->evaluate(point.ut, point.lat_deg, point.lon_deg).median *
+           kept.factor->evaluate(point.ut, point.lat_deg, point.lon_deg).median;
+}
+
 std::string compute_point(const Point& point) {
     const ionoplan::SolarIndex index = ionoplan::settle_solar_index(point.r12, point.flux);
+    if (point.muf) return number_text(muf_value(point, index));
     const ionoplan::Value value =
         point_set()->evaluate(point.characteristic, point.month, point.ut, point.lat_deg, point.lon_deg, index);
     if (!value.has_deciles) return number_text(value.median);
@@ -109,8 +146,14 @@ std::string reason_of(const std::string& message) {
 
 void install_point_failure_hook() { set_failure_hook(throw_point_failure); }
 
-void set_point_coefficient_folder(const std::string& folder) {
-    point_set() = std::make_unique<ionoplan::CoefficientSet>(folder, 1);
+bool set_point_coefficient_folder(const std::string& folder, std::string& why) {
+    try {
+        point_set() = std::make_unique<ionoplan::CoefficientSet>(folder, 1);
+    } catch (const ionoplan::Error& error) {
+        why = reason_of(failure_message(error.operation(), error.file(), error.condition()));
+        return false;
+    }
+    return true;
 }
 
 // The output line of one point; false when it is an ERROR line.
@@ -128,9 +171,21 @@ bool point_line(const std::vector<std::string_view>& fields, const std::string& 
     return false;
 }
 
+std::vector<std::string_view> point_fields(std::string_view text) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t comma = text.find(',', at);
+        if (comma == std::string_view::npos) comma = text.size();
+        for (std::string_view field : kvd::split_tokens(text.substr(at, comma - at))) fields.push_back(field);
+        at = comma + 1;
+    }
+    return fields;
+}
+
 LineOutcome query_input_line(std::string_view input, long line_number, std::string& line) {
     if (!input.empty() && input.back() == '\r') input.remove_suffix(1);
-    const std::vector<std::string_view> fields = kvd::split_tokens(input);
+    const std::vector<std::string_view> fields = point_fields(input);
     if (fields.empty() || fields[0][0] == '#') return LineOutcome::Skipped;
     return point_line(fields, "line " + std::to_string(line_number) + ": ", line) ? LineOutcome::Computed
                                                                                  : LineOutcome::Failed;
