@@ -82,6 +82,30 @@ void check_index(const std::string& name, const std::vector<double>& values) {
     }
 }
 
+// The options that fix the colour scale, the same for both subcommands.
+struct ScaleOptions {
+    std::string levels, range, cpt;
+};
+
+void add_scale_options(CLI::App& command, ScaleOptions& options) {
+    CLI::Option* levels = command.add_option(
+        "--levels", options.levels,
+        "LIST: the colour steps and contour levels, increasing, comma-separated (default for muf: the amateur band "
+        "edges 1.8,3.5,5.3,7,10.1,14,18.068,21,24.89,28 MHz)");
+    CLI::Option* range = command.add_option("--range", options.range,
+                                            "LOW/HIGH[/STEP]: a fixed colour scale (the same across runs)");
+    levels->excludes(range);
+    command.add_option("--cpt", options.cpt, "FILE: a GMT colour table of your own (its steps, unless --levels or --range)");
+}
+
+ionmap::ScaleRequest scale_request(const ScaleOptions& options) {
+    ionmap::ScaleRequest scale;
+    if (!options.levels.empty()) scale.levels = ionmap::parse_levels(options.levels);
+    if (!options.range.empty()) ionmap::parse_range(options.range, scale);
+    if (!options.cpt.empty()) scale.cpt_text = ionmap::read_colour_table(options.cpt);
+    return scale;
+}
+
 }  // namespace
 
 }  // namespace ionoplan
@@ -112,6 +136,8 @@ int main(int argc, char** argv) {
     world->add_flag("--no-coast", no_coast, "leave out coastlines and country borders");
     world->add_option("--decile", decile, "lower or upper: draw a decile of foF2 (characteristic 2)");
     world->add_option("--out", out, "FILE: .png, .pdf, .svg, .nc or .csv")->required();
+    ScaleOptions world_scale;
+    add_scale_options(*world, world_scale);
 
     std::string station_char, station_decile, station_hours = "0-23", station_dir = ".", station_out;
     double lat = 0.0, lon = 0.0;
@@ -130,7 +156,11 @@ int main(int argc, char** argv) {
     station->add_option("--ut", station_hours, "the UT hours of the rows: a list such as 0-23 or 0,3,6")->capture_default_str();
     station->add_option("--width", station_width, "width of a PNG picture, pixels")->capture_default_str();
     station->add_option("--decile", station_decile, "lower or upper: a decile of foF2 (characteristic 2)");
+    std::string station_name;
+    station->add_option("--name", station_name, "TEXT: the place's name, for the picture's title");
     station->add_option("--out", station_out, "FILE: .png, .pdf, .svg, .nc or .csv")->required();
+    ScaleOptions station_scale;
+    add_scale_options(*station, station_scale);
 
     try {
         try {
@@ -164,6 +194,7 @@ int main(int argc, char** argv) {
             request.coast = !no_coast;
             request.out = out;
             request.kind = ionmap::output_kind_of(request.out);
+            request.scale = scale_request(world_scale);
             request.command_line = command_line_of(argc, argv);
             ionmap::run_world(request);
         } else {
@@ -201,6 +232,8 @@ int main(int argc, char** argv) {
                                              "(the .nc and .csv tables take any list)");
                 }
             }
+            request.name = station_name;
+            request.scale = scale_request(station_scale);
             request.command_line = command_line_of(argc, argv);
             ionmap::run_station(request);
         }
