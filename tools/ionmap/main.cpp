@@ -47,15 +47,18 @@ The coefficient files built from the public sets hold no maps for 4, 5, 6.
 
 Output by the extension of FILE:
   .png .pdf .svg  a picture drawn with GMT 6 (PNG 1600 pixels wide unless --width)
-  .nc             a netCDF grid (CF-1.8): world value(month, ut, lat, lon),
-                  station value(ut, month), with the characteristic, months, UT,
-                  R12, flux, coefficient files and their SHA-256 as attributes
+  .nc             a netCDF grid (CF-1.8): world value(lat, lon) for one month
+                  and hour, value(month, ut, lat, lon) for lists, station
+                  value(ut, month), with the characteristic, months, UT, R12,
+                  flux, coefficient files and their SHA-256 as attributes
   .csv            world: longitude,latitude,value rows; station: month,ut,value rows
 A list in --month or --ut (world) gives one picture or CSV per value, named with
 the value before the extension (map-m03.png, map-ut06.png), or one netCDF file.
 World maps use the Robinson projection centred on the region's middle longitude.
-The solar index: R12 the twelve-month smoothed sunspot number, or the 10.7 cm
-flux in solar flux units; the other is derived. foF2 (and so the MUF) is
+Colour scales: round steps over the values, the amateur band edges for muf;
+--levels, --range or --cpt fix them (the same across runs).
+The solar index: R12 the twelve-month smoothed sunspot number (0 or more), or
+the 10.7 cm flux in solar flux units (63.75 or more); the other is derived. foF2 (and so the MUF) is
 computed at R12 150 at most.
 Exit status: 0 done, 2 wrong command line, 255 a data or file failure.)";
 
