@@ -1,13 +1,14 @@
 # One text per program, docs/man/<program>.txt, is both its --help text and
-# its manual page:
+# its manual page (every program of the suite: adding one is a text and the
+# two calls below):
 #   ionoplan_help_header(TARGET PROGRAM) makes the text a C++ constant
-#     <PROGRAM>_HELP_TEXT in the generated header <program>/<program>_help.h;
+#     <PROGRAM>_HELP_TEXT in the generated header <program>/<program>_help.h,
+#     which the program prints for -h/--help;
 #   ionoplan_manual_page(PROGRAM) writes <program>.1 (section headings in
 #     capitals at the left margin become .SH, the rest is kept as laid out)
-#     and installs it under share/man/man1;
-#   ionoplan_manual_page_from_help(TARGET SUMMARY) does the same for a
-#     program whose help text is in its own source: the page is its --help
-#     output, made at build time.
+#     and installs it under share/man/man1.
+# The docs test checks every text: the sections every page has, and the
+# OPTIONS section against what the program's --list-options prints.
 set(IONOPLAN_MAN_SOURCE_DIR "${PROJECT_SOURCE_DIR}/docs/man")
 set(IONOPLAN_MAN_BUILD_DIR "${PROJECT_BINARY_DIR}/man")
 
@@ -56,19 +57,4 @@ function(ionoplan_manual_page program)
   endif()
   file(WRITE "${IONOPLAN_MAN_BUILD_DIR}/${program}.1" "${roff}")
   install(FILES "${IONOPLAN_MAN_BUILD_DIR}/${program}.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-endfunction()
-
-function(ionoplan_manual_page_from_help target summary)
-  # A cross build cannot run its programs here to ask for their help.
-  if(CMAKE_CROSSCOMPILING)
-    return()
-  endif()
-  set(page "${IONOPLAN_MAN_BUILD_DIR}/${target}.1")
-  add_custom_command(OUTPUT "${page}"
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DNAME=${target} "-DSUMMARY=${summary}"
-            -DVERSION=${PROJECT_VERSION} -DOUTPUT=${page} -P ${PROJECT_SOURCE_DIR}/cmake/HelpToMan.cmake
-    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/HelpToMan.cmake
-    COMMENT "Manual page of ${target} from its --help")
-  add_custom_target(${target}_manual_page ALL DEPENDS "${page}")
-  install(FILES "${page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 endfunction()

@@ -33,13 +33,26 @@ PresetAnswers& preset_storage() {
     std::exit(0);
 }
 
-// The common flags; parses and handles --help and --version.
+// Every option the parser takes, one a line ("-i", "--input", ...), for
+// shell completion and for the check that the manual page names each one.
+[[noreturn]] void list_options_and_exit(const CLI::App& app) {
+    std::string text;
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_snames()) text += "-" + name + "\n";
+        for (const std::string& name : option->get_lnames()) text += "--" + name + "\n";
+    }
+    print_and_exit(text);
+}
+
+// The common flags; parses and handles --help, --version and --list-options.
 void parse(CLI::App& app, int argc, char** argv, const ProgramText& program) {
     bool help = false;
     bool version = false;
+    bool list_options = false;
     app.set_help_flag();
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
+    app.add_flag("--list-options", list_options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -47,6 +60,7 @@ void parse(CLI::App& app, int argc, char** argv, const ProgramText& program) {
     }
     if (help) print_and_exit(program.help_text);
     if (version) print_and_exit(version_line(program.name) + "\n");
+    if (list_options) list_options_and_exit(app);
 }
 
 // An option value may not be empty: "" names no file.

@@ -130,17 +130,63 @@ float index_value(const py::object& value, const char* name) {
     return static_cast<float>(number);
 }
 
+// R12 on the version 2 scale, taken to the maps' version 1 scale by
+// R12(v1) = v2_ratio x R12(v2) (0.7 unless given).
+ionoplan::R12Version2 version_2_argument(const py::object& r12_v2, const py::object& v2_ratio) {
+    return ionoplan::R12Version2{.r12_v2 = index_value(r12_v2, "R12 (version 2)"),
+                                 .v2_ratio = v2_ratio.is_none() ? ionoplan::V2_RATIO : index_value(v2_ratio, "v2_ratio")};
+}
+
 // The solar index of a settle_solar_index call, as the report programs
 // settle a month record: R12 when it is not 0, else FLUX when it is not 0,
-// else R12 = 0. None counts as 0.
-ionoplan::SolarIndex settled_index_argument(const py::object& r12, const py::object& flux) {
-    const float r12_value = r12.is_none() ? 0.0f : index_value(r12, "R12");
+// else R12 = 0. None counts as 0. r12_v2 gives R12 on the version 2 scale
+// instead.
+ionoplan::SolarIndex settled_index_argument(const py::object& r12, const py::object& flux, const py::object& r12_v2,
+                                            const py::object& v2_ratio) {
+    if (!r12_v2.is_none() && !r12.is_none()) bad_argument("give r12 (version 1) or r12_v2 (version 2), not both");
+    if (r12_v2.is_none() && !v2_ratio.is_none()) bad_argument("v2_ratio needs r12_v2 (it converts a version 2 R12)");
     const float flux_value = flux.is_none() ? 0.0f : index_value(flux, "FLUX");
     try {
-        return ionoplan::settle_solar_index(r12_value, flux_value);
+        if (!r12_v2.is_none()) return ionoplan::settle_solar_index(version_2_argument(r12_v2, v2_ratio), flux_value);
+        return ionoplan::settle_solar_index(r12.is_none() ? 0.0f : index_value(r12, "R12"), flux_value);
     } catch (const ionoplan::Error& error) {
         bad_argument(error.condition());
     }
+}
+
+// The solar index of an evaluation: exactly one of r12, r12_v2 and flux,
+// and a sunspot number of 0 or more (a FLUX below 63.75 would give a
+// negative R12). Without this a forgotten index would silently compute at
+// R12 = 0.
+ionoplan::SolarIndex index_argument(const py::object& r12, const py::object& flux, const py::object& r12_v2,
+                                    const py::object& v2_ratio) {
+    const int given = (r12.is_none() ? 0 : 1) + (flux.is_none() ? 0 : 1) + (r12_v2.is_none() ? 0 : 1);
+    if (given != 1) {
+        bad_argument(given == 0 ? "give the solar index: r12=R12, r12_v2=R12 (version 2) or flux=FLUX"
+                                : "give one solar index, r12, r12_v2 or flux, not two");
+    }
+    if (r12_v2.is_none() && !v2_ratio.is_none()) bad_argument("v2_ratio needs r12_v2 (it converts a version 2 R12)");
+    ionoplan::SolarIndex index{};
+    try {
+        if (!r12_v2.is_none()) {
+            index = ionoplan::index_from_r12(version_2_argument(r12_v2, v2_ratio));
+        } else if (!r12.is_none()) {
+            index = ionoplan::index_from_r12(index_value(r12, "R12"));
+        } else {
+            index = ionoplan::index_from_flux(index_value(flux, "FLUX"));
+        }
+    } catch (const ionoplan::Error& error) {
+        bad_argument(error.condition());
+    }
+    const bool below_zero = index.given == ionoplan::IndexKind::R12 ? index.r12 < 0.0f
+                                                                     : index.flux < ionoplan::flux_from_r12(0.0f);
+    if (below_zero) {
+        bad_argument(index.given != ionoplan::IndexKind::R12 ? "FLUX " + number_text(index.flux) + " gives R12 " +
+                                                                   number_text(index.r12) + ", below 0 (FLUX 63.75 or more)"
+                     : r12_v2.is_none() ? "R12 " + number_text(index.r12) + " is negative"
+                                        : "R12 (version 2) " + number_text(PyFloat_AsDouble(r12_v2.ptr())) + " is negative");
+    }
+    return index;
 }
 
 // The solar index of an evaluation: exactly one of r12 and flux, and a
@@ -294,10 +340,10 @@ constexpr py::ssize_t POINTS_PER_THREAD = 2048;
 
 py::object evaluate_points(const ionoplan::CoefficientSet& set, int characteristic, int month, const py::object& ut,
                            const py::object& lat, const py::object& lon, const py::object& r12,
-                           const py::object& flux) {
+                           const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
     const ionoplan::Characteristic& info = characteristic_argument(characteristic);
     month_argument(month);
-    const ionoplan::SolarIndex index = index_argument(r12, flux);
+    const ionoplan::SolarIndex index = index_argument(r12, flux, r12_v2, v2_ratio);
     FloatArray arrays[3] = {float_array<FloatArray>(ut, "ut"), float_array<FloatArray>(lat, "lat"),
                             float_array<FloatArray>(lon, "lon")};
 
@@ -408,10 +454,11 @@ void fill_nan_slabs(float* values, const GridAxis (&axes)[3]) {
 }
 
 py::object evaluate_grid(const ionoplan::CoefficientSet& set, int characteristic, int month, const py::object& ut,
-                         const py::object& lat, const py::object& lon, const py::object& r12, const py::object& flux) {
+                         const py::object& lat, const py::object& lon, const py::object& r12, const py::object& flux,
+                         const py::object& r12_v2, const py::object& v2_ratio) {
     const ionoplan::Characteristic& info = characteristic_argument(characteristic);
     month_argument(month);
-    const ionoplan::SolarIndex index = index_argument(r12, flux);
+    const ionoplan::SolarIndex index = index_argument(r12, flux, r12_v2, v2_ratio);
     const GridAxis axes[3] = {grid_axis(ut, 0), grid_axis(lat, 1), grid_axis(lon, 2)};
 
     const ionoplan::MonthlyMap map = prepare(set, characteristic, month, index);
@@ -520,13 +567,20 @@ M(3000)F2 rounded to 0.05.
 The values are those of the report programs and of ionpoint, bit for bit.
 )";
 
-constexpr const char* INDEX_ARGS_DOC = R"(    r12, flux: the solar index, exactly one of them: R12 (0 or more; FLUX
-        derived from it) or FLUX (63.75 or more, R12 derived from it).
-        For foF2 (1, 2) the map is evaluated at min(R12, 150).
+constexpr const char* INDEX_ARGS_DOC = R"(    r12, flux, r12_v2: the solar index, exactly one of them: R12 (0 or
+        more; FLUX derived from it), R12 on the version 2 scale (see
+        v2_ratio), or FLUX (63.75 or more; R12 derived from it). For foF2
+        (1, 2) the map is evaluated at min(R12, 150). R12 is on the version 1
+        scale the maps were fitted to.
+    r12_v2, v2_ratio: R12 on the version 2 scale (published since 2015)
+        instead of r12, taken to version 1 by R12 = v2_ratio x r12_v2
+        (v2_ratio 0.7 unless given, above 0 and at most 1).
 )";
 
-constexpr const char* EVALUATE_CALL = "evaluate(characteristic, month, ut, lat, lon, r12=None, flux=None)\n\n";
-constexpr const char* GRID_CALL = "grid(characteristic, month, ut, lat, lon, r12=None, flux=None)\n\n";
+constexpr const char* EVALUATE_CALL =
+    "evaluate(characteristic, month, ut, lat, lon, r12=None, flux=None, *, r12_v2=None, v2_ratio=None)\n\n";
+constexpr const char* GRID_CALL =
+    "grid(characteristic, month, ut, lat, lon, r12=None, flux=None, *, r12_v2=None, v2_ratio=None)\n\n";
 
 const std::string EVALUATE_DOC = std::string(R"(The characteristic at each point: ut, lat and lon broadcast against each
 other as NumPy arrays do (numbers or arrays of any shape).
@@ -545,9 +599,9 @@ as its map gives it. For characteristic 2 a Deciles(median, lower, upper) of
 such values. A point with a NaN input is NaN.
 
 Raises ValueError for a characteristic not in the table, a month outside
-1..12, a latitude outside -90..90, an infinite input, no solar index or both
-r12 and flux, a solar index that is not finite or gives an R12 below 0, or
-shapes that do not broadcast;
+1..12, a latitude outside -90..90, an infinite input, no solar index or two
+of r12, r12_v2 and flux, a solar index that is not finite or gives an R12
+below 0, or shapes that do not broadcast;
 FileNotFoundError when the month's file is missing; CoefficientFileError
 (with .file and .condition) when it cannot be used.
 )";
@@ -641,9 +695,12 @@ class CoefficientFileError(Exception):
 
     m.def(
         "settle_solar_index",
-        [](const py::object& r12, const py::object& flux) { return solar_index_tuple(settled_index_argument(r12, flux)); },
-        py::arg("r12") = py::none(), py::arg("flux") = py::none(),
-        R"(settle_solar_index(r12=None, flux=None)
+        [](const py::object& r12, const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
+            return solar_index_tuple(settled_index_argument(r12, flux, r12_v2, v2_ratio));
+        },
+        py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(), py::arg("r12_v2") = py::none(),
+        py::arg("v2_ratio") = py::none(),
+        R"(settle_solar_index(r12=None, flux=None, *, r12_v2=None, v2_ratio=None)
 
 The solar index as the report programs settle a month record: R12 (sunspot
 number) when it is given and not 0, FLUX derived from it as
@@ -652,7 +709,11 @@ when given and not 0, R12 derived as sqrt(1123 FLUX + 95524) - 408.8; else
 R12 = 0 with FLUX 63.75. Returns SolarIndex(r12, flux, given) with the float32
 values as Python floats and given 'R12' or 'FLUX'. The foF2 limit of 150 is
 not applied here (see FOF2_SUNSPOT_LIMIT). ValueError when a value is not
-finite or a given FLUX is below -85.06, for which R12 has no value.)");
+finite or a given FLUX is below -85.06, for which R12 has no value.
+
+R12 is the version 1 sunspot number the maps were fitted to; r12_v2 gives a
+version 2 number (as published since 2015) instead, taken to version 1 by
+R12 = v2_ratio x r12_v2 (v2_ratio 0.7 unless given, above 0 and at most 1).)");
 
     m.def(
         "flux_from_r12", [](float r12) { return ionoplan::flux_from_r12(r12); }, py::arg("r12"),
@@ -666,12 +727,13 @@ finite or a given FLUX is below -85.06, for which R12 has no value.)");
     m.def(
         "evaluate",
         [](int characteristic, int month, const py::object& ut, const py::object& lat, const py::object& lon,
-           const py::object& r12, const py::object& flux) {
+           const py::object& r12, const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
             closed_form_argument(characteristic);
-            return evaluate_points(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux);
+            return evaluate_points(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux, r12_v2, v2_ratio);
         },
         py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"), py::arg("lon"),
-        py::arg("r12") = py::none(), py::arg("flux") = py::none(),
+        py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(), py::arg("r12_v2") = py::none(),
+        py::arg("v2_ratio") = py::none(),
         (EVALUATE_CALL +
          std::string("foE (15) or foF1 (17), which need no coefficient files, at each point, in MHz; as\n"
                      "CoefficientSet.evaluate. ValueError for any other characteristic.\n\n") +
@@ -680,12 +742,13 @@ finite or a given FLUX is below -85.06, for which R12 has no value.)");
     m.def(
         "grid",
         [](int characteristic, int month, const py::object& ut, const py::object& lat, const py::object& lon,
-           const py::object& r12, const py::object& flux) {
+           const py::object& r12, const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
             closed_form_argument(characteristic);
-            return evaluate_grid(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux);
+            return evaluate_grid(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux, r12_v2, v2_ratio);
         },
         py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"), py::arg("lon"),
-        py::arg("r12") = py::none(), py::arg("flux") = py::none(),
+        py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(), py::arg("r12_v2") = py::none(),
+        py::arg("v2_ratio") = py::none(),
         (GRID_CALL +
          std::string("foE (15) or foF1 (17), which need no coefficient files, on a grid, in MHz; as\n"
                      "CoefficientSet.grid. ValueError for any other characteristic.\n\n") +
@@ -747,11 +810,11 @@ runs with the GIL released.)")
             "FileNotFoundError when it is missing, CoefficientFileError when it is not a coefficient file; the "
             "failures of single records are raised when their characteristic is used.")
         .def("evaluate", &evaluate_points, py::arg("characteristic"), py::arg("month"), py::arg("ut"),
-             py::arg("lat"), py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(),
-             (EVALUATE_CALL + EVALUATE_DOC).c_str())
+             py::arg("lat"), py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(),
+             py::arg("r12_v2") = py::none(), py::arg("v2_ratio") = py::none(), (EVALUATE_CALL + EVALUATE_DOC).c_str())
         .def("grid", &evaluate_grid, py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"),
-             py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(),
-             (GRID_CALL + GRID_DOC).c_str())
+             py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(),
+             py::arg("r12_v2") = py::none(), py::arg("v2_ratio") = py::none(), (GRID_CALL + GRID_DOC).c_str())
         .def("__repr__", [](const ionoplan::CoefficientSet& set) {
             return "ionoplan.CoefficientSet(" + py::repr(py::str(set.folder().string())).cast<std::string>() +
                    ", threads=" + std::to_string(set.thread_count()) + ")";

@@ -272,6 +272,77 @@ TEST_F(IonmapFiles, WorldCsvRowsPerListedHour) {
     }
 }
 
+// A version 2 R12 is mapped at 0.7 times its value (or the ratio given), and
+// the netCDF file keeps both numbers and the ratio.
+TEST_F(IonmapFiles, VersionTwoSunspotNumbersAreConvertedAndRecorded) {
+    struct ScaleCase {
+        std::vector<std::string> index;
+        float r12_v2;
+        float ratio;
+    };
+    const ScaleCase cases[] = {{{"--r12-v2", "140"}, 140.0f, 0.7f}, {{"--r12-v2", "140", "--v2-ratio", "0.6"}, 140.0f, 0.6f}};
+    for (const ScaleCase& c : cases) {
+        std::vector<std::string> arguments = {"world", "1", "--month", "3", "--ut", "12", "--step", "30",
+                                              "--coeff-dir", COEFF_DIR.string(), "--out", "v2.nc"};
+        arguments.insert(arguments.end(), c.index.begin(), c.index.end());
+        const auto run = run_ionmap(arguments, temp.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        NcReader nc(temp / "v2.nc");
+        const float r12_v1 = c.ratio * c.r12_v2;
+        EXPECT_EQ(nc.float_attribute("R12"), std::vector<float>{r12_v1});
+        EXPECT_EQ(nc.float_attribute("R12_v2"), std::vector<float>{c.r12_v2});
+        EXPECT_EQ(nc.float_attribute("v2_ratio"), std::vector<float>{c.ratio});
+        const std::vector<float> lat = nc.floats("lat"), lon = nc.floats("lon"), hours = {12.0f};
+        std::vector<float> expected(lat.size() * lon.size());
+        set.map(1, 3, ionoplan::index_from_r12(r12_v1)).evaluate_grid({hours, lat, lon}, {expected, {}, {}});
+        const std::vector<float> values = nc.floats("fof2");
+        ASSERT_EQ(values.size(), expected.size());
+        for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_TRUE(same_bits(values[k], expected[k])) << k;
+        fs::remove(temp / "v2.nc");
+
+        // The CSV rows carry the version 1 R12 used, the version 2 R12 given
+        // and the ratio.
+        arguments[arguments.size() - c.index.size() - 1] = "v2.csv";
+        ASSERT_EQ(run_ionmap(arguments, temp.path()).status, 0);
+        std::string header;
+        const auto rows = csv_rows(temp / "v2.csv", header);
+        EXPECT_EQ(header, "longitude,latitude,fof2,r12,r12_v2,v2_ratio");
+        ASSERT_EQ(rows.size(), expected.size());
+        EXPECT_EQ(rows[0].size(), 6u);
+        EXPECT_EQ(float_of(rows[0][3]), r12_v1);
+        EXPECT_EQ(float_of(rows[0][4]), c.r12_v2);
+        EXPECT_EQ(float_of(rows[0][5]), c.ratio);
+        fs::remove(temp / "v2.csv");
+    }
+    // A station's twelve version 2 values: each month's pair in the netCDF
+    // attributes and in its CSV rows.
+    std::string list;
+    for (int month = 1; month <= 12; ++month) list += (month == 1 ? "" : ",") + std::to_string(100 + 10 * month);
+    for (const char* out : {"st.nc", "st.csv"}) {
+        const auto run = run_ionmap({"station", "1", "--lat", "40", "--lon", "-105.3", "--r12-v2", list, "--ut", "0,12",
+                                     "--coeff-dir", COEFF_DIR.string(), "--out", out},
+                                    temp.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    std::vector<float> v1, v2;
+    for (int month = 1; month <= 12; ++month) {
+        v2.push_back(static_cast<float>(100 + 10 * month));
+        v1.push_back(0.7f * v2.back());
+    }
+    NcReader nc(temp / "st.nc");
+    EXPECT_EQ(nc.float_attribute("R12"), v1);
+    EXPECT_EQ(nc.float_attribute("R12_v2"), v2);
+    std::string header;
+    const auto rows = csv_rows(temp / "st.csv", header);
+    EXPECT_EQ(header, "month,ut,fof2,r12,r12_v2,v2_ratio");
+    ASSERT_EQ(rows.size(), 24u);
+    for (const auto& row : rows) {
+        const std::size_t month = static_cast<std::size_t>(std::stoi(row[0]));
+        EXPECT_EQ(float_of(row[3]), v1[month - 1]) << row[0];
+        EXPECT_EQ(float_of(row[4]), v2[month - 1]) << row[0];
+    }
+}
+
 TEST_F(IonmapFiles, StationTableWithTwelveIndicesInNetcdfAndCsv) {
     const std::vector<float> r12 = {30, 29, 28, 26, 24, 22, 21, 20, 19, 18, 17, 17};
     std::string list;
@@ -353,7 +424,11 @@ TEST_F(IonmapFiles, BadRequestsFailClearlyAndLeaveNoFile) {
         {world({"1", "--month", "3", "--step", "0"}, "a.nc"), 2, "--step must be above 0"},
         {world({"1", "--month", "3"}, "a.txt"), 2, "must end in .png, .pdf, .svg"},
         {world({"1", "--month", "3", "--flux", "100"}, "a.nc"), 2, "excludes"},
-        {{"world", "1", "--month", "3", "--ut", "12", "--out", "a.nc"}, 2, "give --r12 R or --flux F"},
+        {{"world", "1", "--month", "3", "--ut", "12", "--out", "a.nc"}, 2, "give --r12 R, --r12-v2 R or --flux F"},
+        {world({"1", "--month", "3", "--r12-v2", "140"}, "a.nc"), 2, "excludes"},
+        {{"world", "1", "--month", "3", "--ut", "12", "--r12-v2", "140", "--v2-ratio", "1.5", "--out", "a.nc"}, 2,
+         "--v2-ratio must be above 0 and at most 1"},
+        {world({"1", "--month", "3", "--v2-ratio", "0.6"}, "a.nc"), 2, "--v2-ratio needs --r12-v2"},
         {{"world", "1", "--month", "3", "--ut", "12", "--r12", "-20", "--out", "a.nc"}, 2, "--r12 must be 0 or more"},
         {{"world", "1", "--month", "3", "--ut", "12", "--flux", "50", "--out", "a.nc"}, 2,
          "--flux 50 gives R12 -19.3, below 0"},

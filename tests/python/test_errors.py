@@ -105,8 +105,10 @@ NUMBERS = dict(ut=[1.0, 2.0], lat=[10.0, 20.0], lon=[0.0, 5.0])
     (dict(r12=None, flux=-100.0), "FLUX -100 gives no R12"),
     (dict(r12=1e39), "R12 1e.39 is not a finite number"),
     # The solar index: exactly one, and no sunspot number below 0.
-    (dict(r12=None), "give the solar index: r12=R12 or flux=FLUX"),
-    (dict(r12=100.0, flux=200.0), "give one solar index, r12 or flux, not both"),
+    (dict(r12=None), "give the solar index: r12=R12, r12_v2=R12 .version 2. or flux=FLUX"),
+    (dict(r12=100.0, flux=200.0), "give one solar index, r12, r12_v2 or flux, not two"),
+    (dict(r12=None, r12_v2=140.0, flux=200.0), "not two"),
+    (dict(r12=None, r12_v2=-20.0), "R12 .version 2. -20 is negative"),
     (dict(r12=-20.0), "R12 -20 is negative"),
     (dict(r12=None, flux=50.0), "FLUX 50 gives R12 -19.3.*below 0"),
 ])

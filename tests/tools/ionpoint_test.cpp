@@ -207,6 +207,32 @@ TEST_F(Ionpoint, MufAndCommaSeparatedFields) {
     EXPECT_TRUE(contains(run_program(IONPOINT, {"--help"}).out, "muf MUF(3000)F2, MHz, derived"));
 }
 
+// --r12-v2 reads the R12 field as a version 2 number: the value is that of
+// R12(v1) = 0.7 x R12(v2), or of the ratio --v2-ratio gives; a FLUX point
+// (R12 0) is unchanged. The products here are exact in single precision.
+TEST_F(Ionpoint, VersionTwoSunspotNumbersAreTakenToVersionOne) {
+    struct ScaleCase {
+        std::vector<std::string> scale;
+        std::string v2_point;
+        std::string v1_point;
+    };
+    const ScaleCase cases[] = {
+        {{"--r12-v2"}, "1 1 12 51.5 -0.1 150 0", "1 1 12 51.5 -0.1 105 0"},
+        {{"--r12-v2", "--v2-ratio", "0.5"}, "3 7 0 -30 120 100 0", "3 7 0 -30 120 50 0"},
+        {{"--r12-v2", "--v2-ratio=0.25"}, "15 3 12 10 10 100 0", "15 3 12 10 10 25 0"},
+        {{"--r12-v2"}, "1 1 12 51.5 -0.1 0 140", "1 1 12 51.5 -0.1 0 140"},
+    };
+    for (const ScaleCase& c : cases) {
+        std::vector<std::string> arguments = {"--coeff-dir", COEFF_DIR.string()};
+        arguments.insert(arguments.end(), c.scale.begin(), c.scale.end());
+        arguments.push_back("-");
+        const auto v2 = run_program(IONPOINT, arguments, c.v2_point + "\n");
+        const auto v1 = run_program(IONPOINT, {"--coeff-dir", COEFF_DIR.string(), "-"}, c.v1_point + "\n");
+        ASSERT_EQ(v2.status, 0) << v2.out << v2.err;
+        EXPECT_EQ(v2.out, v1.out) << c.v2_point;
+    }
+}
+
 TEST_F(Ionpoint, CoefficientFilesDefaultToTheCurrentDirectory) {
     const auto here = run_program(IONPOINT, {"1", "3", "12", "0", "0", "50", "0"}, "", COEFF_DIR);
     EXPECT_EQ(here.status, 0) << here.out << here.err;
@@ -223,12 +249,16 @@ TEST_F(Ionpoint, CoefficientFilesDefaultToTheCurrentDirectory) {
 TEST(IonpointCli, HelpVersionAndWrongCommandLines) {
     const auto help = run_program(IONPOINT, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(contains(help.out, "ionpoint [--coeff-dir DIR] CHAR MONTH UT LAT LON R12 FLUX")) << help.out;
+    EXPECT_TRUE(contains(help.out, "ionpoint [--coeff-dir DIR] [--r12-v2 [--v2-ratio K]]\n             CHAR MONTH UT LAT LON R12 FLUX"))
+        << help.out;
+    EXPECT_TRUE(contains(help.out, "version 1 scale")) << "the help says which sunspot scale R12 is on";
     EXPECT_TRUE(contains(help.out, "UT     universal time, hours")) << "units of every parameter";
     const auto version = run_program(IONPOINT, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("ionpoint ", 0), 0u);
-    const std::vector<std::vector<std::string>> wrong = {{}, {"1", "2", "3"}, {"x"}, {"--coeff-dir"}, {"--depth", "-"}};
+    const std::vector<std::vector<std::string>> wrong = {{}, {"1", "2", "3"}, {"x"}, {"--coeff-dir"}, {"--depth", "-"},
+                                                         {"--v2-ratio", "0.6", "-"}, {"--r12-v2", "--v2-ratio", "0", "-"},
+                                                         {"--r12-v2", "--v2-ratio", "x", "-"}};
     for (const auto& arguments : wrong) {
         const auto result = run_program(IONPOINT, arguments);
         EXPECT_EQ(result.status, 2) << result.err;

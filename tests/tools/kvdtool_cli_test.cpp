@@ -42,7 +42,7 @@ TEST(KvdtoolCli, HelpAndVersionExitZero) {
     for (const auto& arguments : cases) {
         const auto result = run_program(KVDTOOL, arguments);
         EXPECT_EQ(result.status, 0) << arguments[0];
-        EXPECT_TRUE(contains(result.out, "Usage:\n  kvdtool build --from-its DIR")) << arguments[0];
+        EXPECT_TRUE(contains(result.out, "SYNOPSIS\n    kvdtool build --from-its DIR")) << arguments[0];
         EXPECT_TRUE(contains(result.out, "kvdtext 1")) << "the help documents the text form";
     }
     const auto version = run_program(KVDTOOL, {"--version"});

@@ -11,12 +11,14 @@
 // operation, the file and the condition).
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "ionmap/ionmap_help.h"
 #include "ionmap/request.h"
 #include "ionmap/runs.h"
 #include "ionoplan/error.h"
@@ -35,32 +37,25 @@ constexpr double MAX_GRID_NODES = 30e6;
 
 constexpr const char* CHAR_HELP = "characteristic number of the table below, or muf";
 
-constexpr const char* FOOTER = R"(
-CHAR:  1 median foF2, MHz                 7 median foEs, MHz
-       2 foF2 with its deciles: draws     9 lower decile of foEs, MHz
-         the median, --decile a decile   11 upper decile of foEs, MHz
-       3 M(3000)F2 (to 0.05, no unit)    15 foE (Muggleton), MHz
-       4 the map of record 7             17 foF1, MHz
-       5 h'F2, km                       muf MUF(3000)F2 = foF2 x M(3000)F2, MHz
-       6 h'F,F2, km                          (M(3000)F2 before its rounding)
-The coefficient files built from the public sets hold no maps for 4, 5, 6.
-
-Output by the extension of FILE:
-  .png .pdf .svg  a picture drawn with GMT 6 (PNG 1600 pixels wide unless --width)
-  .nc             a netCDF grid (CF-1.8): world value(lat, lon) for one month
-                  and hour, value(month, ut, lat, lon) for lists, station
-                  value(ut, month), with the characteristic, months, UT, R12,
-                  flux, coefficient files and their SHA-256 as attributes
-  .csv            world: longitude,latitude,value rows; station: month,ut,value rows
-A list in --month or --ut (world) gives one picture or CSV per value, named with
-the value before the extension (map-m03.png, map-ut06.png), or one netCDF file.
-World maps use the Robinson projection centred on the region's middle longitude.
-Colour scales: round steps over the values, the amateur band edges for muf;
---levels, --range or --cpt fix them (the same across runs).
-The solar index: R12 the twelve-month smoothed sunspot number (0 or more), or
-the 10.7 cm flux in solar flux units (63.75 or more); the other is derived. foF2 (and so the MUF) is
-computed at R12 150 at most.
-Exit status: 0 done, 2 wrong command line, 255 a data or file failure.)";
+// Every option of the program and its subcommands, one a line, for shell
+// completion and for the check that the manual page names each one.
+void list_options(const CLI::App& app) {
+    std::vector<std::string> printed;
+    auto print = [&](const std::string& name) {
+        if (std::find(printed.begin(), printed.end(), name) != printed.end()) return;
+        printed.push_back(name);
+        std::printf("%s\n", name.c_str());
+    };
+    std::vector<const CLI::App*> apps = {&app};
+    for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) apps.push_back(sub);
+    for (const CLI::App* each : apps) {
+        for (const CLI::Option* option : each->get_options()) {
+            for (const std::string& name : option->get_snames()) print("-" + name);
+            for (const std::string& name : option->get_lnames()) print("--" + name);
+        }
+    }
+    print("--list-options");
+}
 
 std::string command_line_of(int argc, char** argv) {
     std::string text;
@@ -109,6 +104,17 @@ ionmap::ScaleRequest scale_request(const ScaleOptions& options) {
     return scale;
 }
 
+// A version 2 R12 of the command line on the maps' version 1 scale, both
+// numbers and the ratio kept for the files' provenance.
+double ionmap_r12_v1(double r12_v2, double v2_ratio, ionmap::SunspotScale& scale) {
+    const float ratio = static_cast<float>(v2_ratio);
+    if (!(ratio > 0.0f && ratio <= 1.0f)) throw ionmap::UsageError("--v2-ratio must be above 0 and at most 1");
+    scale.given_as_v2 = true;
+    scale.v2_ratio = ratio;
+    scale.r12_v2.push_back(static_cast<float>(r12_v2));
+    return static_cast<double>(ionoplan::r12_v1_from_v2(static_cast<float>(r12_v2), ratio));
+}
+
 }  // namespace
 
 }  // namespace ionoplan
@@ -116,7 +122,6 @@ ionmap::ScaleRequest scale_request(const ScaleOptions& options) {
 int main(int argc, char** argv) {
     using namespace ionoplan;
     CLI::App app{"ionmap: pictures and gridded files of monthly median ionospheric characteristics", "ionmap"};
-    app.footer(FOOTER);
     app.set_version_flag("--version", "ionmap " IONOPLAN_VERSION);
     app.require_subcommand(1);
 
@@ -131,6 +136,10 @@ int main(int argc, char** argv) {
     CLI::Option* world_r12 = world->add_option("--r12", r12, "twelve-month smoothed sunspot number R12");
     CLI::Option* world_flux = world->add_option("--flux", flux, "10.7 cm solar radio flux, solar flux units");
     world_r12->excludes(world_flux);
+    double world_r12_v2 = 0.0, world_v2_ratio = ionoplan::V2_RATIO;
+    CLI::Option* world_v2 = world->add_option("--r12-v2", world_r12_v2, "R12 on the version 2 scale (published since 2015)");
+    world_v2->excludes(world_r12)->excludes(world_flux);
+    CLI::Option* world_ratio = world->add_option("--v2-ratio", world_v2_ratio, "R12(v1) / R12(v2), default 0.7");
     world->add_option("--coeff-dir", coeff_dir, "folder of DISKBJAN.KVD .. DISKBDEC.KVD (made by kvdtool build)")
         ->capture_default_str();
     world->add_option("--step", step, "grid step, degrees")->capture_default_str();
@@ -155,6 +164,12 @@ int main(int argc, char** argv) {
     CLI::Option* station_flux_option =
         station->add_option("--flux", station_flux, "10.7 cm flux: one value, or twelve (comma-separated)")->delimiter(',');
     station_r12_option->excludes(station_flux_option);
+    std::vector<double> station_r12_v2;
+    double station_v2_ratio = ionoplan::V2_RATIO;
+    CLI::Option* station_v2 =
+        station->add_option("--r12-v2", station_r12_v2, "version 2 R12: one value, or twelve (comma-separated)")->delimiter(',');
+    station_v2->excludes(station_r12_option)->excludes(station_flux_option);
+    CLI::Option* station_ratio = station->add_option("--v2-ratio", station_v2_ratio, "R12(v1) / R12(v2), default 0.7");
     station->add_option("--coeff-dir", station_dir, "folder of DISKBJAN.KVD .. DISKBDEC.KVD")->capture_default_str();
     station->add_option("--ut", station_hours, "the UT hours of the rows: a list such as 0-23 or 0,3,6")->capture_default_str();
     station->add_option("--width", station_width, "width of a PNG picture, pixels")->capture_default_str();
@@ -166,8 +181,17 @@ int main(int argc, char** argv) {
     add_scale_options(*station, station_scale);
 
     try {
+        if (argc == 2 && std::string(argv[1]) == "--list-options") {
+            list_options(app);
+            return 0;
+        }
         try {
             app.parse(argc, argv);
+        } catch (const CLI::CallForHelp&) {
+            // The help of the program and of each subcommand is its manual
+            // text, docs/man/ionmap.txt.
+            std::fputs(IONMAP_HELP_TEXT, stdout);
+            return 0;
         } catch (const CLI::ParseError& e) {
             if (e.get_exit_code() == 0) return app.exit(e);
             throw ionmap::UsageError(e.what());
@@ -177,8 +201,16 @@ int main(int argc, char** argv) {
             request.quantity = ionmap::parse_quantity(char_text, decile);
             request.months = ionmap::parse_months(month_text);
             request.hours = ionmap::parse_hours(hour_text);
-            if (world_r12->count() == 0 && world_flux->count() == 0) throw ionmap::UsageError("world: give --r12 R or --flux F");
-            request.by_r12 = world_r12->count() > 0;
+            if (world_r12->count() == 0 && world_flux->count() == 0 && world_v2->count() == 0) {
+                throw ionmap::UsageError("world: give --r12 R, --r12-v2 R or --flux F");
+            }
+            request.by_r12 = world_flux->count() == 0;
+            if (world_v2->count() > 0) {
+                check_index("--r12-v2", {world_r12_v2});
+                r12 = ionmap_r12_v1(world_r12_v2, world_v2_ratio, request.sunspot_scale);
+            } else if (world_ratio->count() > 0) {
+                throw ionmap::UsageError("--v2-ratio needs --r12-v2 (it converts a version 2 R12)");
+            }
             check_index(request.by_r12 ? "--r12" : "--flux", {request.by_r12 ? r12 : flux});
             request.index_value = static_cast<float>(request.by_r12 ? r12 : flux);
             request.coeff_dir = coeff_dir;
@@ -207,16 +239,23 @@ int main(int argc, char** argv) {
             if (!std::isfinite(lon)) throw ionmap::UsageError("--lon must be a number of degrees");
             request.lat_deg = static_cast<float>(lat);
             request.lon_deg = static_cast<float>(lon);
-            if (station_r12_option->count() == 0 && station_flux_option->count() == 0) {
-                throw ionmap::UsageError("station: give --r12 or --flux (one value, or twelve)");
+            if (station_r12_option->count() == 0 && station_flux_option->count() == 0 && station_v2->count() == 0) {
+                throw ionmap::UsageError("station: give --r12, --r12-v2 or --flux (one value, or twelve)");
             }
-            request.by_r12 = station_r12_option->count() > 0;
-            const std::vector<double>& given = request.by_r12 ? station_r12 : station_flux;
-            const std::string name = request.by_r12 ? "--r12" : "--flux";
+            request.by_r12 = station_flux_option->count() == 0;
+            if (station_v2->count() == 0 && station_ratio->count() > 0) {
+                throw ionmap::UsageError("--v2-ratio needs --r12-v2 (it converts a version 2 R12)");
+            }
+            const bool v2 = station_v2->count() > 0;
+            std::vector<double>& given = v2 ? station_r12_v2 : request.by_r12 ? station_r12 : station_flux;
+            const std::string name = v2 ? "--r12-v2" : request.by_r12 ? "--r12" : "--flux";
             if (given.size() != 1 && given.size() != 12) {
                 throw ionmap::UsageError(name + " takes one value or twelve, not " + std::to_string(given.size()));
             }
             check_index(name, given);
+            if (v2) {
+                for (double& value : given) value = ionmap_r12_v1(value, station_v2_ratio, request.sunspot_scale);
+            }
             for (double value : given) request.index_values.push_back(static_cast<float>(value));
             request.coeff_dir = station_dir;
             request.hours = ionmap::parse_hours(station_hours);

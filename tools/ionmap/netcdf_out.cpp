@@ -88,6 +88,12 @@ void global_attributes(NcFile& file, const GridProvenance& p, const std::string&
     file.floats(NC_GLOBAL, "ut_hours", p.hours);
     file.text(NC_GLOBAL, "solar_index_given", p.index_given);
     file.floats(NC_GLOBAL, "R12", p.r12);
+    // R12 is on the version 1 scale the maps expect; a version 2 R12 given
+    // on the command line is kept beside it with its ratio.
+    if (p.sunspot_scale.given_as_v2) {
+        file.floats(NC_GLOBAL, "R12_v2", p.sunspot_scale.r12_v2);
+        file.floats(NC_GLOBAL, "v2_ratio", {p.sunspot_scale.v2_ratio});
+    }
     file.floats(NC_GLOBAL, "flux", p.flux);
     file.floats(NC_GLOBAL, "sunspot_number_used", p.sunspot_number);
     file.text(NC_GLOBAL, "coefficient_set", p.coefficient_set);
@@ -209,17 +215,36 @@ void write_station_netcdf(const std::filesystem::path& path, const std::string& 
     file.close();
 }
 
+// The sunspot-scale columns of a CSV row: empty unless R12 was given on the
+// version 2 scale; "r12,r12_v2,v2_ratio" of the month (a single value given
+// holds for every month).
+std::string scale_header(const GridProvenance& p) {
+    return p.sunspot_scale.given_as_v2 ? ",r12,r12_v2,v2_ratio" : "";
+}
+
+std::string scale_columns(const GridProvenance& p, std::size_t month_index) {
+    if (!p.sunspot_scale.given_as_v2) return "";
+    const std::vector<float>& v2 = p.sunspot_scale.r12_v2;
+    const float r12_v2 = v2.size() == 1 ? v2[0] : v2.at(month_index);
+    char text[96];
+    std::snprintf(text, sizeof text, ",%.9g,%.9g,%.9g", static_cast<double>(p.r12.at(month_index)),
+                  static_cast<double>(r12_v2), static_cast<double>(p.sunspot_scale.v2_ratio));
+    return text;
+}
+
 void write_world_csv(const std::filesystem::path& path, const std::string& shown_name, const WorldGrid& grid,
-                     std::size_t month_index, std::size_t hour_index, const Quantity& quantity) {
+                     std::size_t month_index, std::size_t hour_index, const Quantity& quantity,
+                     const GridProvenance& provenance) {
     std::FILE* out = open_csv(path, shown_name);
-    std::fprintf(out, "longitude,latitude,%s\n", quantity.var_name.c_str());
+    std::fprintf(out, "longitude,latitude,%s%s\n", quantity.var_name.c_str(), scale_header(provenance).c_str());
+    const std::string scale = scale_columns(provenance, month_index);
     const std::size_t lats = grid.lat_deg.size();
     const std::size_t lons = grid.lon_deg.size();
     const std::size_t base = (month_index * grid.hours.size() + hour_index) * lats * lons;
     for (std::size_t i = 0; i < lats; ++i) {
         for (std::size_t k = 0; k < lons; ++k) {
-            std::fprintf(out, "%.9g,%.9g,%.9g\n", static_cast<double>(grid.lon_deg[k]), static_cast<double>(grid.lat_deg[i]),
-                         static_cast<double>(grid.values[base + i * lons + k]));
+            std::fprintf(out, "%.9g,%.9g,%.9g%s\n", static_cast<double>(grid.lon_deg[k]), static_cast<double>(grid.lat_deg[i]),
+                         static_cast<double>(grid.values[base + i * lons + k]), scale.c_str());
         }
         check_write(out, shown_name);
     }
@@ -227,14 +252,14 @@ void write_world_csv(const std::filesystem::path& path, const std::string& shown
 }
 
 void write_station_csv(const std::filesystem::path& path, const std::string& shown_name, const StationTable& table,
-                       const Quantity& quantity) {
+                       const Quantity& quantity, const GridProvenance& provenance) {
     std::FILE* out = open_csv(path, shown_name);
-    std::fprintf(out, "month,ut,%s\n", quantity.var_name.c_str());
+    std::fprintf(out, "month,ut,%s%s\n", quantity.var_name.c_str(), scale_header(provenance).c_str());
     const std::size_t months = table.months.size();
     for (std::size_t t = 0; t < table.hours.size(); ++t) {
         for (std::size_t m = 0; m < months; ++m) {
-            std::fprintf(out, "%d,%.9g,%.9g\n", table.months[m], static_cast<double>(table.hours[t]),
-                         static_cast<double>(table.values[t * months + m]));
+            std::fprintf(out, "%d,%.9g,%.9g%s\n", table.months[m], static_cast<double>(table.hours[t]),
+                         static_cast<double>(table.values[t * months + m]), scale_columns(provenance, m).c_str());
         }
     }
     check_write(out, shown_name);

@@ -32,6 +32,7 @@ struct GridProvenance {
     std::vector<float> flux;                   // one per month: FLUX in effect
     std::vector<float> sunspot_number;         // one per month: the R the quantity used
     std::string index_given;                   // "R12" or "FLUX"
+    SunspotScale sunspot_scale;                // a version 2 R12 given, and its ratio
     std::string history;                       // the command line
 };
 
@@ -61,10 +62,13 @@ void write_station_netcdf(const std::filesystem::path& path, const std::string& 
 // CSV: "longitude,latitude,NAME" then one row per node (latitude by
 // latitude, south first), the values of one month and hour; or for a
 // station "month,ut,NAME" rows. Numbers with nine significant digits, which
-// give back the same float.
+// give back the same float. When R12 was given on the version 2 scale, each
+// row also carries "r12,r12_v2,v2_ratio": the version 1 R12 used, the
+// version 2 R12 given and the ratio between them.
 void write_world_csv(const std::filesystem::path& path, const std::string& shown_name, const WorldGrid& grid,
-                     std::size_t month_index, std::size_t hour_index, const Quantity& quantity);
+                     std::size_t month_index, std::size_t hour_index, const Quantity& quantity,
+                     const GridProvenance& provenance);
 void write_station_csv(const std::filesystem::path& path, const std::string& shown_name, const StationTable& table,
-                       const Quantity& quantity);
+                       const Quantity& quantity, const GridProvenance& provenance);
 
 }  // namespace ionoplan::ionmap

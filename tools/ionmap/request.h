@@ -84,12 +84,21 @@ void parse_range(const std::string& text, ScaleRequest& scale);
 // The colour table of --cpt: a readable file of colour slices; its text.
 std::string read_colour_table(const std::filesystem::path& file);
 
+// An R12 given on the version 2 scale (--r12-v2): the numbers as given and
+// the ratio R12(v1) / R12(v2) that took them to the maps' version 1 scale.
+struct SunspotScale {
+    bool given_as_v2 = false;
+    float v2_ratio = 0.7f;
+    std::vector<float> r12_v2;  // one, or one per month
+};
+
 struct WorldRequest {
     Quantity quantity;
     std::vector<int> months;
     std::vector<float> hours;
     bool by_r12 = true;   // --r12 given (else --flux)
-    float index_value = 0.0f;
+    float index_value = 0.0f;  // R12 on the version 1 scale, or FLUX
+    SunspotScale sunspot_scale;
     std::filesystem::path coeff_dir = ".";
     double step_deg = 1.0;
     Region region;
@@ -106,7 +115,8 @@ struct StationRequest {
     float lat_deg = 0.0f;
     float lon_deg = 0.0f;
     bool by_r12 = true;
-    std::vector<float> index_values;  // one, or one per month
+    std::vector<float> index_values;  // one, or one per month (R12 on the version 1 scale, or FLUX)
+    SunspotScale sunspot_scale;
     std::filesystem::path coeff_dir = ".";
     std::vector<float> hours;
     int width_px = 1600;

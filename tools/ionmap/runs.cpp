@@ -57,6 +57,12 @@ std::string index_text(const ionoplan::SolarIndex& index, float sunspot_number) 
     return text;
 }
 
+// The version 2 R12 a title's R12 came from, when one was given.
+std::string scale_text(const SunspotScale& scale) {
+    if (!scale.given_as_v2 || scale.r12_v2.size() != 1) return "";
+    return " (version 2 R12 " + num(scale.r12_v2[0], "%.1f") + " \u00d7 " + num(scale.v2_ratio, "%g") + ")";
+}
+
 std::string bar_label(const Quantity& quantity) {
     std::string label = quantity.muf ? "MUF(3000)F2" : std::string(ionoplan::characteristic(quantity.characteristic).name);
     if (!quantity.muf && quantity.part != Part::Median) label = quantity.long_name;
@@ -164,6 +170,7 @@ void run_world(const WorldRequest& request) {
     provenance.months = request.months;
     provenance.hours = request.hours;
     provenance.index_given = index.given == ionoplan::IndexKind::R12 ? "R12" : "FLUX";
+    provenance.sunspot_scale = request.sunspot_scale;
     const float sunspot_number = quantity_sunspot_number(request.quantity, index);
     for (std::size_t m = 0; m < request.months.size(); ++m) {
         provenance.r12.push_back(index.r12);
@@ -191,7 +198,7 @@ void run_world(const WorldRequest& request) {
             for (std::size_t t = 0; t < request.hours.size(); ++t) {
                 const fs::path target = name_of(m, t);
                 PendingOutput output(target);
-                write_world_csv(output.temporary(), shown(target), grid, m, t, request.quantity);
+                write_world_csv(output.temporary(), shown(target), grid, m, t, request.quantity, provenance);
                 output.commit();
             }
         }
@@ -218,7 +225,8 @@ void run_world(const WorldRequest& request) {
     }
     if (!dip_in_region) picture.dip_equator.clear();
     picture.text.bar_label = bar_label(request.quantity);
-    picture.text.subtitle = index_text(index, sunspot_number) + " \u00b7 coefficient set: " + provenance.coefficient_set;
+    picture.text.subtitle = index_text(index, sunspot_number) + scale_text(request.sunspot_scale) +
+                            " \u00b7 coefficient set: " + provenance.coefficient_set;
     if (dip_in_region) picture.text.note = "dashed magenta line: magnetic dip equator of the model's field (300 km)";
     Progress progress(request.months.size() * request.hours.size());
     for (std::size_t m = 0; m < request.months.size(); ++m) {
@@ -276,6 +284,7 @@ void run_station(const StationRequest& request) {
     provenance.months = table.months;
     provenance.hours = table.hours;
     provenance.index_given = request.by_r12 ? "R12" : "FLUX";
+    provenance.sunspot_scale = request.sunspot_scale;
     for (const ionoplan::SolarIndex& index : indices) {
         provenance.r12.push_back(index.r12);
         provenance.flux.push_back(index.flux);
@@ -288,7 +297,7 @@ void run_station(const StationRequest& request) {
     if (request.kind == OutputKind::NetCdf) {
         write_station_netcdf(output.temporary(), shown(request.out), table, provenance);
     } else if (request.kind == OutputKind::Csv) {
-        write_station_csv(output.temporary(), shown(request.out), table, request.quantity);
+        write_station_csv(output.temporary(), shown(request.out), table, request.quantity, provenance);
     } else {
         GmtSession session(shown(request.out));
         const fs::path grid_file = session.folder() / "grid.nc";
@@ -306,9 +315,10 @@ void run_station(const StationRequest& request) {
                                                    : request.name + " (" + place_text(request.lat_deg, request.lon_deg) + ")");
         std::string index_words;
         if (request.index_values.size() == 1) {
-            index_words = index_text(indices[0], provenance.sunspot_number[0]);
+            index_words = index_text(indices[0], provenance.sunspot_number[0]) + scale_text(request.sunspot_scale);
         } else {
             index_words = std::string(request.by_r12 ? "R12" : "flux") + " of each month as given";
+            if (request.sunspot_scale.given_as_v2) index_words += " (version 2, \u00d7 " + num(request.sunspot_scale.v2_ratio, "%g") + ")";
         }
         picture.text.subtitle = index_words + " \u00b7 coefficient set: " + provenance.coefficient_set;
         const fs::path made = draw_station(session, picture, request.kind, request.width_px);

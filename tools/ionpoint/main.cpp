@@ -2,13 +2,16 @@
 // through the ionoplan library, whose values are those of the report
 // programs.
 //
-//   ionpoint [--coeff-dir DIR] CHAR MONTH UT LAT LON R12 FLUX
-//   ionpoint [--coeff-dir DIR] -        (the seven fields per line on stdin)
+//   ionpoint [--coeff-dir DIR] [--r12-v2 [--v2-ratio K]] CHAR MONTH UT LAT LON R12 FLUX
+//   ionpoint [--coeff-dir DIR] [--r12-v2 [--v2-ratio K]] -   (seven fields a line on stdin)
+// The help text and the manual page are docs/man/ionpoint.txt.
 //
 // Notation: CHAR the characteristic number; MONTH 1..12; UT universal time,
 // hours (0..24); LAT, LON geographic latitude and longitude, degrees (north
 // and east positive); R12 the twelve-month smoothed sunspot number; FLUX the
-// 10.7 cm solar radio flux. The solar index is settled as the world-map
+// 10.7 cm solar radio flux. R12 is on the version 1 scale of the maps unless
+// --r12-v2 says it is a version 2 number (R12(v1) = 0.7 x R12(v2), or the
+// ratio of --v2-ratio). The solar index is settled as the world-map
 // program settles a month record: R12 if not 0 (FLUX derived from it), else
 // FLUX if not 0 (R12 derived from it), else R12 = 0. For characteristics 1
 // and 2 the sunspot number of the map is limited to 150.
@@ -21,14 +24,18 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ionpoint/ionpoint_help.h"
 #include "ionpoint/point_query.h"
+#include "kvdlib/numbers.h"
 #include "platform/run_failure.h"
 #include "platform/version.h"
+#include "ionoplan/solar_index.h"
 
 namespace ionoplan {
 
@@ -37,44 +44,9 @@ namespace {
 constexpr int USAGE_STATUS = 2;
 constexpr int BAD_INPUT_STATUS = 1;
 
-constexpr const char* HELP_TEXT = R"(Usage:
-  ionpoint [--coeff-dir DIR] CHAR MONTH UT LAT LON R12 FLUX
-  ionpoint [--coeff-dir DIR] -
-  ionpoint --help | --version
-
-Computes one ionospheric characteristic at one place and time:
-  CHAR   characteristic number, or muf:
-           1 median foF2, MHz            7 foEs median, MHz
-           2 foF2 median and deciles     9 foEs lower decile, MHz
-           3 M(3000)F2 (to 0.05)        11 foEs upper decile, MHz
-           4 the map of record 7        15 foE (Muggleton), MHz
-           5 h'F2, km                   17 foF1, MHz
-           6 h'F,F2, km                muf MUF(3000)F2, MHz, derived:
-                                            foF2 x M(3000)F2 before its
-                                            rounding (as ionmap's muf)
-  MONTH  1..12
-  UT     universal time, hours, 0..24
-  LAT    geographic latitude, degrees, -90..90, north positive
-  LON    geographic longitude, degrees, east positive
-  R12    twelve-month smoothed sunspot number (0 or more)
-  FLUX   10.7 cm solar radio flux (0 or more)
-The solar index is settled as korva settles a month record: R12 when it is
-not 0, else FLUX when it is not 0 (R12 derived from it), else R12 = 0. For
-characteristics 1 and 2 the sunspot number is limited to 150.
-
-With "-" the seven fields are read from standard input, one point a line;
-blank lines and lines starting with # are skipped. Fields are separated by
-blanks or commas, on the command line too ("1,1,12,45,10,100,0").
-
-Output: one line per point, the value printed with %.9g; for characteristic 2
-three values: median, lower decile, upper decile. A bad point prints
-"ERROR: " and the reason (with its line number on standard input) in its
-place, the other points go on, and the exit status is 1 at the end.
-
---coeff-dir DIR  where the monthly files DISKBJAN.KVD .. DISKBDEC.KVD are
-                 (default: the current directory); kvdtool build makes them.
-Exit status: 0 all points computed, 1 a point failed, 2 wrong command line.
-)";
+// The options ionpoint takes (--list-options prints them; the manual page
+// names each one).
+constexpr const char* OPTIONS[] = {"--coeff-dir", "--r12-v2", "--v2-ratio", "-h", "--help", "--version", "--list-options"};
 
 void write_line(const std::string& line) {
     if (std::fputs(line.c_str(), stdout) == EOF || std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
@@ -98,7 +70,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") {
-            std::fputs(HELP_TEXT, stdout);
+            std::fputs(IONPOINT_HELP_TEXT, stdout);
+            return 0;
+        }
+        if (argument == "--list-options") {
+            for (const char* option : OPTIONS) std::printf("%s\n", option);
             return 0;
         }
         if (argument == "--version") {
@@ -108,22 +84,45 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> rest;
     static std::string directory;
+    bool r12_v2 = false;
+    std::optional<float> v2_ratio;
+    // "--name value" or "--name=value" of an option that takes a value.
+    auto value_of = [&](std::size_t& k, const char* name, const char* what) {
+        const std::string& argument = arguments[k];
+        const std::string prefix = std::string(name) + "=";
+        std::string value;
+        if (argument == name) {
+            if (k + 1 >= arguments.size()) usage_error(std::string(name) + " needs " + what);
+            value = arguments[++k];
+        } else {
+            value = argument.substr(prefix.size());
+        }
+        if (value.empty()) usage_error(std::string(name) + " needs " + what);
+        return value;
+    };
+    auto is_option = [&](const std::string& argument, const char* name) {
+        return argument == name || argument.rfind(std::string(name) + "=", 0) == 0;
+    };
     for (std::size_t k = 0; k < arguments.size(); ++k) {
         const std::string& argument = arguments[k];
-        if (argument == "--coeff-dir" || argument.rfind("--coeff-dir=", 0) == 0) {
-            if (argument == "--coeff-dir") {
-                if (k + 1 >= arguments.size()) usage_error("--coeff-dir needs a folder");
-                directory = arguments[++k];
-            } else {
-                directory = argument.substr(std::strlen("--coeff-dir="));
-            }
-            if (directory.empty()) usage_error("--coeff-dir needs a folder");
+        if (is_option(argument, "--coeff-dir")) {
+            directory = value_of(k, "--coeff-dir", "a folder");
+        } else if (argument == "--r12-v2") {
+            r12_v2 = true;
+        } else if (is_option(argument, "--v2-ratio")) {
+            const std::string text = value_of(k, "--v2-ratio", "a ratio");
+            float ratio = 0.0f;
+            std::string why;
+            if (!kvd::parse_decimal_real(text, ratio, why)) usage_error("--v2-ratio: " + why);
+            if (!(ratio > 0.0f && ratio <= 1.0f)) usage_error("--v2-ratio " + text + " is not above 0 and at most 1");
+            v2_ratio = ratio;
         } else if (argument.size() > 1 && argument[0] == '-' && argument[1] == '-') {
             usage_error("unknown option " + argument);
         } else {
             rest.push_back(argument);
         }
     }
+    if (v2_ratio && !r12_v2) usage_error("--v2-ratio needs --r12-v2 (it converts a version 2 R12)");
     // Fields may also come comma-separated: "1,1,12,45,10,100,0".
     const bool from_input = rest.size() == 1 && rest[0] == "-";
     if (!from_input) {
@@ -138,6 +137,7 @@ int main(int argc, char** argv) {
     }
     std::string why;
     if (!set_point_coefficient_folder(directory, why)) usage_error(why);
+    set_point_sunspot_scale(r12_v2, v2_ratio.value_or(V2_RATIO));
     install_point_failure_hook();
 
     bool all_good = true;

@@ -91,6 +91,16 @@ Point parse_point(const std::vector<std::string_view>& fields) {
     return point;
 }
 
+struct SunspotScale {
+    bool r12_v2 = false;
+    float v2_ratio = ionoplan::V2_RATIO;
+};
+
+SunspotScale& sunspot_scale() {
+    static SunspotScale scale;
+    return scale;
+}
+
 // The coefficient folder of the run, opened once: each month's file is
 // read at its first point and never again.
 std::unique_ptr<ionoplan::CoefficientSet>& point_set() {
@@ -128,7 +138,11 @@ float muf_value(const Point& point, const ionoplan::SolarIndex& index) {
 }
 
 std::string compute_point(const Point& point) {
-    const ionoplan::SolarIndex index = ionoplan::settle_solar_index(point.r12, point.flux);
+    const SunspotScale& scale = sunspot_scale();
+    const ionoplan::SolarIndex index =
+        scale.r12_v2 ? ionoplan::settle_solar_index(ionoplan::R12Version2{.r12_v2 = point.r12, .v2_ratio = scale.v2_ratio},
+                                                    point.flux)
+                     : ionoplan::settle_solar_index(point.r12, point.flux);
     if (point.muf) return number_text(muf_value(point, index));
     const ionoplan::Value value =
         point_set()->evaluate(point.characteristic, point.month, point.ut, point.lat_deg, point.lon_deg, index);
@@ -145,6 +159,11 @@ std::string reason_of(const std::string& message) {
 }  // namespace
 
 void install_point_failure_hook() { set_failure_hook(throw_point_failure); }
+
+void set_point_sunspot_scale(bool r12_v2, float v2_ratio) {
+    ionoplan::check_v2_ratio(v2_ratio);
+    sunspot_scale() = SunspotScale{r12_v2, v2_ratio};
+}
 
 bool set_point_coefficient_folder(const std::string& folder, std::string& why) {
     try {

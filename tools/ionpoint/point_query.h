@@ -24,6 +24,11 @@ std::vector<std::string_view> point_fields(std::string_view text);
 
 // The output line of one point from its fields; false when it is an ERROR
 // line ("ERROR: " + where + the reason).
+// How the R12 field is read: on the version 1 scale of the maps (the
+// default), or as a version 2 sunspot number, taken to version 1 by
+// R12(v1) = v2_ratio x R12(v2).
+void set_point_sunspot_scale(bool r12_v2, float v2_ratio);
+
 bool point_line(const std::vector<std::string_view>& fields, const std::string& where, std::string& line);
 
 enum class LineOutcome { Skipped, Computed, Failed };

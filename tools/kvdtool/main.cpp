@@ -8,6 +8,8 @@
 //
 // Input/output failures end the run through end_run_on_failure (exit 255);
 // a wrong command line exits 2; check exits 1 when it finds a problem.
+// The help text and the manual page are docs/man/kvdtool.txt.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "kvdlib/build.h"
+#include "kvdtool/kvdtool_help.h"
 #include "kvdlib/check.h"
 #include "kvdlib/framing.h"
 #include "kvdlib/kvd_error.h"
@@ -32,76 +35,13 @@ namespace {
 
 constexpr int USAGE_STATUS = 2;
 
-constexpr const char* HELP_TEXT = R"(Usage:
-  kvdtool build --from-its DIR [--fof2 its|itu|ursi] [--itu DIR] [--ursi DIR] --out DIR
-  kvdtool build --from-itu DIR --out DIR
-  kvdtool unpack FILE [--record N] [--out TEXT]
-  kvdtool pack TEXT --out FILE
-  kvdtool check FILE...
-  kvdtool --help | --version
-
-Monthly coefficient files DISKBJAN.KVD .. DISKBDEC.KVD hold the numerical maps
-of the ionospheric characteristics, one record per map:
-  record 1 foEs upper decile (5 x 55)   record 6 foE map (9 x 22)
-  record 2 foEs median       (7 x 61)   record 7 characteristic 4 (13 x 29)
-  record 3 foEs lower decile (5 x 55)   record 8 h'F2, km (9 x 37)
-  record 4 foF2, MHz        (13 x 76)   record 9 h'F,F2, km (9 x 55)
-  record 5 M(3000)F2         (9 x 49)
-(N1 Fourier terms in UT x N2 geographic functions, at two solar-activity
-levels: R12 0 and 100 for records 4 and 5, 10 and 150 for the others.)
-
-build --from-its DIR
-  Writes the twelve files into the --out folder (created when missing) from
-  the ITS monthly set in DIR (COEFF01.ASC .. COEFF12.ASC, FOF2CCIR.ASC):
-  records 1-6, headers from the IKIM table, then the end-of-file mark.
-  --fof2 itu  takes foF2 from the ITU-R P.1239 files ccir11.asc .. ccir22.asc
-              in the --itu DIR; --fof2 ursi from the URSI 1988 files
-              ursi11.asc .. ursi22.asc in the --ursi DIR.
-build --from-itu DIR
-  Files from the ITU-R P.1239 set alone: records 1-3 are 4-byte placeholders
-  (a request for foEs, characteristics 7, 9 and 11, fails with "record too
-  short"), record 4 foF2, record 5 M(3000)F2, then the end-of-file mark (a
-  request for records 6-9 fails with the end-of-file report).
-  Every file is written under a temporary name and renamed when all twelve
-  are complete, so no half-written file is left. Beside them COEFFSET.TXT
-  says which public set and options made them (its first line names the
-  set; ionmap shows it in its titles and files).
-
-unpack FILE
-  Prints the file as text (to standard output, or to --out TEXT); --record N
-  prints record N alone, ready to paste into another text.
-pack TEXT
-  Makes a file (--out FILE) from such a text; TEXT "-" reads standard input.
-  The text form:
-    kvdtext 1                     first line
-    # comment                     comments and blank lines anywhere
-    record N                      records in file order, from 1
-    blocks 128 128 60             only for a record not framed the normal way
-    header E1 .. E20              20 integers: entries 1-9 the index (from 0)
-                                  of the last geographic function of longitude
-                                  order 0..8, entry 10 the number of UT
-                                  harmonics, entries 11-20 unused
-    shape N1 N2                   fixed for records 1-9
-    level 1                       then N2 lines "J: C1 .. CN1" (constant term,
-    level 2                       then sine and cosine of harmonic 1, 2, ..)
-    extra K                       optional: K more bytes in hexadecimal
-    raw K                         instead of header..level 2: K bytes in
-                                  hexadecimal, for a record that is no whole map
-    end                           last line
-  Values are decimal reals (unpack writes %.9g, which reads back to the same
-  single-precision number) or 0x and 8 hexadecimal digits of the bits. Packing
-  an unpacked file gives the same bytes when the file ends with the
-  end-of-file mark.
-
-check FILE...
-  One line per file and per record: framing, record count, shapes, header
-  consistency (entries not decreasing, even steps from order 1, entry 9 + 1 =
-  N2, entry 10 = (N1 - 1) / 2) and finite values. Findings are "problem:" or
-  "note:"; the exit status is 1 when any file has a problem.
-
-Exit status: 0 done, 1 check found a problem, 2 wrong command line,
-255 input/output failure (the message names the operation, file and condition).
-)";
+// The options of each subcommand, and those of the program itself
+// (--list-options prints them all; the manual page names each one).
+const std::vector<std::string> BUILD_OPTIONS = {"--from-its", "--from-itu", "--fof2", "--itu", "--ursi", "--out"};
+const std::vector<std::string> UNPACK_OPTIONS = {"--record", "--out"};
+const std::vector<std::string> PACK_OPTIONS = {"--out"};
+const std::vector<std::string> CHECK_OPTIONS = {};
+const std::vector<std::string> PROGRAM_OPTIONS = {"-h", "--help", "--version", "--list-options"};
 
 [[noreturn]] void usage_error(const std::string& text) {
     std::fprintf(stderr, "kvdtool: %s\n(kvdtool --help shows the usage)\n", text.c_str());
@@ -124,7 +64,7 @@ Arguments parse_arguments(const std::string& command, int argc, char** argv, int
     for (int k = first; k < argc; ++k) {
         std::string argument = argv[k];
         if (argument == "--help" || argument == "-h") {
-            std::fputs(HELP_TEXT, stdout);
+            std::fputs(KVDTOOL_HELP_TEXT, stdout);
             std::exit(0);
         }
         if (argument.rfind("--", 0) != 0 || argument == "--") {
@@ -169,7 +109,7 @@ void write_stdout(const std::string& text) {
 
 int run_build(int argc, char** argv) {
     const Arguments arguments =
-        parse_arguments("build", argc, argv, 2, {"--from-its", "--from-itu", "--fof2", "--itu", "--ursi", "--out"});
+        parse_arguments("build", argc, argv, 2, BUILD_OPTIONS);
     if (!arguments.positional.empty()) usage_error("build: unexpected argument " + arguments.positional[0]);
     kvd::BuildRequest request;
     const auto its = option(arguments, "--from-its");
@@ -223,7 +163,7 @@ int run_build(int argc, char** argv) {
 }
 
 int run_unpack(int argc, char** argv) {
-    const Arguments arguments = parse_arguments("unpack", argc, argv, 2, {"--record", "--out"});
+    const Arguments arguments = parse_arguments("unpack", argc, argv, 2, UNPACK_OPTIONS);
     if (arguments.positional.size() != 1) usage_error("unpack: one FILE is needed");
     const std::string name = arguments.positional[0];
     std::optional<int> record;
@@ -271,7 +211,7 @@ int run_unpack(int argc, char** argv) {
 }
 
 int run_pack(int argc, char** argv) {
-    const Arguments arguments = parse_arguments("pack", argc, argv, 2, {"--out"});
+    const Arguments arguments = parse_arguments("pack", argc, argv, 2, PACK_OPTIONS);
     if (arguments.positional.size() != 1) usage_error("pack: one TEXT is needed");
     const auto out = option(arguments, "--out");
     if (!out) usage_error("pack: --out FILE is required");
@@ -303,7 +243,7 @@ int run_pack(int argc, char** argv) {
 }
 
 int run_check(int argc, char** argv) {
-    const Arguments arguments = parse_arguments("check", argc, argv, 2, {});
+    const Arguments arguments = parse_arguments("check", argc, argv, 2, CHECK_OPTIONS);
     if (arguments.positional.empty()) usage_error("check: at least one FILE is needed");
     int problems = 0;
     std::string text;
@@ -334,11 +274,22 @@ int main(int argc, char** argv) {
     if (argc < 2) usage_error("a subcommand is needed: build, unpack, pack or check");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(HELP_TEXT, stdout);
+        std::fputs(KVDTOOL_HELP_TEXT, stdout);
         return 0;
     }
     if (command == "--version") {
         std::printf("kvdtool %s\n", IONOPLAN_VERSION);
+        return 0;
+    }
+    if (command == "--list-options") {
+        std::vector<std::string> printed;
+        for (const auto* list : {&PROGRAM_OPTIONS, &BUILD_OPTIONS, &UNPACK_OPTIONS, &PACK_OPTIONS, &CHECK_OPTIONS}) {
+            for (const std::string& option : *list) {
+                if (std::find(printed.begin(), printed.end(), option) != printed.end()) continue;
+                printed.push_back(option);
+                std::printf("%s\n", option.c_str());
+            }
+        }
         return 0;
     }
     if (command == "build") return run_build(argc, argv);
