@@ -38,7 +38,7 @@ std::array<Characteristic, CHARACTERISTIC_COUNT> make_table() {
             Characteristic{e.number,          e.label,         e.name,       e.unit,
                            method_of(e.method), e.record,      e.max_order,  e.level_low,
                            e.level_high,      e.sunspot_limited, e.rounded_to_twentieth, e.with_deciles,
-                           form_of(e.print_form)};
+                           form_of(e.print_form), static_cast<CharacteristicId>(e.number), e.key};
     }
     return table;
 }
@@ -65,6 +65,57 @@ const Characteristic& characteristic(int number) {
                     "characteristic " + std::to_string(number) + " is not given (" + given + ")");
     }
     return *entry;
+}
+
+const Characteristic& characteristic(CharacteristicId id) { return characteristic(number(id)); }
+
+CharacteristicId characteristic_id(int number) { return characteristic(number).id; }
+
+std::optional<CharacteristicId> parse_characteristic(std::string_view text) noexcept {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (const Characteristic& entry : TABLE) {
+        if (entry.key.size() != text.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < text.size() && same; ++k) same = lower(text[k]) == entry.key[k];
+        if (same) return entry.id;
+    }
+    // A table number: decimal digits alone, no sign, no blanks; at most
+    // three digits hold every number of the table (and cannot overflow).
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    const Characteristic* entry = find_characteristic(value);
+    if (entry == nullptr) return std::nullopt;
+    return entry->id;
+}
+
+CharacteristicId characteristic_id(std::string_view text) {
+    if (const std::optional<CharacteristicId> id = parse_characteristic(text)) return *id;
+    std::string given;
+    for (const Characteristic& each : TABLE) {
+        given += (given.empty() ? "" : ", ") + std::string(each.key) + " " + std::to_string(each.number);
+    }
+    std::string shown;
+    for (char c : text) {
+        if (c >= ' ' && c <= '~') {
+            shown += c;
+        } else {
+            static constexpr char HEX[] = "0123456789abcdef";
+            shown += "\\x";
+            shown += HEX[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            shown += HEX[static_cast<unsigned char>(c) & 0xf];
+        }
+    }
+    throw Error(ErrorKind::Argument, "looking up a characteristic", "",
+                "'" + shown + "' is neither the name nor the number of a characteristic (" + given + ")");
+}
+
+std::string_view characteristic_name(CharacteristicId id) noexcept {
+    const Characteristic* entry = find_characteristic(number(id));
+    return entry == nullptr ? std::string_view() : entry->key;
 }
 
 float effective_sunspot_number(const Characteristic& characteristic, float r12) noexcept {

@@ -497,7 +497,8 @@ void CoefficientSet::load_month(int month) const {
     if (!data.file_usable) throw_file_failure(data);
 }
 
-MonthlyMap CoefficientSet::map(int characteristic, int month, const SolarIndex& index, AfterSeries after) const {
+MonthlyMap CoefficientSet::map(CharacteristicId id, int month, const SolarIndex& index, AfterSeries after) const {
+    const int characteristic = number(id);
     std::shared_ptr<const PreparedCharacteristic> prepared = prepare(*state_, characteristic, month, index);
     if (after == AfterSeries::Unrounded && prepared->rounded && prepared->entry->rounded_to_twentieth) {
         auto unrounded = std::make_shared<PreparedCharacteristic>(*prepared);
@@ -507,8 +508,9 @@ MonthlyMap CoefficientSet::map(int characteristic, int month, const SolarIndex& 
     return MonthlyMap(state_, std::move(prepared));
 }
 
-Value CoefficientSet::evaluate(int characteristic, int month, float ut_h, float lat_deg, float lon_deg,
+Value CoefficientSet::evaluate(CharacteristicId id, int month, float ut_h, float lat_deg, float lon_deg,
                                const SolarIndex& index) const {
+    const int characteristic = number(id);
     SetState& state = *state_;
     std::shared_ptr<const PreparedCharacteristic> prepared;
     {
@@ -532,9 +534,9 @@ Value CoefficientSet::evaluate(int characteristic, int month, float ut_h, float 
     return evaluate_at(*prepared, ut_h, lat_deg, lon_deg);
 }
 
-void CoefficientSet::evaluate_grid(int characteristic, int month, const SolarIndex& index, const GridAxes& axes,
+void CoefficientSet::evaluate_grid(CharacteristicId id, int month, const SolarIndex& index, const GridAxes& axes,
                                    const GridOutput& out) const {
-    map(characteristic, month, index).evaluate_grid(axes, out);
+    map(id, month, index).evaluate_grid(axes, out);
 }
 
 }  // namespace ionoplan

@@ -64,7 +64,7 @@ const ionoplan::SolarIndex INDEX = ionoplan::index_from_r12(80.0f);
 // grid and the hours of the day.
 void BM_Fof2Point(benchmark::State& state) {
     const ionoplan::CoefficientSet set(folder().dir, 1);
-    const ionoplan::MonthlyMap map = set.map(1, 1, INDEX);
+    const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId::fof2, 1, INDEX);
     int lat_step = 0, lon_step = 0, hour = 0;
     const uint64_t before = allocation_count.load();
     for (auto _ : state) {
@@ -128,7 +128,7 @@ BENCHMARK(BM_Fof2PointWithoutField);
 // (characteristic 2), the times of a day in quarter hours.
 void BM_FurtherUtOfAPlace(benchmark::State& state) {
     const ionoplan::CoefficientSet set(folder().dir, 1);
-    const ionoplan::MonthlyMap map = set.map(2, 1, INDEX);
+    const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId::fof2_deciles, 1, INDEX);
     const ionoplan::PlaceSeries place = map.place(51.5f, -0.1f);
     int quarter = 0;
     const uint64_t before = allocation_count.load();
@@ -147,7 +147,7 @@ BENCHMARK(BM_FurtherUtOfAPlace);
 // the counter ns_per_value is the whole time per value.
 void BM_GridTimesOfOnePlaceBlock(benchmark::State& state) {
     const ionoplan::CoefficientSet set(folder().dir, 1);
-    const ionoplan::MonthlyMap map = set.map(2, 1, INDEX);
+    const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId::fof2_deciles, 1, INDEX);
     std::vector<float> ut, lon;
     for (int k = 0; k < state.range(0); ++k) ut.push_back(0.25f * static_cast<float>(k));
     for (int k = 0; k < 256; ++k) lon.push_back(-180.0f + 1.4f * static_cast<float>(k));
@@ -185,7 +185,7 @@ void BM_WorldGridYear(benchmark::State& state) {
     const ionoplan::GridAxes axes{ut, lat, lon};
     std::vector<float> values(axes.size());
     std::vector<ionoplan::MonthlyMap> maps;
-    for (int month = 1; month <= 12; ++month) maps.push_back(set.map(1, month, INDEX));
+    for (int month = 1; month <= 12; ++month) maps.push_back(set.map(ionoplan::CharacteristicId::fof2, month, INDEX));
     const uint64_t before = allocation_count.load();
     for (auto _ : state) {
         for (const ionoplan::MonthlyMap& map : maps) {

@@ -33,13 +33,13 @@ void BM_WorldGridDay(benchmark::State& state) {
     std::vector<float> values(axes.size());
     const ionoplan::SolarIndex index = ionoplan::settle_solar_index(100.0f, 0.0f);
     try {
-        set.evaluate_grid(1, 1, index, axes, {values, {}, {}});  // the month's file read before the timing
+        set.evaluate_grid(ionoplan::CharacteristicId::fof2, 1, index, axes, {values, {}, {}});  // the month's file read before the timing
     } catch (const ionoplan::Error& error) {
         state.SkipWithError(error.what());
         return;
     }
     for (auto _ : state) {
-        set.evaluate_grid(1, 1, index, axes, {values, {}, {}});
+        set.evaluate_grid(ionoplan::CharacteristicId::fof2, 1, index, axes, {values, {}, {}});
         benchmark::ClobberMemory();
     }
     state.counters["threads"] = static_cast<double>(set.thread_count());

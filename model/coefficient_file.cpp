@@ -12,7 +12,8 @@
 // and the data of skipped records is not stored. Every framing byte is
 // checked where it is met. The core loaders return every failure, naming the
 // file, the record wanted and the condition (with the byte offset where the
-// fault lies), to their caller; load_month_coefficients ends the run with it.
+// fault lies), to their caller; load_month_coefficients (with the coefficient
+// directory, in documented_routines.cpp) ends the run with it.
 #include "coefficient_file.h"
 
 #include <cerrno>
@@ -22,33 +23,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/run_failure.h"
 #include "records.h"
 
 namespace {
 
 constexpr const char* LOAD_OPERATION = "reading coefficient file";
-
-// Fixed storage of the coefficient directory and of the path being opened.
-constexpr std::size_t DIRECTORY_CAPACITY = 4000;
-constexpr std::size_t FILE_NAME_LENGTH = COEFFICIENT_FILE_NAME_LENGTH;
-char coefficient_directory[DIRECTORY_CAPACITY + 1] = "";
-std::size_t coefficient_directory_length = 0;
-
-// Fills `path` (capacity DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH) with the
-// directory, a separator when needed, and the file name of the month.
-void build_path(int32_t month, char* path) {
-    std::size_t length = 0;
-    if (coefficient_directory_length > 0) {
-        std::memcpy(path, coefficient_directory, coefficient_directory_length);
-        length = coefficient_directory_length;
-        if (path[length - 1] != '/') path[length++] = '/';
-    }
-    std::memcpy(path + length, coefficient_file_name(month).data(), FILE_NAME_LENGTH);
-    path[length + FILE_NAME_LENGTH] = '\0';
-}
-
-constexpr std::size_t PATH_CAPACITY = DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH;
 
 // Sequential reader of one coefficient file, from a descriptor through its
 // own buffer or from bytes already in memory: the framing state of the
@@ -329,27 +308,6 @@ private:
 
 }  // namespace
 
-std::string coefficient_file_path(int32_t month) {
-    if (month < 1 || month > 12) return {};
-    char path[PATH_CAPACITY];
-    build_path(month, path);
-    return path;
-}
-
-void set_coefficient_directory(std::string_view directory) {
-    if (directory.size() > DIRECTORY_CAPACITY) {
-        end_run_on_failure("setting the coefficient directory", "",
-                           "the directory name is " + std::to_string(directory.size()) + " bytes long, above " +
-                               std::to_string(DIRECTORY_CAPACITY));
-    }
-    if (directory.find('\0') != std::string_view::npos) {
-        end_run_on_failure("setting the coefficient directory", "", "the directory name holds a NUL byte");
-    }
-    std::memcpy(coefficient_directory, directory.data(), directory.size());
-    coefficient_directory[directory.size()] = '\0';
-    coefficient_directory_length = directory.size();
-}
-
 namespace {
 
 // Reads record `record` through a reader already opened: passes over records
@@ -471,20 +429,3 @@ bool check_map_header(const int32_t (&header)[HEADER_ENTRIES], int32_t fourier_t
     return false;
 }
 
-// load_month_coefficients: the path built in fixed storage, the reading of
-// read_map_record_file straight into month_coefficients.
-void load_month_coefficients(const int32_t& month, const int32_t& record) {
-    if (month < 1 || month > 12) {
-        end_run_on_failure("loading coefficients", "",
-                           "month " + std::to_string(month) + " is outside 1..12 (record " + std::to_string(record) +
-                               ")");
-    }
-    char path[PATH_CAPACITY];
-    build_path(month, path);
-    LoadFailure failure;
-    MonthCoefficients& map = month_coefficients;
-    if (!read_map_record_file(path, record, map.coefficients, map.header, map.fourier_term_count,
-                              map.geo_function_count, failure)) {
-        end_run_on_failure(failure.operation, failure.file, failure.condition);
-    }
-}

@@ -1,6 +1,9 @@
 // The loader of the monthly coefficient files: the directory they are
 // looked for in, and the reading of one map record, for the report programs
 // (which end the run on a failure) and for the library (which is told of it).
+// load_month_coefficients, set_coefficient_directory and
+// coefficient_file_path are the report programs' (documented_routines.cpp,
+// target ionmodel); the readers and the header check are the model core's.
 // The names, framing and record layout are in coefficient_format.h.
 #pragma once
 

@@ -2,10 +2,21 @@
 // the layout).
 #include "coefficient_format.h"
 
-#include <bit>
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+// The bits of one 4-byte value as another type. Not std::bit_cast: the
+// C++ library of Debian's emscripten (for the WebAssembly build of the
+// library) does not have it yet.
+template <typename To, typename From>
+To same_bits(From from) {
+    static_assert(sizeof(To) == sizeof(From), "the same number of bytes");
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 // "DISKB" + abbreviation + ".KVD" for each month, assembled once at compile
 // time from MONTH_ABBREVIATION so that the names and the abbreviations
@@ -41,17 +52,17 @@ std::string_view coefficient_file_name(int32_t month) {
 int32_t read_int32_le(const unsigned char* at) {
     const uint32_t bits = static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
                           (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
-    return std::bit_cast<int32_t>(bits);
+    return same_bits<int32_t>(bits);
 }
 
-float read_float_le(const unsigned char* at) { return std::bit_cast<float>(read_int32_le(at)); }
+float read_float_le(const unsigned char* at) { return same_bits<float>(read_int32_le(at)); }
 
 void write_int32_le(int32_t value, unsigned char* out) {
-    const auto bits = std::bit_cast<uint32_t>(value);
+    const auto bits = same_bits<uint32_t>(value);
     for (int k = 0; k < 4; ++k) out[k] = static_cast<unsigned char>(bits >> (8 * k));
 }
 
-void write_float_le(float value, unsigned char* out) { write_int32_le(std::bit_cast<int32_t>(value), out); }
+void write_float_le(float value, unsigned char* out) { write_int32_le(same_bits<int32_t>(value), out); }
 
 std::string hex_byte(unsigned value) {
     char text[8];

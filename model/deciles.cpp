@@ -83,20 +83,6 @@ int32_t select_decile_local_time_class(const float& local_time_h) {
     return DECILE_LOCAL_TIME_CLASSES;
 }
 
-// look_up_fof2_decile_ratios
-// In: latitude, longitude (rad). Out: upper_ratio, lower_ratio.
-// Reads run_state.month, run_state.ut, run_state.sunspot_number,
-// model_constants (RAD_TO_DEG).
-void look_up_fof2_decile_ratios(const float& latitude, const float& longitude, float& upper_ratio,
-                                float& lower_ratio) {
-    float upper = 0.0f;
-    float lower = 0.0f;
-    look_up_fof2_decile_ratios_at(latitude, longitude, run_state.month, run_state.ut, run_state.sunspot_number, upper,
-                                  lower);
-    upper_ratio = upper;
-    lower_ratio = lower;
-}
-
 void look_up_fof2_decile_ratios_at(float latitude, float longitude, int32_t month, float ut, float r12,
                                    float& upper_ratio, float& lower_ratio) {
     const float lat_deg = latitude * model_constants.RAD_TO_DEG;

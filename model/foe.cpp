@@ -57,20 +57,6 @@ constexpr float NIGHT_FLOOR_FLUX_SLOPE = 0.021f;
 
 }  // namespace
 
-// compute_foe
-// In/out: latitude (rad; limited to +-POLAR_LATITUDE_LIMIT in place).
-// In: longitude (rad), zenith_angle, noon_zenith_angle (rad),
-// equation_of_time (degrees). Out: foe (MHz).
-// Reads run_state.ut, solar_state.flux, solar_state.declination,
-// model_constants (RAD_TO_DEG, DEG_TO_RAD).
-void compute_foe(float& latitude, const float& longitude, const float& zenith_angle, const float& noon_zenith_angle,
-                 float& foe, const float& equation_of_time) {
-    float value = 0.0f;
-    compute_foe_with(latitude, longitude, zenith_angle, noon_zenith_angle, value, equation_of_time, run_state.ut,
-                     solar_state.flux, solar_state.declination);
-    foe = value;
-}
-
 void compute_foe_with(float& latitude, float longitude, float zenith_angle, float noon_zenith_angle, float& foe,
                       float equation_of_time, float ut, float flux, float declination) {
     const ModelConstants& k = model_constants;

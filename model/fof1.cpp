@@ -22,15 +22,6 @@
 #include "geomagnetic.h"
 #include "records.h"
 
-// compute_fof1
-// In: latitude, longitude (rad), zenith_angle (rad). Out: fof1 (MHz).
-// Reads run_state.sunspot_number, model_constants (DEG_TO_RAD).
-void compute_fof1(const float& latitude, const float& longitude, const float& zenith_angle, float& fof1) {
-    float value = 0.0f;
-    compute_fof1_with(latitude, longitude, zenith_angle, run_state.sunspot_number, value);
-    fof1 = value;
-}
-
 void compute_fof1_with(float latitude, float longitude, float zenith_angle, float r12, float& fof1) {
     fof1 = 0.0f;
 

@@ -29,21 +29,11 @@
 #include "crmath.h"
 #include "geomagnetic.h"
 #include "map_core.h"
-#include "platform/run_failure.h"
 #include "records.h"
 
 namespace {
 
 constexpr int32_t HIGHEST_LONGITUDE_ORDER = 8;
-
-const CharacteristicEntry& map_entry(int32_t characteristic) {
-    const CharacteristicEntry* entry = find_characteristic(characteristic);
-    if (entry == nullptr || !is_map_characteristic(*entry)) {
-        end_run_on_failure("preparing a numerical map", "",
-                           "characteristic " + std::to_string(characteristic) + " is not a numerical map");
-    }
-    return *entry;
-}
 
 // Four lanes of the sums: lane 0 the mean, lane 2i-1 the sine and lane 2i
 // the cosine sum of harmonic i (the order of a function's Fourier terms),
@@ -250,98 +240,3 @@ float round_to_twentieth(float value) {
     return static_cast<float>(twentieths) * 0.05f;
 }
 
-// ------------------------------------------- the documented routines
-// Thin wrappers: the one map of month_coefficients, as the report programs
-// share it.
-
-// prepare_month_map
-//   in:  characteristic (a map characteristic), month (1..12), sunspot_number
-//        (the effective R, already limited by the caller for foF2)
-//   out: month_coefficients: loaded record, level 2 interpolated to R,
-//        order_limit (B(1..9) = header + 1, B(10) = header(10))
-// A corrupt header ends the run naming the file and the record.
-void prepare_month_map(const int32_t& characteristic, const int32_t& month, const float& sunspot_number) {
-    const CharacteristicEntry& entry = map_entry(characteristic);
-    load_month_coefficients(month, entry.record);
-    MonthCoefficients& map = month_coefficients;
-    LoadFailure failure;
-    // The file is named only when the check fails, so that a sound map
-    // costs no string.
-    if (!check_map_header(map.header, map.fourier_term_count, map.geo_function_count, "", entry.record, failure)) {
-        end_run_on_failure(failure.operation, coefficient_file_path(month), failure.condition);
-    }
-
-    const float r = sunspot_number;
-    const float weight_low = entry.level_high - r;
-    const float weight_high = r - entry.level_low;
-    const float span = entry.level_high - entry.level_low;
-    for (int32_t j = 0; j < map.geo_function_count; ++j) {
-        for (int32_t i = 0; i < map.fourier_term_count; ++i) {
-            map.coefficients[1][j][i] = interpolated_coefficient(map.coefficients[0][j][i], map.coefficients[1][j][i],
-                                                                 weight_low, weight_high, span);
-        }
-    }
-    fill_order_limits(map.header, map.order_limit);
-}
-
-// compute_geographic_functions
-//   in:  lat_rad, long_rad (radians), max_order (M of the characteristic)
-//   out: month_coefficients.geo_function G(1..B(M'+1)), M' = computed_order
-//   reads: month_coefficients.order_limit
-void compute_geographic_functions(const float& lat_rad, const float& long_rad, const int32_t& max_order) {
-    compute_place_functions(month_coefficients.order_limit, lat_rad, long_rad, max_order,
-                            month_coefficients.geo_function);
-}
-
-// compute_harmonic_sums
-//   out: month_coefficients.mean_sum, cos_sum(1..NH), sin_sum(1..NH),
-//        harmonic_count = NH = B(10)
-//   reads: month_coefficients.coefficients (level 2), geo_function,
-//          order_limit
-void compute_harmonic_sums() {
-    MonthCoefficients& map = month_coefficients;
-    PlaceSums sums;
-    compute_place_sums<MAX_FOURIER_TERMS>(map.coefficients[1], map.order_limit, map.geo_function, sums);
-    map.harmonic_count = map.order_limit[9];
-    map.mean_sum = sums.mean_sum;
-    for (int32_t i = 0; i < sums.harmonic_count; ++i) {
-        map.cos_sum[i] = sums.cos_sum[i];
-        map.sin_sum[i] = sums.sin_sum[i];
-    }
-}
-
-// evaluate_time_series
-//   in:  ut (hours)
-//   returns: the map value at ut for the place of the last compute_harmonic_sums
-//   reads: month_coefficients.mean_sum, cos_sum, sin_sum, harmonic_count
-float evaluate_time_series(const float& ut) {
-    const MonthCoefficients& map = month_coefficients;
-    PlaceSums sums;
-    int32_t harmonics = map.harmonic_count;
-    if (harmonics > MAX_HARMONICS) harmonics = MAX_HARMONICS;
-    if (harmonics < 0) harmonics = 0;
-    sums.harmonic_count = harmonics;
-    sums.mean_sum = map.mean_sum;
-    for (int32_t i = 0; i < harmonics; ++i) {
-        sums.cos_sum[i] = map.cos_sum[i];
-        sums.sin_sum[i] = map.sin_sum[i];
-    }
-    SeriesAngles angles;
-    compute_series_angles(ut, harmonics, angles);
-    return evaluate_series(sums, angles);
-}
-
-// evaluate_map_characteristic
-//   in:  characteristic (map characteristic), lat_rad, long_rad, ut (hours),
-//        sunspot_number (effective R); reads run_state.month
-//   returns: the map value (M(3000)F2 rounded to 0.05; the median for 2)
-// Every step is run each time: the value depends only on its arguments and
-// the month, never on what was computed before.
-float evaluate_map_characteristic(const int32_t& characteristic, const float& lat_rad, const float& long_rad,
-                                  const float& ut, const float& sunspot_number) {
-    const CharacteristicEntry& entry = map_entry(characteristic);
-    prepare_month_map(characteristic, run_state.month, sunspot_number);
-    compute_geographic_functions(lat_rad, long_rad, entry.max_order);
-    compute_harmonic_sums();
-    return value_after_series(entry, evaluate_time_series(ut));
-}

@@ -5,7 +5,9 @@
 // number); per place compute_geographic_functions then compute_harmonic_sums;
 // then evaluate_time_series for any number of UT values at that place.
 // Everything lives in month_coefficients; nothing is allocated. These are
-// thin wrappers over the reentrant core of map_core.h.
+// thin wrappers over the reentrant core of map_core.h, built in
+// documented_routines.cpp (target ionmodel) with the other documented
+// routines; round_to_twentieth is the core's.
 #pragma once
 
 #include <cstdint>

@@ -5,10 +5,6 @@
 
 #include "crmath.h"
 
-RunState run_state{};
-SolarState solar_state{};
-MonthCoefficients month_coefficients{};
-
 const CharacteristicEntry* find_characteristic(int32_t number) {
     for (const CharacteristicEntry& entry : CHARACTERISTIC_TABLE) {
         if (entry.number == number) return &entry;

@@ -59,7 +59,9 @@ struct MonthCoefficients {
     int32_t geo_function_count;
 };
 
-// The single instances.
+// The single instances, defined with the documented routines (target
+// ionmodel, documented_routines.cpp): the model core (ionmodel_core) and the
+// library never touch them.
 extern RunState run_state;
 extern SolarState solar_state;
 extern MonthCoefficients month_coefficients;
@@ -93,6 +95,7 @@ struct CharacteristicEntry {
     bool with_deciles;          // the foF2 deciles come with the median (2)
     int32_t evaluated_as;       // the number computed and labelled (2 is computed as 1)
     PrintForm print_form;
+    const char* key;            // the name the library and the command lines take ("fof2")
 };
 
 inline constexpr float FOF2_SUNSPOT_LIMIT = 150.0f;
@@ -100,27 +103,27 @@ inline constexpr float FOF2_SUNSPOT_LIMIT = 150.0f;
 inline constexpr int CHARACTERISTIC_COUNT = 11;
 inline constexpr CharacteristicEntry CHARACTERISTIC_TABLE[CHARACTERISTIC_COUNT] = {
     {1, "foF2 (MHz)    ", "median foF2", "MHz", CharacteristicMethod::Map, 4, 8, 0.0f, 100.0f, true, false, false, 1,
-     PrintForm::F6_1},
+     PrintForm::F6_1, "fof2"},
     {2, "foF2 (MHz)    ", "median foF2 with its deciles", "MHz", CharacteristicMethod::Map, 4, 8, 0.0f, 100.0f, true,
-     false, true, 1, PrintForm::F6_1},
+     false, true, 1, PrintForm::F6_1, "fof2_deciles"},
     {3, "M(3000)F2     ", "M(3000)F2", "", CharacteristicMethod::Map, 5, 6, 0.0f, 100.0f, false, true, false, 3,
-     PrintForm::F6_2},
+     PrintForm::F6_2, "m3000f2"},
     {4, "              ", "the map of record 7", "", CharacteristicMethod::Map, 7, 4, 10.0f, 150.0f, false, false,
-     false, 4, PrintForm::I6_NEAREST},
+     false, 4, PrintForm::I6_NEAREST, "record7"},
     {5, "H'F(2) Km     ", "h'F2", "km", CharacteristicMethod::Map, 8, 4, 10.0f, 150.0f, false, false, false, 5,
-     PrintForm::I6_NEAREST},
+     PrintForm::I6_NEAREST, "hpf2"},
     {6, " H'F,F2 Km    ", "h'F,F2", "km", CharacteristicMethod::Map, 9, 4, 10.0f, 150.0f, false, false, false, 6,
-     PrintForm::I6_NEAREST},
+     PrintForm::I6_NEAREST, "hpf_f2"},
     {7, "foES MED (MHz)", "median foEs", "MHz", CharacteristicMethod::Map, 2, 4, 10.0f, 150.0f, false, false, false, 7,
-     PrintForm::F6_1},
+     PrintForm::F6_1, "foes"},
     {9, "LD foES (MHz) ", "lower decile of foEs", "MHz", CharacteristicMethod::Map, 3, 4, 10.0f, 150.0f, false, false,
-     false, 9, PrintForm::F6_1},
+     false, 9, PrintForm::F6_1, "foes_lower"},
     {11, "UD foES (MHz) ", "upper decile of foEs", "MHz", CharacteristicMethod::Map, 1, 4, 10.0f, 150.0f, false, false,
-     false, 11, PrintForm::F6_1},
+     false, 11, PrintForm::F6_1, "foes_upper"},
     {15, "foE (MHz)     ", "foE", "MHz", CharacteristicMethod::Foe, 0, 0, 0.0f, 0.0f, false, false, false, 15,
-     PrintForm::F6_1},
+     PrintForm::F6_1, "foe"},
     {17, "foF1 (MHz)    ", "foF1", "MHz", CharacteristicMethod::Fof1, 0, 0, 0.0f, 0.0f, false, false, false, 17,
-     PrintForm::F6_1},
+     PrintForm::F6_1, "fof1"},
 };
 
 // The table entry of a characteristic number, or nullptr when the number is

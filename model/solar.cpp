@@ -30,26 +30,6 @@ int32_t month_row(int32_t month) { return ((month - 1) % 12 + 12) % 12; }
 
 }  // namespace
 
-// compute_solar_geometry
-// In: latitude, longitude (rad), ut (h).
-// Out: zenith_angle, noon_zenith_angle (rad), declination (rad),
-// equation_of_time (degrees).
-// Reads run_state.month, model_constants (DEG_TO_RAD, RAD_TO_DEG).
-void compute_solar_geometry(const float& latitude, const float& longitude, const float& ut, float& zenith_angle,
-                            float& noon_zenith_angle, float& declination, float& equation_of_time) {
-    // The out-arguments may be bound to shared fields: the core works on
-    // copies and stores each result once.
-    float zenith = 0.0f;
-    float noon_zenith = 0.0f;
-    float decl = 0.0f;
-    float eot = 0.0f;
-    compute_solar_geometry_of_month(run_state.month, latitude, longitude, ut, zenith, noon_zenith, decl, eot);
-    equation_of_time = eot;
-    declination = decl;
-    zenith_angle = zenith;
-    noon_zenith_angle = noon_zenith;
-}
-
 void compute_solar_geometry_of_month(int32_t month, float latitude, float longitude, float ut, float& zenith_angle,
                                      float& noon_zenith_angle, float& declination, float& equation_of_time) {
     const ModelConstants& k = model_constants;

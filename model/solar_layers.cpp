@@ -26,15 +26,3 @@ float compute_solar_layer_at(const CharacteristicEntry& entry, float& latitude, 
     }
     return value;
 }
-
-void compute_solar_layer(const int32_t& characteristic, float& latitude, const float& longitude, float& value) {
-    const CharacteristicEntry* entry = find_characteristic(characteristic);
-    if (entry == nullptr || is_map_characteristic(*entry)) {
-        value = 0.0f;
-        return;
-    }
-    float declination = 0.0f;
-    value = compute_solar_layer_at(*entry, latitude, longitude, run_state.month, run_state.ut,
-                                   run_state.sunspot_number, solar_state.flux, declination);
-    solar_state.declination = declination;
-}

@@ -109,6 +109,38 @@ std::string available_numbers() {
 
 // ------------------------------------------------------------ arguments
 
+// A characteristic as Python gives it: a number of the table (an int, or
+// anything with __index__, such as a NumPy integer) or its name ("fof2",
+// "m3000f2", "foe", ...). A name that is not in the table is a ValueError
+// listing the names; a number is checked where it is used, as before.
+int characteristic_number(const py::handle& given) {
+    if (py::isinstance<py::str>(given)) {
+        const std::string text = given.cast<std::string>();
+        if (const std::optional<ionoplan::CharacteristicId> id = ionoplan::parse_characteristic(text)) {
+            return ionoplan::number(*id);
+        }
+        std::string names;
+        for (const ionoplan::Characteristic& each : ionoplan::characteristics()) {
+            names += (names.empty() ? "" : ", ") + std::string(each.key) + " " + std::to_string(each.number);
+        }
+        bad_argument("characteristic " + py::repr(given).cast<std::string>() + " is not given (" + names + ")");
+    }
+    if (!PyIndex_Check(given.ptr())) {
+        throw py::type_error("characteristic must be a number or a name of the table, not " +
+                             std::string(Py_TYPE(given.ptr())->tp_name));
+    }
+    const py::int_ number = py::reinterpret_steal<py::int_>(PyNumber_Index(given.ptr()));
+    if (!number) throw py::error_already_set();
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+    // Far outside the table: shown as given, never narrowed into it.
+    if (overflow != 0 || value < -1000000 || value > 1000000) {
+        bad_argument("characteristic " + py::repr(number).cast<std::string>() + " is not given (" +
+                     available_numbers() + ")");
+    }
+    return static_cast<int>(value);
+}
+
 const ionoplan::Characteristic& characteristic_argument(int number) {
     const ionoplan::Characteristic* found = ionoplan::find_characteristic(number);
     if (found == nullptr) {
@@ -237,7 +269,7 @@ ionoplan::MonthlyMap prepare(const ionoplan::CoefficientSet& set, int characteri
     {
         py::gil_scoped_release release;
         try {
-            map.emplace(set.map(characteristic, month, index));
+            map.emplace(set.map(ionoplan::CharacteristicId{characteristic}, month, index));
         } catch (const ionoplan::Error& error) {
             failure.emplace(error);
         }
@@ -338,9 +370,10 @@ void evaluate_range(const ionoplan::MonthlyMap& map, const PointInputs& in, py::
 // Points per thread below which one more thread does not pay for itself.
 constexpr py::ssize_t POINTS_PER_THREAD = 2048;
 
-py::object evaluate_points(const ionoplan::CoefficientSet& set, int characteristic, int month, const py::object& ut,
-                           const py::object& lat, const py::object& lon, const py::object& r12,
+py::object evaluate_points(const ionoplan::CoefficientSet& set, const py::object& characteristic_given, int month,
+                           const py::object& ut, const py::object& lat, const py::object& lon, const py::object& r12,
                            const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
+    const int characteristic = characteristic_number(characteristic_given);
     const ionoplan::Characteristic& info = characteristic_argument(characteristic);
     month_argument(month);
     const ionoplan::SolarIndex index = index_argument(r12, flux, r12_v2, v2_ratio);
@@ -453,9 +486,10 @@ void fill_nan_slabs(float* values, const GridAxis (&axes)[3]) {
     }
 }
 
-py::object evaluate_grid(const ionoplan::CoefficientSet& set, int characteristic, int month, const py::object& ut,
-                         const py::object& lat, const py::object& lon, const py::object& r12, const py::object& flux,
-                         const py::object& r12_v2, const py::object& v2_ratio) {
+py::object evaluate_grid(const ionoplan::CoefficientSet& set, const py::object& characteristic_given, int month,
+                         const py::object& ut, const py::object& lat, const py::object& lon, const py::object& r12,
+                         const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
+    const int characteristic = characteristic_number(characteristic_given);
     const ionoplan::Characteristic& info = characteristic_argument(characteristic);
     month_argument(month);
     const ionoplan::SolarIndex index = index_argument(r12, flux, r12_v2, v2_ratio);
@@ -503,7 +537,8 @@ const ionoplan::CoefficientSet& closed_form_set() {
     return *set;
 }
 
-void closed_form_argument(int characteristic) {
+void closed_form_argument(const py::object& characteristic_given) {
+    const int characteristic = characteristic_number(characteristic_given);
     const ionoplan::Characteristic& info = characteristic_argument(characteristic);
     if (info.method == ionoplan::Method::Map) {
         bad_argument("characteristic " + std::to_string(characteristic) +
@@ -540,7 +575,7 @@ py::object characteristic_entry(const ionoplan::Characteristic& c) {
         method_text(c.method), map ? py::object(py::int_(c.map_record)) : none,
         map ? py::object(py::int_(c.max_order)) : none,
         map ? py::object(py::tuple(py::make_tuple(c.level_low_r12, c.level_high_r12))) : none, c.sunspot_limited,
-        c.rounded_to_twentieth, c.with_deciles, print_form_text(c.print_form));
+        c.rounded_to_twentieth, c.with_deciles, print_form_text(c.print_form), py::str(std::string(c.key)));
 }
 
 py::object solar_index_tuple(const ionoplan::SolarIndex& index) {
@@ -586,7 +621,9 @@ const std::string EVALUATE_DOC = std::string(R"(The characteristic at each point
 other as NumPy arrays do (numbers or arrays of any shape).
 
     characteristic: a number of the characteristic table (CHARACTERISTICS):
-        1 2 3 4 5 6 7 9 11 15 17.
+        1 2 3 4 5 6 7 9 11 15 17, or its name (the key of its row):
+        "fof2", "fof2_deciles", "m3000f2", "record7", "hpf2", "hpf_f2",
+        "foes", "foes_lower", "foes_upper", "foe", "fof1".
     month: 1..12.
     ut: universal time, hours.
     lat: geographic latitude, degrees, -90..90, north positive.
@@ -645,7 +682,7 @@ PYBIND11_MODULE(ionoplan, m) {
     objects.characteristic =
         namedtuple("Characteristic",
                    py::make_tuple("number", "label", "name", "unit", "method", "record", "max_order", "levels_r12",
-                                  "sunspot_limited", "rounded_to_twentieth", "with_deciles", "print_form"),
+                                  "sunspot_limited", "rounded_to_twentieth", "with_deciles", "print_form", "key"),
                    py::arg("module") = "ionoplan")
             .release();
     py::setattr(objects.characteristic, "__doc__",
@@ -655,7 +692,8 @@ PYBIND11_MODULE(ionoplan, m) {
                         "longitude order of the geographic functions, maps); levels_r12 (the R12 of the map's two "
                         "activity levels); sunspot_limited (evaluated at min(R12, 150)); rounded_to_twentieth "
                         "(rounded to 0.05); with_deciles (characteristic 2); print_form of the reports ('F6.1', "
-                        "'F6.2', 'I6')."));
+                        "'F6.2', 'I6'); key, the name every call takes in place of the number ('fof2', "
+                        "'m3000f2', 'foe', ...)."));
     m.attr("Deciles") = objects.deciles;
     m.attr("SolarIndex") = objects.solar_index;
     m.attr("Characteristic") = objects.characteristic;
@@ -689,9 +727,10 @@ class CoefficientFileError(Exception):
 
     m.def(
         "characteristic",
-        [](int number) { return characteristic_entry(characteristic_argument(number)); }, py::arg("number"),
+        [](const py::object& number) { return characteristic_entry(characteristic_argument(characteristic_number(number))); },
+        py::arg("number"),
         "characteristic(number)\n\nThe row of the characteristic table (a Characteristic) for a characteristic "
-        "number; ValueError when the table does not give it.");
+        "number or name (2 or \"fof2_deciles\"); ValueError when the table does not give it.");
 
     m.def(
         "settle_solar_index",
@@ -726,7 +765,7 @@ R12 = v2_ratio x r12_v2 (v2_ratio 0.7 unless given, above 0 and at most 1).)");
 
     m.def(
         "evaluate",
-        [](int characteristic, int month, const py::object& ut, const py::object& lat, const py::object& lon,
+        [](const py::object& characteristic, int month, const py::object& ut, const py::object& lat, const py::object& lon,
            const py::object& r12, const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
             closed_form_argument(characteristic);
             return evaluate_points(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux, r12_v2, v2_ratio);
@@ -741,7 +780,7 @@ R12 = v2_ratio x r12_v2 (v2_ratio 0.7 unless given, above 0 and at most 1).)");
             .c_str());
     m.def(
         "grid",
-        [](int characteristic, int month, const py::object& ut, const py::object& lat, const py::object& lon,
+        [](const py::object& characteristic, int month, const py::object& ut, const py::object& lat, const py::object& lon,
            const py::object& r12, const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
             closed_form_argument(characteristic);
             return evaluate_grid(closed_form_set(), characteristic, month, ut, lat, lon, r12, flux, r12_v2, v2_ratio);

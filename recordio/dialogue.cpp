@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/channels.h"
-#include "platform/command_line.h"
+#include "cli/command_line.h"
 #include "platform/run_failure.h"
 #include "recordio/fields.h"
 #include "recordio/value_sink.h"

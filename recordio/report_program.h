@@ -2,7 +2,7 @@
 // either the check of an input data file or the run itself.
 #pragma once
 
-#include "platform/command_line.h"
+#include "cli/command_line.h"
 #include "recordio/input_check.h"
 
 namespace ionoplan {

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "model/coefficient_file.h"
-#include "platform/command_line.h"
+#include "cli/command_line.h"
 #include "platform/run_failure.h"
 #include "platform/sha256.h"
 #include "platform/version.h"

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "platform/channels.h"
-#include "platform/command_line.h"
+#include "cli/command_line.h"
 #include "platform/run_failure.h"
 #include "tarvonel/byte_sources.h"
 #include "tarvonel/carriage_control.h"

@@ -140,21 +140,23 @@ public:
     // their characteristic is used.
     void load_month(int month) const;
 
-    // The characteristic prepared for a month and index. Throws Error for a
-    // characteristic that is not given, a month outside 1..12, or a
+    // The characteristic prepared for a month and index (the characteristic
+    // by name, CharacteristicId::fof2, or from a table number,
+    // characteristic_id(2)). Throws Error for a characteristic that is not
+    // given, a month outside 1..12, or a
     // coefficient file or record that cannot be used.
     // after: AfterSeries::Unrounded leaves out the rounding after the series
     // (it changes only M(3000)F2).
-    MonthlyMap map(int characteristic, int month, const SolarIndex& index,
+    MonthlyMap map(CharacteristicId characteristic, int month, const SolarIndex& index,
                    AfterSeries after = AfterSeries::AsTable) const;
 
     // One value: map(characteristic, month, index).evaluate(ut_h, lat_deg,
     // lon_deg), the prepared maps of the last indices kept for the next call.
-    Value evaluate(int characteristic, int month, float ut_h, float lat_deg, float lon_deg,
+    Value evaluate(CharacteristicId characteristic, int month, float ut_h, float lat_deg, float lon_deg,
                    const SolarIndex& index) const;
 
     // map(characteristic, month, index).evaluate_grid(axes, out).
-    void evaluate_grid(int characteristic, int month, const SolarIndex& index, const GridAxes& axes,
+    void evaluate_grid(CharacteristicId characteristic, int month, const SolarIndex& index, const GridAxes& axes,
                        const GridOutput& out) const;
 
 private:

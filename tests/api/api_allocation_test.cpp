@@ -25,15 +25,15 @@ TEST_F(Allocation, EvaluationAllocatesNothing) {
     const ionoplan::GridAxes axes{ut, lat, lon};
     std::vector<float> median(axes.size()), lower(axes.size()), upper(axes.size());
     for (int characteristic : {2, 3, 5, 15, 17}) {
-        const ionoplan::MonthlyMap map = set.map(characteristic, 1, index);
-        (void)set.evaluate(characteristic, 1, 6.0f, 10.0f, 20.0f, index);  // prepared and kept by the set
+        const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId{characteristic}, 1, index);
+        (void)set.evaluate(ionoplan::CharacteristicId{characteristic}, 1, 6.0f, 10.0f, 20.0f, index);  // prepared and kept by the set
         const uint64_t before = allocation_count.load();
         float sum = 0.0f;
         for (int k = 0; k < 10; ++k) {
             sum += map.evaluate(static_cast<float>(k), 10.0f, 20.0f).median;
             const ionoplan::PlaceSeries place = map.place(-5.0f, 33.0f);
             sum += place.at(static_cast<float>(k)).median;
-            sum += set.evaluate(characteristic, 1, 6.0f, 10.0f, 20.0f, index).median;
+            sum += set.evaluate(ionoplan::CharacteristicId{characteristic}, 1, 6.0f, 10.0f, 20.0f, index).median;
             map.evaluate_grid(axes, {median, lower, upper});
         }
         EXPECT_EQ(allocation_count.load() - before, 0u) << "characteristic " << characteristic << " (" << sum << ")";

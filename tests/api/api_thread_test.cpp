@@ -42,7 +42,7 @@ std::vector<float> grid_of(const ionoplan::CoefficientSet& set, const Request& r
     std::vector<float> all(3 * axes.size());
     const std::span<float> whole(all);
     const bool deciles = ionoplan::characteristic(r.characteristic).with_deciles;
-    set.evaluate_grid(r.characteristic, r.month, ionoplan::index_from_r12(r.r12), axes,
+    set.evaluate_grid(ionoplan::CharacteristicId{r.characteristic}, r.month, ionoplan::index_from_r12(r.r12), axes,
                       {whole.subspan(0, axes.size()), deciles ? whole.subspan(axes.size(), axes.size()) : std::span<float>{},
                        deciles ? whole.subspan(2 * axes.size(), axes.size()) : std::span<float>{}});
     return all;
@@ -52,7 +52,7 @@ std::vector<float> grid_of(const ionoplan::CoefficientSet& set, const Request& r
 std::vector<float> points_of(const ionoplan::CoefficientSet& set, const Request& r) {
     const std::size_t size = UT.size() * LAT.size() * LON.size();
     std::vector<float> all(3 * size);
-    const ionoplan::MonthlyMap map = set.map(r.characteristic, r.month, ionoplan::index_from_r12(r.r12));
+    const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId{r.characteristic}, r.month, ionoplan::index_from_r12(r.r12));
     std::size_t at = 0;
     for (float ut : UT) {
         for (float lat : LAT) {
@@ -116,11 +116,11 @@ TEST_F(Threads, FailuresFromManyThreadsLeaveTheSetUsable) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 20; ++round) {
                 try {
-                    set.evaluate(1, 2, 0.0f, 0.0f, 0.0f, ionoplan::index_from_r12(10.0f));  // no file for February
+                    set.evaluate(ionoplan::CharacteristicId::fof2, 2, 0.0f, 0.0f, 0.0f, ionoplan::index_from_r12(10.0f));  // no file for February
                 } catch (const ionoplan::Error&) {
                     ++failures[t];
                 }
-                (void)set.evaluate(1, 1, 0.0f, 0.0f, 0.0f, ionoplan::index_from_r12(static_cast<float>(round)));
+                (void)set.evaluate(ionoplan::CharacteristicId::fof2, 1, 0.0f, 0.0f, 0.0f, ionoplan::index_from_r12(static_cast<float>(round)));
             }
         });
     }

@@ -93,7 +93,7 @@ void expect_grid_points_and_korva_agree(const ionoplan::CoefficientSet& set, int
                                 std::to_string(solar.flux);
     SCOPED_TRACE(request);
     const ionoplan::SolarIndex index = ionoplan::settle_solar_index(solar.r12, solar.flux);
-    const ionoplan::MonthlyMap map = set.map(characteristic, month, index);
+    const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId{characteristic}, month, index);
     const bool deciles = map.characteristic().with_deciles;
 
     std::vector<float> ut;
@@ -110,7 +110,7 @@ void expect_grid_points_and_korva_agree(const ionoplan::CoefficientSet& set, int
             for (std::size_t k = 0; k < LONGITUDES.size(); ++k, ++at) {
                 const std::string where = "UT " + std::to_string(ut[t]) + " lat " + std::to_string(LATITUDES[i]) +
                                           " lon " + std::to_string(LONGITUDES[k]);
-                const ionoplan::Value point = set.evaluate(characteristic, month, ut[t], LATITUDES[i], LONGITUDES[k], index);
+                const ionoplan::Value point = set.evaluate(ionoplan::CharacteristicId{characteristic}, month, ut[t], LATITUDES[i], LONGITUDES[k], index);
                 const ionoplan::Value placed = map.place(LATITUDES[i], LONGITUDES[k]).at(ut[t]);
                 EXPECT_SAME_FLOAT(korva.median[at], median[at], where + ", grid against korva");
                 EXPECT_SAME_FLOAT(median[at], point.median, where + ", point against grid");
@@ -155,7 +155,7 @@ void expect_peldor_agrees(const ionoplan::CoefficientSet& set, int32_t character
         for (int h = 0; h < 24; ++h) {
             const std::string where = "month " + std::to_string(m + 1) + " UT " + std::to_string(place.hours[h]);
             const ionoplan::Value point =
-                set.evaluate(characteristic, m + 1, place.hours[h], place.latitude, place.longitude, solar);
+                set.evaluate(ionoplan::CharacteristicId{characteristic}, m + 1, place.hours[h], place.latitude, place.longitude, solar);
             EXPECT_SAME_FLOAT(tables.median[m][h], point.median, where);
             if (info.with_deciles) {
                 EXPECT_SAME_FLOAT(tables.lower[m][h], point.lower, where + ", lower decile");
@@ -197,8 +197,8 @@ TEST_F(RealFiles, UnroundedM3000IsTheSeriesValue) {
     for (int32_t month : {2, 7}) {
         for (const SolarCase& solar : SOLAR_CASES) {
             const ionoplan::SolarIndex index = ionoplan::settle_solar_index(solar.r12, solar.flux);
-            const ionoplan::MonthlyMap rounded = set.map(3, month, index);
-            const ionoplan::MonthlyMap unrounded = set.map(3, month, index, ionoplan::AfterSeries::Unrounded);
+            const ionoplan::MonthlyMap rounded = set.map(ionoplan::CharacteristicId::m3000f2, month, index);
+            const ionoplan::MonthlyMap unrounded = set.map(ionoplan::CharacteristicId::m3000f2, month, index, ionoplan::AfterSeries::Unrounded);
             run_state.month = month;
             run_state.sunspot_number = unrounded.sunspot_number();
             prepare_month_map(3, month, run_state.sunspot_number);
@@ -221,8 +221,8 @@ TEST_F(RealFiles, UnroundedM3000IsTheSeriesValue) {
     }
     // Other characteristics have no rounding to leave out.
     const ionoplan::SolarIndex index = ionoplan::index_from_r12(60.0f);
-    EXPECT_SAME_FLOAT(set.evaluate(1, 4, 12.0f, 30.0f, 20.0f, index).median,
-                      set.map(1, 4, index, ionoplan::AfterSeries::Unrounded).evaluate(12.0f, 30.0f, 20.0f).median,
+    EXPECT_SAME_FLOAT(set.evaluate(ionoplan::CharacteristicId::fof2, 4, 12.0f, 30.0f, 20.0f, index).median,
+                      set.map(ionoplan::CharacteristicId::fof2, 4, index, ionoplan::AfterSeries::Unrounded).evaluate(12.0f, 30.0f, 20.0f).median,
                       "foF2 unrounded");
 }
 
@@ -266,7 +266,7 @@ TEST_F(SyntheticFiles, LongRowsAndOddTimesEqualThePoints) {
     const std::vector<float> ut = {-3.0f, 0.25f, 30.0f};
     for (int32_t characteristic : {2, 5, 15}) {
         const ionoplan::SolarIndex index = ionoplan::index_from_r12(75.0f);
-        const ionoplan::MonthlyMap map = set.map(characteristic, 3, index);
+        const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId{characteristic}, 3, index);
         const ionoplan::GridAxes axes{ut, lat, lon};
         std::vector<float> median(axes.size()), lower(axes.size()), upper(axes.size());
         map.evaluate_grid(axes, {median, lower, upper});
@@ -325,27 +325,27 @@ TEST_F(SyntheticFiles, ErrorsNameTheFileAndTheCondition) {
     const std::vector<float> one = {0.0f};
     const std::vector<float> two = {0.0f, 1.0f};
     const Case cases[] = {
-        {"missing month file", [&] { set.evaluate(1, 5, 12.0f, 10.0f, 10.0f, index); }, path(5),
+        {"missing month file", [&] { set.evaluate(ionoplan::CharacteristicId::fof2, 5, 12.0f, 10.0f, 10.0f, index); }, path(5),
          "cannot open the file: No such file or directory", Kind::FileMissing},
         {"missing month file, loaded on its own", [&] { set.load_month(5); }, path(5), "cannot open the file", Kind::FileMissing},
-        {"corrupt header", [&] { set.map(2, 4, index); }, path(4), "record 4: header entry 3 is -2, below 0", Kind::FileMalformed},
-        {"characteristic not given", [&] { set.map(8, 6, index); }, dir_.string(),
+        {"corrupt header", [&] { set.map(ionoplan::CharacteristicId::fof2_deciles, 4, index); }, path(4), "record 4: header entry 3 is -2, below 0", Kind::FileMalformed},
+        {"characteristic not given", [&] { set.map(ionoplan::CharacteristicId{8}, 6, index); }, dir_.string(),
          "characteristic 8 is not given (1 2 3 4 5 6 7 9 11 15 17)", Kind::Argument},
-        {"month above 12", [&] { set.evaluate(1, 13, 12.0f, 10.0f, 10.0f, index); }, dir_.string(),
+        {"month above 12", [&] { set.evaluate(ionoplan::CharacteristicId::fof2, 13, 12.0f, 10.0f, 10.0f, index); }, dir_.string(),
          "month 13 is outside 1..12", Kind::Argument},
-        {"month 0, closed form", [&] { set.map(15, 0, index); }, dir_.string(), "month 0 is outside 1..12", Kind::Argument},
-        {"latitude above 90", [&] { set.evaluate(1, 6, 12.0f, 90.5f, 10.0f, index); }, path(6),
+        {"month 0, closed form", [&] { set.map(ionoplan::CharacteristicId::foe, 0, index); }, dir_.string(), "month 0 is outside 1..12", Kind::Argument},
+        {"latitude above 90", [&] { set.evaluate(ionoplan::CharacteristicId::fof2, 6, 12.0f, 90.5f, 10.0f, index); }, path(6),
          "latitude 90.5 is outside -90..90 degrees", Kind::Argument},
         {"latitude below -90 on a grid", [&] {
              const std::vector<float> lat = {0.0f, -91.0f};
              std::vector<float> out(4);
-             set.evaluate_grid(1, 6, index, {one, lat, two}, {out, {}, {}});
+             set.evaluate_grid(ionoplan::CharacteristicId::fof2, 6, index, {one, lat, two}, {out, {}, {}});
          }, path(6), "latitude -91 is outside -90..90 degrees", Kind::Argument},
-        {"grid buffer of the wrong size", [&] { set.evaluate_grid(2, 6, index, {two, two, two}, {small, {}, {}}); },
+        {"grid buffer of the wrong size", [&] { set.evaluate_grid(ionoplan::CharacteristicId::fof2_deciles, 6, index, {two, two, two}, {small, {}, {}}); },
          path(6), "the median buffer holds 4 values, the grid has 8", Kind::Argument},
         {"flux without an R12", [] { ionoplan::settle_solar_index(0.0f, -90.0f); }, "",
          "FLUX -90 gives no R12", Kind::Argument},
-        {"empty month file", [&] { set.map(1, 7, index); }, path(7), "not a coefficient file: the file is empty",
+        {"empty month file", [&] { set.map(ionoplan::CharacteristicId::fof2, 7, index); }, path(7), "not a coefficient file: the file is empty",
          Kind::FileMalformed},
         {"missing folder, at construction", [&] { ionoplan::CoefficientSet((dir_ / "nowhere").string(), 1); },
          (dir_ / "nowhere").string(), "cannot open the folder: No such file or directory", Kind::FileMissing},
@@ -362,9 +362,9 @@ TEST_F(SyntheticFiles, ErrorsNameTheFileAndTheCondition) {
         EXPECT_NE(message.find(c.file), std::string::npos) << c.what << ": the message names the file";
     }
     // The other records of a month with a corrupt one stay usable.
-    EXPECT_TRUE(std::isfinite(set.evaluate(3, 4, 12.0f, 10.0f, 10.0f, index).median));
+    EXPECT_TRUE(std::isfinite(set.evaluate(ionoplan::CharacteristicId::m3000f2, 4, 12.0f, 10.0f, 10.0f, index).median));
     // A failure stays: the next use of the month throws it again.
-    EXPECT_EQ(error_of([&] { set.map(1, 4, index); }), error_of([&] { set.map(1, 4, index); }));
+    EXPECT_EQ(error_of([&] { set.map(ionoplan::CharacteristicId::fof2, 4, index); }), error_of([&] { set.map(ionoplan::CharacteristicId::fof2, 4, index); }));
 }
 
 TEST(CharacteristicTable, CarriesEveryRule) {

@@ -178,7 +178,7 @@ TEST_F(IonmapFiles, WorldNetcdfHoldsTheLibraryValuesCoordinatesAndAttributes) {
     for (std::size_t m = 0; m < 2; ++m) {
         std::vector<float> median(axes.size()), upper(axes.size());
         std::vector<float> lower(axes.size());
-        set.map(2, m == 0 ? 3 : 9, index).evaluate_grid(axes, {median, lower, upper});
+        set.map(ionoplan::CharacteristicId::fof2_deciles, m == 0 ? 3 : 9, index).evaluate_grid(axes, {median, lower, upper});
         for (std::size_t k = 0; k < axes.size(); ++k) differing += same_bits(values[m * axes.size() + k], upper[k]) ? 0 : 1;
     }
     EXPECT_EQ(differing, 0u);
@@ -228,10 +228,10 @@ TEST_F(IonmapFiles, MufIsFof2TimesTheUnroundedFactor) {
     const ionoplan::GridAxes axes{hours, lat, lon};
     const ionoplan::SolarIndex index = ionoplan::index_from_r12(180.0f);
     std::vector<float> fof2(axes.size()), m3000(axes.size());
-    set.map(1, 7, index).evaluate_grid(axes, {fof2, {}, {}});
-    set.map(3, 7, index).evaluate_grid(axes, {m3000, {}, {}});
+    set.map(ionoplan::CharacteristicId::fof2, 7, index).evaluate_grid(axes, {fof2, {}, {}});
+    set.map(ionoplan::CharacteristicId::m3000f2, 7, index).evaluate_grid(axes, {m3000, {}, {}});
     std::vector<float> factor(axes.size());
-    set.map(3, 7, index, ionoplan::AfterSeries::Unrounded).evaluate_grid(axes, {factor, {}, {}});
+    set.map(ionoplan::CharacteristicId::m3000f2, 7, index, ionoplan::AfterSeries::Unrounded).evaluate_grid(axes, {factor, {}, {}});
     const std::vector<float> muf = nc.floats("muf3000f2");
     ASSERT_EQ(muf.size(), axes.size());
     std::size_t unrounded = 0;
@@ -262,7 +262,7 @@ TEST_F(IonmapFiles, WorldCsvRowsPerListedHour) {
         ASSERT_EQ(rows.size(), lat.size() * lon.size());
         const std::vector<float> hours = {hour};
         std::vector<float> expected(rows.size());
-        set.map(3, 1, ionoplan::index_from_r12(50.0f)).evaluate_grid({hours, lat, lon}, {expected, {}, {}});
+        set.map(ionoplan::CharacteristicId::m3000f2, 1, ionoplan::index_from_r12(50.0f)).evaluate_grid({hours, lat, lon}, {expected, {}, {}});
         for (std::size_t k = 0; k < rows.size(); ++k) {
             ASSERT_EQ(rows[k].size(), 3u);
             EXPECT_EQ(float_of(rows[k][0]), lon[k % lon.size()]);
@@ -294,7 +294,7 @@ TEST_F(IonmapFiles, VersionTwoSunspotNumbersAreConvertedAndRecorded) {
         EXPECT_EQ(nc.float_attribute("v2_ratio"), std::vector<float>{c.ratio});
         const std::vector<float> lat = nc.floats("lat"), lon = nc.floats("lon"), hours = {12.0f};
         std::vector<float> expected(lat.size() * lon.size());
-        set.map(1, 3, ionoplan::index_from_r12(r12_v1)).evaluate_grid({hours, lat, lon}, {expected, {}, {}});
+        set.map(ionoplan::CharacteristicId::fof2, 3, ionoplan::index_from_r12(r12_v1)).evaluate_grid({hours, lat, lon}, {expected, {}, {}});
         const std::vector<float> values = nc.floats("fof2");
         ASSERT_EQ(values.size(), expected.size());
         for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_TRUE(same_bits(values[k], expected[k])) << k;
@@ -358,7 +358,7 @@ TEST_F(IonmapFiles, StationTableWithTwelveIndicesInNetcdfAndCsv) {
     std::vector<float> expected(hours.size() * 12);
     for (int month = 1; month <= 12; ++month) {
         std::vector<float> column(hours.size());
-        set.map(7, month, ionoplan::index_from_r12(r12[static_cast<std::size_t>(month - 1)]))
+        set.map(ionoplan::CharacteristicId::foes, month, ionoplan::index_from_r12(r12[static_cast<std::size_t>(month - 1)]))
             .evaluate_grid({hours, lat, lon}, {column, {}, {}});
         for (std::size_t t = 0; t < hours.size(); ++t) expected[t * 12 + static_cast<std::size_t>(month - 1)] = column[t];
     }

@@ -36,6 +36,11 @@ TEST(IonmapParts, CharacteristicsAndDeciles) {
         {"11", "", "foes_upper_decile", "MHz", ionmap::Part::Median},
         {"17", "", "fof1", "MHz", ionmap::Part::Median},
         {"MUF", "", "muf3000f2", "MHz", ionmap::Part::Median},
+        // By name as well.
+        {"fof2_deciles", "lower", "fof2_lower_decile", "MHz", ionmap::Part::Lower},
+        {"m3000f2", "", "m3000f2", "1", ionmap::Part::Median},
+        {"foes_upper", "", "foes_upper_decile", "MHz", ionmap::Part::Median},
+        {"foF1", "", "fof1", "MHz", ionmap::Part::Median},
     };
     for (const Case& c : good) {
         const ionmap::Quantity q = ionmap::parse_quantity(c.text, c.decile);
@@ -45,7 +50,8 @@ TEST(IonmapParts, CharacteristicsAndDeciles) {
     }
     EXPECT_TRUE(ionmap::parse_quantity("muf", "").muf);
     const std::pair<const char*, const char*> bad[] = {{"8", ""}, {"0", ""}, {"2.5", ""}, {"x", ""}, {"", ""},
-                                                       {"1", "lower"}, {"2", "middle"}, {"muf", "upper"}};
+                                                       {"1", "lower"}, {"2", "middle"}, {"muf", "upper"},
+                                                       {"fof3", ""}, {"fof2", "lower"}};
     for (const auto& [text, decile] : bad) {
         EXPECT_THROW(ionmap::parse_quantity(text, decile), UsageError) << text << " " << decile;
     }

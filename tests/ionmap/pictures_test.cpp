@@ -160,7 +160,7 @@ TEST_F(IonmapPictures, WorldPngShowsTheBarColourOfThePacificValueAndItsCoasts) {
 
     // The value at 0 N 150 W and the scale the picture was coloured by.
     const ionoplan::CoefficientSet set(COEFF_DIR);
-    const ionoplan::MonthlyMap map = set.map(1, 3, ionoplan::index_from_r12(100.0f));
+    const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId::fof2, 3, ionoplan::index_from_r12(100.0f));
     const std::vector<float> lat = ionmap::axis_nodes(-90, 90, 2), lon = ionmap::axis_nodes(-180, 180, 2), hours = {12.0f};
     std::vector<float> values(lat.size() * lon.size());
     map.evaluate_grid({hours, lat, lon}, {values, {}, {}});

@@ -98,3 +98,32 @@ def test_grid_equals_ionpoint(real_set, synthetic_dir, characteristic, month, r1
         assert component.shape == (len(GRID_UT), len(GRID_LAT), len(GRID_LON))
         assert component.flags.c_contiguous
         assert_same_bits(component.ravel(), want[:, column], lambda k: lines[k])
+
+
+NAMES = {"fof2": 1, "fof2_deciles": 2, "m3000f2": 3, "record7": 4, "hpf2": 5, "hpf_f2": 6, "foes": 7,
+         "foes_lower": 9, "foes_upper": 11, "foe": 15, "fof1": 17}
+
+
+def test_characteristics_by_name(real_set):
+    assert {row.key: row.number for row in ionoplan.CHARACTERISTICS} == NAMES
+    for name, number in NAMES.items():
+        assert ionoplan.characteristic(name) == ionoplan.characteristic(number)
+        assert ionoplan.characteristic(name.upper()).number == number
+    # The names give the very values of the numbers, numpy integers too.
+    for name in ("fof2", "fof2_deciles", "m3000f2", "foes", "foe", "fof1"):
+        number = NAMES[name]
+        for given in (name, np.int32(number)):
+            assert np.array_equal(real_set.evaluate(given, 3, [0.0, 12.0], 40.0, 10.0, r12=80),
+                                  real_set.evaluate(number, 3, [0.0, 12.0], 40.0, 10.0, r12=80))
+            assert np.array_equal(real_set.grid(given, 3, [6.0], [0.0, 40.0], [10.0], r12=80),
+                                  real_set.grid(number, 3, [6.0], [0.0, 40.0], [10.0], r12=80))
+    assert np.array_equal(ionoplan.evaluate("foe", 6, 12.0, 0.0, 0.0, r12=10),
+                          ionoplan.evaluate(15, 6, 12.0, 0.0, 0.0, r12=10))
+    with pytest.raises(ValueError, match="characteristic 'fof3' is not given .fof2 1, fof2_deciles 2, "):
+        real_set.evaluate("fof3", 1, 12.0, 0.0, 0.0, r12=10)
+    with pytest.raises(ValueError, match="characteristic 1 is a numerical map"):
+        ionoplan.grid("fof2", 1, 12.0, 0.0, 0.0, r12=10)
+    with pytest.raises(TypeError, match="characteristic must be a number or a name"):
+        real_set.evaluate(1.0, 1, 12.0, 0.0, 0.0, r12=10)
+    with pytest.raises(ValueError, match="characteristic 100000000000000000000 is not given"):
+        ionoplan.characteristic(10 ** 20)

@@ -204,7 +204,28 @@ TEST_F(Ionpoint, MufAndCommaSeparatedFields) {
     EXPECT_EQ(out[0] + "\n", single.out);
     EXPECT_EQ(parsed_values(out[1]), direct_values({1, 1, 12.0f, 45.0f, 10.0f, 100.0f, 0.0f}));
     EXPECT_EQ(out[2], "ERROR: line 3: 6 fields, 7 expected (CHAR MONTH UT LAT LON R12 FLUX)");
-    EXPECT_TRUE(contains(run_program(IONPOINT, {"--help"}).out, "muf MUF(3000)F2, MHz, derived"));
+    EXPECT_TRUE(contains(run_program(IONPOINT, {"--help"}).out, "MUF(3000)F2, MHz, derived"));
+}
+
+// CHAR by name, on the command line and on standard input: the same output
+// as its number; a name that is not in the table is refused like any word.
+TEST_F(Ionpoint, CharacteristicsByName) {
+    const std::string dir = COEFF_DIR.string();
+    for (const auto& [name, number] : {std::pair{"fof2", "1"}, {"foF2_deciles", "2"}, {"m3000f2", "3"}, {"foe", "15"},
+                                       {"FOF1", "17"}, {"foes_upper", "11"}}) {
+        const auto by_number = run_program(IONPOINT, {"--coeff-dir", dir, number, "1", "12", "45", "10", "100", "0"});
+        const auto by_name = run_program(IONPOINT, {"--coeff-dir", dir, name, "1", "12", "45", "10", "100", "0"});
+        EXPECT_EQ(by_number.status, 0) << number << ": " << by_number.out;
+        EXPECT_EQ(by_name.status, 0) << name;
+        EXPECT_EQ(by_name.out, by_number.out) << name;
+        const auto piped = run_program(IONPOINT, {"--coeff-dir", dir, "-"}, std::string(name) + " 1 12 45 10 100 0\n");
+        EXPECT_EQ(piped.out, by_number.out) << name;
+    }
+    const auto unknown = run_program(IONPOINT, {"--coeff-dir", dir, "-"}, "fof3 1 12 45 10 100 0\n");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.out,
+              "ERROR: line 1: CHAR: 'fof3' is neither a characteristic number nor a name (fof2 fof2_deciles m3000f2 "
+              "record7 hpf2 hpf_f2 foes foes_lower foes_upper foe fof1 muf)\n");
 }
 
 // --r12-v2 reads the R12 field as a version 2 number: the value is that of

@@ -35,7 +35,7 @@ constexpr int FAILURE_STATUS = 255;
 // than left to run out of memory.
 constexpr double MAX_GRID_NODES = 30e6;
 
-constexpr const char* CHAR_HELP = "characteristic number of the table below, or muf";
+constexpr const char* CHAR_HELP = "characteristic number or name of the table below, or muf";
 
 // Every option of the program and its subcommands, one a line, for shell
 // completion and for the check that the manual page names each one.

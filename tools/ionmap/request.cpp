@@ -70,6 +70,12 @@ Quantity parse_quantity(const std::string& text, const std::string& decile) {
         number && *number == std::floor(*number) && std::fabs(*number) < 1e6
             ? ionoplan::find_characteristic(static_cast<int>(*number))
             : nullptr;
+    // Or by its name ("fof2", "m3000f2", ...).
+    if (!number) {
+        if (const std::optional<ionoplan::CharacteristicId> id = ionoplan::parse_characteristic(text)) {
+            characteristic = &ionoplan::characteristic(*id);
+        }
+    }
     if (characteristic == nullptr) {
         throw UsageError("unknown characteristic '" + text +
                          "': give one of 1 2 3 4 5 6 7 9 11 15 17, or muf (see ionmap --help)");

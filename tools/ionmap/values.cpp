@@ -7,8 +7,8 @@ namespace ionoplan::ionmap {
 
 namespace {
 
-constexpr int MEDIAN_FOF2 = 1;
-constexpr int M3000F2 = 3;
+constexpr ionoplan::CharacteristicId MEDIAN_FOF2 = ionoplan::CharacteristicId::fof2;
+constexpr ionoplan::CharacteristicId M3000F2 = ionoplan::CharacteristicId::m3000f2;
 
 }  // namespace
 
@@ -24,11 +24,11 @@ void check_maps(const ionoplan::CoefficientSet& set, const Quantity& quantity, i
         (void)set.map(M3000F2, month, index);
         return;
     }
-    (void)set.map(quantity.characteristic, month, index);
+    (void)set.map(ionoplan::CharacteristicId{quantity.characteristic}, month, index);
 }
 
 float quantity_sunspot_number(const Quantity& quantity, const ionoplan::SolarIndex& index) {
-    const int number = quantity.muf ? MEDIAN_FOF2 : quantity.characteristic;
+    const int number = quantity.muf ? ionoplan::number(MEDIAN_FOF2) : quantity.characteristic;
     return ionoplan::effective_sunspot_number(ionoplan::characteristic(number), index.r12);
 }
 
@@ -44,7 +44,7 @@ std::vector<float> grid_values(const ionoplan::CoefficientSet& set, const Quanti
         for (std::size_t k = 0; k < values.size(); ++k) values[k] = values[k] * factor[k];
         return values;
     }
-    const ionoplan::MonthlyMap map = set.map(quantity.characteristic, month, index);
+    const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId{quantity.characteristic}, month, index);
     if (quantity.part == Part::Median) {
         map.evaluate_grid(axes, {values, {}, {}});
         return values;

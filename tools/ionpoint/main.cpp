@@ -6,7 +6,7 @@
 //   ionpoint [--coeff-dir DIR] [--r12-v2 [--v2-ratio K]] -   (seven fields a line on stdin)
 // The help text and the manual page are docs/man/ionpoint.txt.
 //
-// Notation: CHAR the characteristic number; MONTH 1..12; UT universal time,
+// Notation: CHAR the characteristic, by number or name; MONTH 1..12; UT universal time,
 // hours (0..24); LAT, LON geographic latitude and longitude, degrees (north
 // and east positive); R12 the twelve-month smoothed sunspot number; FLUX the
 // 10.7 cm solar radio flux. R12 is on the version 1 scale of the maps unless

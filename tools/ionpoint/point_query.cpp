@@ -1,6 +1,6 @@
 // The point queries of ionpoint (see point_query.h).
 //
-// Notation: CHAR the characteristic number; MONTH 1..12; UT universal time,
+// Notation: CHAR the characteristic, by number or name; MONTH 1..12; UT universal time,
 // hours (0..24); LAT, LON geographic latitude and longitude, degrees (north
 // and east positive); R12 the twelve-month smoothed sunspot number; FLUX the
 // 10.7 cm solar radio flux.
@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "ionoplan/characteristic.h"
 #include "ionoplan/coefficient_set.h"
 #include "ionoplan/error.h"
 #include "ionoplan/solar_index.h"
@@ -37,7 +38,7 @@ struct BadPoint : std::runtime_error {
 
 struct Point {
     bool muf = false;  // the derived MUF(3000)F2 = foF2 x M(3000)F2 (CHAR "muf")
-    int32_t characteristic = 0;
+    ionoplan::CharacteristicId characteristic = ionoplan::CharacteristicId::fof2;
     int32_t month = 0;
     float ut = 0, lat_deg = 0, lon_deg = 0, r12 = 0, flux = 0;
 };
@@ -69,11 +70,22 @@ Point parse_point(const std::vector<std::string_view>& fields) {
     }
     Point point;
     std::string why;
-    point.muf = is_muf(fields[0]);
-    if (!point.muf && !kvd::parse_int32(fields[0], point.characteristic, why)) throw BadPoint("CHAR: " + why);
-    if (!point.muf && ionoplan::find_characteristic(point.characteristic) == nullptr) {
-        throw BadPoint("characteristic " + std::to_string(point.characteristic) +
-                       " is not available (1 2 3 4 5 6 7 9 11 15 17)");
+    // CHAR: a number of the table, its name ("fof2", "m3000f2", ...), or muf.
+    int32_t number = 0;
+    if (is_muf(fields[0])) {
+        point.muf = true;
+    } else if (kvd::parse_int32(fields[0], number, why)) {
+        if (ionoplan::find_characteristic(number) == nullptr) {
+            throw BadPoint("characteristic " + std::to_string(number) + " is not available (1 2 3 4 5 6 7 9 11 15 17)");
+        }
+        point.characteristic = ionoplan::characteristic_id(number);
+    } else if (const std::optional<ionoplan::CharacteristicId> named = ionoplan::parse_characteristic(fields[0])) {
+        point.characteristic = *named;
+    } else {
+        std::string names;
+        for (const ionoplan::Characteristic& each : ionoplan::characteristics()) names += " " + std::string(each.key);
+        throw BadPoint("CHAR: '" + shown_text(fields[0]) + "' is neither a characteristic number nor a name (" +
+                       names.substr(1) + " muf)");
     }
     if (!kvd::parse_int32(fields[1], point.month, why)) throw BadPoint("MONTH: " + why);
     if (point.month < 1 || point.month > 12) throw BadPoint("month " + std::to_string(point.month) + " is not 1..12");
@@ -116,8 +128,8 @@ std::unique_ptr<ionoplan::CoefficientSet>& point_set() {
 // (at its sunspot limit) times M(3000)F2 as its map gives it, before the
 // rounding to 0.05. The two maps of the last month and index are kept.
 float muf_value(const Point& point, const ionoplan::SolarIndex& index) {
-    constexpr int MEDIAN_FOF2 = 1;
-    constexpr int M3000F2 = 3;
+    constexpr ionoplan::CharacteristicId MEDIAN_FOF2 = ionoplan::CharacteristicId::fof2;
+    constexpr ionoplan::CharacteristicId M3000F2 = ionoplan::CharacteristicId::m3000f2;
     struct Kept {
         int month = 0;
         ionoplan::SolarIndex index{};

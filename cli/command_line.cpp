@@ -1,7 +1,7 @@
 // Command-line parsing with CLI11 (Debian libcli11-dev). CLI11's own help and
 // error formatting are not used: the help text is the program's manual text,
 // and errors follow the suite's "program: operation: condition" form.
-#include "platform/command_line.h"
+#include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
