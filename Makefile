@@ -75,10 +75,10 @@ fuzz:
 	bash tests/fuzz/run_fuzzers.sh
 
 # Reproducibility.
-#   make reproducible  builds korva, peldor and ionpoint again with g++ -O0, clang++ optimised
+#   make reproducible  builds korva, peldor, ionpoint and ionpath again with g++ -O0, clang++ optimised
 #                      and -O0, and the aarch64 cross compiler (its programs run under
 #                      qemu-user), then runs every program case, every example and a fixed set
-#                      of point queries with each of them and with the main build, and fails on
+#                      of point queries and circuits with each of them and with the main build, and fails on
 #                      any byte that differs between the builds
 .PHONY: reproducible
 REPRO_BUILD ?= build-repro
@@ -94,7 +94,7 @@ reproducible: build
 	cmake -S . -B $(REPRO_BUILD)/aarch64 $(REPRO_OPTIONS) --toolchain cmake/aarch64-linux-gnu.cmake --no-warn-unused-cli \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	for b in gcc-O0 clang clang-O0 aarch64; do \
-	  cmake --build $(REPRO_BUILD)/$$b -j $(JOBS) --target korva peldor ionpoint || exit 1; \
+	  cmake --build $(REPRO_BUILD)/$$b -j $(JOBS) --target korva peldor ionpoint ionpath || exit 1; \
 	done
 	JOBS=$(JOBS) bash tests/reproducible/compare_builds.sh $(REPRO_BUILD)/compare gcc=$(BUILD) \
 	  gcc-O0=$(REPRO_BUILD)/gcc-O0 clang=$(REPRO_BUILD)/clang clang-O0=$(REPRO_BUILD)/clang-O0 \

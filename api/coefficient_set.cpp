@@ -455,6 +455,36 @@ Value PlaceSeries::at(float ut_h) const {
     return map_value(map, sums, angles, ut_h, lat_rad_, lon_rad_);
 }
 
+// ---------------------------------------------------------------- SeriesTime
+
+static_assert(MAX_HARMONICS == 10, "SeriesTime holds the angles of every harmonic a map may have");
+
+SeriesTime::SeriesTime(float ut_h) : ut_h_(ut_h) {
+    if (!std::isfinite(ut_h)) throw Error(ErrorKind::Argument, EVALUATING, "", "UT " + number_text(ut_h) + " is not a finite number");
+    SeriesAngles angles;
+    compute_series_angles(ut_h, MAX_HARMONICS, angles);
+    for (int i = 0; i < MAX_HARMONICS; ++i) {
+        cos_angle_[i] = angles.cos_angle[i];
+        sin_angle_[i] = angles.sin_angle[i];
+    }
+}
+
+Value PlaceSeries::at(const SeriesTime& time) const {
+    const PreparedCharacteristic& map = *map_;
+    if (!is_map(map)) return at(time.ut_h_);
+    PlaceSums sums;
+    sums.mean_sum = mean_sum_;
+    sums.harmonic_count = harmonic_count_;
+    SeriesAngles angles;
+    for (int i = 0; i < harmonic_count_; ++i) {
+        sums.cos_sum[i] = cos_sum_[i];
+        sums.sin_sum[i] = sin_sum_[i];
+        angles.cos_angle[i] = time.cos_angle_[i];
+        angles.sin_angle[i] = time.sin_angle_[i];
+    }
+    return map_value(map, sums, angles, time.ut_h_, lat_rad_, lon_rad_);
+}
+
 // ---------------------------------------------------------------- CoefficientSet
 
 CoefficientSet::CoefficientSet(const std::filesystem::path& folder, unsigned threads) {

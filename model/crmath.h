@@ -17,3 +17,9 @@ float cr_acosf(float x);
 float cr_atanf(float x);
 float cr_expf(float x);
 float cr_powf(float x, float y);
+// atan2(y, x): the angle of the point (x, y), in [-pi, pi], every pair of
+// floats, with the signs of zeros and the infinities of C99 Annex F
+// (crmath.cpp, after pow).
+float cr_atan2f(float y, float x);
+// The real cube root, every float (crmath_cbrt.cpp).
+float cr_cbrtf(float x);

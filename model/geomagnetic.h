@@ -95,3 +95,9 @@ float compute_field_modip(float height_km, float lat_deg, float long_deg, FieldA
 // Out: geomagnetic_lat_deg (degrees, -90..90).
 // Shared records: reads model_constants only.
 void compute_geomagnetic_latitude(const float& lat_rad, const float& long_rad, float& geomagnetic_lat_deg);
+
+// compute_field_intensity: the total intensity sqrt(X^2 + Y^2 + Z^2) of the
+// same field model, gauss, at height_km above the place (lat_deg north,
+// long_deg east, degrees), from the components the modified dip is made of
+// (geomagnetic_intensity.cpp). Touches no shared record.
+float compute_field_intensity(float height_km, float lat_deg, float long_deg);

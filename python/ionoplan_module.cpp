@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -660,6 +661,156 @@ lon[k], ...) bit for bit. Raises as evaluate does.
 
 }  // namespace
 
+// ------------------------------------------------------------ circuits
+
+// The circuit of each element of tx_lat, tx_lon, rx_lat, rx_lon and ut
+// broadcast together (NumPy's rules), one hour each, split over threads.
+struct CircuitInputs {
+    std::vector<py::ssize_t> shape;
+    py::ssize_t size = 1;
+    std::vector<ContiguousFloatArray> arrays;  // tx_lat, tx_lon, rx_lat, rx_lon, ut, each of shape
+};
+struct CircuitOutputs {
+    float* values[7];  // bmuf, muf10, muf90, opmuf, fot, hpf, distance_km
+    std::int8_t* hops;
+    char* layer;
+};
+constexpr const char* CIRCUIT_INPUT_NAMES[5] = {"tx_lat", "tx_lon", "rx_lat", "rx_lon", "ut"};
+constexpr const char* CIRCUIT_VALUE_NAMES[7] = {"bmuf", "muf10", "muf90", "opmuf", "fot", "hpf", "distance_km"};
+
+void evaluate_circuits(const ionoplan::CircuitMonth& month, const CircuitInputs& in, bool long_path,
+                       const ionoplan::CircuitOptions& options, py::ssize_t first, py::ssize_t last,
+                       const CircuitOutputs& out, PointFailure& failure) {
+    const float* v[5];
+    for (int a = 0; a < 5; ++a) v[a] = in.arrays[static_cast<std::size_t>(a)].data();
+    for (py::ssize_t k = first; k < last; ++k) {
+        try {
+            const ionoplan::Path path({v[0][k], v[1][k]}, {v[2][k], v[3][k]}, long_path);
+            const ionoplan::Circuit circuit(month, path, options);
+            const ionoplan::CircuitHour hour = circuit.evaluate(v[4][k]);
+            const float values[7] = {hour.bmuf, hour.muf10, hour.muf90, hour.opmuf,
+                                     hour.fot,  hour.hpf,   path.distance_km()};
+            for (int q = 0; q < 7; ++q) out.values[q][k] = values[q];
+            out.hops[k] = static_cast<std::int8_t>(hour.basic().hops);
+            out.layer[k] = static_cast<char>(hour.basic().layer);
+        } catch (const ionoplan::Error& error) {
+            failure.at = k;
+            failure.message = error.condition() + index_text(in.shape, k);
+            return;
+        }
+    }
+}
+
+py::object circuit_call(const ionoplan::CoefficientSet& set, const py::object& tx_lat, const py::object& tx_lon,
+                        const py::object& rx_lat, const py::object& rx_lon, int month, const py::object& ut,
+                        const py::object& r12, const py::object& flux, bool long_path, float min_elevation,
+                        bool high_power, bool limit_dmax, const py::object& r12_v2, const py::object& v2_ratio) {
+    month_argument(month);
+    const ionoplan::SolarIndex index = index_argument(r12, flux, r12_v2, v2_ratio);
+    if (!(min_elevation >= 0.0f && min_elevation < 45.0f)) {
+        bad_argument("min_elevation " + number_text(min_elevation) + " is outside 0..45 degrees");
+    }
+    ionoplan::CircuitOptions options;
+    options.min_elevation_deg = min_elevation;
+    options.power = high_power ? ionoplan::PowerClass::Above30dBW : ionoplan::PowerClass::UpTo30dBW;
+    options.limit_dmax = limit_dmax;
+    const py::object inputs[5] = {tx_lat, tx_lon, rx_lat, rx_lon, ut};
+    FloatArray arrays[5];
+    for (int a = 0; a < 5; ++a) arrays[a] = float_array<FloatArray>(inputs[a], CIRCUIT_INPUT_NAMES[a]);
+    py::module_ numpy = py::module_::import("numpy");
+    py::sequence views = numpy.attr("broadcast_arrays")(arrays[0], arrays[1], arrays[2], arrays[3], arrays[4]);
+    CircuitInputs in;
+    for (int a = 0; a < 5; ++a) {
+        // A C-ordered copy of the broadcast view (0-d for scalars).
+        in.arrays.push_back(ContiguousFloatArray(views[static_cast<std::size_t>(a)].attr("copy")()));
+    }
+    in.shape.assign(in.arrays[0].shape(), in.arrays[0].shape() + in.arrays[0].ndim());
+    for (py::ssize_t extent : in.shape) in.size *= extent;
+
+    std::optional<ionoplan::CircuitMonth> prepared;
+    {
+        std::optional<ionoplan::Error> failure;
+        {
+            py::gil_scoped_release release;
+            try {
+                prepared.emplace(set, month, index);
+            } catch (const ionoplan::Error& error) {
+                failure.emplace(error);
+            }
+        }
+        if (failure) raise_preparation_error(*failure);
+    }
+    std::vector<py::array_t<float>> values;
+    CircuitOutputs out{};
+    for (int q = 0; q < 7; ++q) {
+        values.emplace_back(in.shape);
+        out.values[q] = values.back().mutable_data();
+    }
+    py::array_t<std::int8_t> hops(in.shape);
+    py::array layer(py::dtype("S1"), in.shape);
+    out.hops = hops.mutable_data();
+    out.layer = static_cast<char*>(layer.mutable_data());
+
+    PointFailure failure;
+    {
+        py::gil_scoped_release release;
+        const py::ssize_t wanted = std::max<py::ssize_t>(1, in.size / 64);
+        const py::ssize_t threads = std::min<py::ssize_t>(wanted, std::max(1u, set.thread_count()));
+        std::vector<PointFailure> failures(static_cast<std::size_t>(threads));
+        std::vector<std::thread> workers;
+        const py::ssize_t step = (in.size + threads - 1) / threads;
+        for (py::ssize_t t = 1; t < threads; ++t) {
+            const py::ssize_t first = std::min(in.size, t * step);
+            const py::ssize_t last = std::min(in.size, first + step);
+            workers.emplace_back([&, first, last, t] {
+                evaluate_circuits(*prepared, in, long_path, options, first, last, out,
+                                  failures[static_cast<std::size_t>(t)]);
+            });
+        }
+        evaluate_circuits(*prepared, in, long_path, options, 0, std::min(in.size, step), out, failures[0]);
+        for (std::thread& worker : workers) worker.join();
+        for (const PointFailure& each : failures) {
+            if (each.at < failure.at) failure = each;
+        }
+    }
+    if (!failure.message.empty()) bad_argument(failure.message);
+
+    // Scalars in, scalars out (NumPy's rule for 0-d results).
+    auto shaped = [&](const py::object& array) -> py::object {
+        if (in.shape.empty()) return array[py::tuple()];
+        return array;
+    };
+    py::dict result;
+    for (int q = 0; q < 7; ++q) result[CIRCUIT_VALUE_NAMES[q]] = shaped(values[static_cast<std::size_t>(q)]);
+    result["hops"] = shaped(hops);
+    result["layer"] = shaped(layer.attr("astype")("U1"));
+    return result;
+}
+
+constexpr const char* CIRCUIT_DOC = R"(circuit(tx_lat, tx_lon, rx_lat, rx_lon, month, ut, r12=None, flux=None, long_path=False, min_elevation=3.0, high_power=False, limit_dmax=True, *, r12_v2=None, v2_ratio=None)
+
+The HF circuit from each transmitter to each receiver at each hour by
+ITU-R P.533's method: tx_lat, tx_lon, rx_lat, rx_lon (degrees, north and
+east positive) and ut (hours) broadcast against each other (many
+receivers, many hours), as float32.
+
+    month: 1..12.
+    r12, flux: the solar index, settled as the report programs settle it;
+        r12_v2 (and v2_ratio) a version 2 sunspot number instead of r12, as
+        for evaluate.
+    long_path: the other way round the Earth.
+    min_elevation: the lowest elevation of a hop, degrees.
+    high_power: a transmitter EIRP above 30 dBW (the operational MUF).
+    limit_dmax: dmax limited to 4000 km in the F2 equations.
+
+Returns a dict of arrays of the broadcast shape: bmuf, muf10, muf90, opmuf,
+fot, hpf (MHz) and distance_km (float32), hops (int8) and layer ('E' or
+'F') of the mode that gives the basic MUF; the same floats as ionpath and
+the library. ValueError for a bad argument or a path without a great circle
+(closer than 1 km, within 1 km of antipodal), with the index of the
+element; FileNotFoundError or CoefficientFileError for the month's file.
+The work runs with the GIL released.)";
+
 PYBIND11_MODULE(ionoplan, m) {
     // Every docstring opens with its own call line and says the units there.
     py::options options;
@@ -725,6 +876,13 @@ class CoefficientFileError(Exception):
     m.attr("CHARACTERISTICS") = py::tuple(table);
     m.attr("FOF2_SUNSPOT_LIMIT") = ionoplan::FOF2_SUNSPOT_LIMIT;
 
+    m.def(
+        "probability", py::vectorize(ionoplan::frequency_probability), py::arg("f"), py::arg("bmuf"),
+        py::arg("muf90"), py::arg("muf10"),
+        "probability(f, bmuf, muf90, muf10)\n\nThe probability that frequency f is supported on a day of the "
+        "month, from the basic MUF and its deciles (all MHz, float32, broadcast against each other): 0.9 at "
+        "MUF90, 0.5 at the BMUF, 0.1 at MUF10; NaN where bmuf is not positive or a decile lies on the wrong "
+        "side of it.");
     m.def(
         "characteristic",
         [](const py::object& number) { return characteristic_entry(characteristic_argument(characteristic_number(number))); },
@@ -854,6 +1012,11 @@ runs with the GIL released.)")
         .def("grid", &evaluate_grid, py::arg("characteristic"), py::arg("month"), py::arg("ut"), py::arg("lat"),
              py::arg("lon"), py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(),
              py::arg("r12_v2") = py::none(), py::arg("v2_ratio") = py::none(), (GRID_CALL + GRID_DOC).c_str())
+        .def("circuit", &circuit_call, py::arg("tx_lat"), py::arg("tx_lon"), py::arg("rx_lat"), py::arg("rx_lon"),
+             py::arg("month"), py::arg("ut"), py::arg("r12") = py::none(), py::arg("flux") = py::none(),
+             py::arg("long_path") = false, py::arg("min_elevation") = 3.0f, py::arg("high_power") = false,
+             py::arg("limit_dmax") = true, py::kw_only(), py::arg("r12_v2") = py::none(),
+             py::arg("v2_ratio") = py::none(), CIRCUIT_DOC)
         .def("__repr__", [](const ionoplan::CoefficientSet& set) {
             return "ionoplan.CoefficientSet(" + py::repr(py::str(set.folder().string())).cast<std::string>() +
                    ", threads=" + std::to_string(set.thread_count()) + ")";

@@ -88,6 +88,21 @@ enum class AfterSeries { AsTable, Unrounded };
     std::shared_ptr<const detail::PreparedCharacteristic> map_;
 };
 
+// The series angles of one universal time, made once for the places of any
+// number of maps evaluated at that time (PlaceSeries::at(const SeriesTime&)).
+class SeriesTime {
+public:
+    // Throws Error when ut_h is not finite.
+    explicit SeriesTime(float ut_h);
+    float ut_h() const noexcept { return ut_h_; }
+
+private:
+    friend class PlaceSeries;
+    float ut_h_ = 0.0f;
+    float cos_angle_[10] = {};
+    float sin_angle_[10] = {};
+};
+
 // The time-independent steps of one place of a MonthlyMap.
 class PlaceSeries {
 public:
@@ -96,6 +111,8 @@ public:
     // The value at universal time ut_h (hours). Throws Error when ut_h is
     // not finite.
     Value at(float ut_h) const;
+    // The same value, at(time.ut_h()), with the angles made before.
+    Value at(const SeriesTime& time) const;
 
 private:
     friend class MonthlyMap;

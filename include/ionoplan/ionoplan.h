@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ionoplan/characteristic.h"
+#include "ionoplan/circuit.h"
 #include "ionoplan/coefficient_set.h"
 #include "ionoplan/error.h"
 #include "ionoplan/field.h"

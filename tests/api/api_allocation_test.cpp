@@ -40,4 +40,23 @@ TEST_F(Allocation, EvaluationAllocatesNothing) {
     }
 }
 
+// A circuit on maps prepared before: the path, the circuit, an hour and a
+// day (short, by control points, and the long-path method) allocate nothing.
+TEST_F(Allocation, CircuitEvaluationAllocatesNothing) {
+    write(1, kvd_test::pattern_file().bytes());
+    const ionoplan::CoefficientSet set(dir_, 1);
+    const ionoplan::CircuitMonth month(set, 1, ionoplan::index_from_r12(90.0f));
+    ionoplan::CircuitHour hours[24];
+    const uint64_t before = allocation_count.load();
+    float sum = 0.0f;
+    for (bool long_path : {false, true}) {
+        const ionoplan::Path path({51.5f, -0.1f}, {40.7f, -74.0f}, long_path);
+        const ionoplan::Circuit circuit(month, path);
+        sum += circuit.evaluate(13.5f).bmuf;
+        circuit.evaluate_day(hours);
+        sum += hours[7].opmuf;
+    }
+    EXPECT_EQ(allocation_count.load() - before, 0u) << sum;
+}
+
 }  // namespace

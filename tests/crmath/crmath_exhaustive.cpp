@@ -2,6 +2,7 @@
 // in parallel threads. Not run by ctest; build target crmath_exhaustive, then
 //   crmath_exhaustive sin                  every float (2^32 patterns; NaNs too)
 //   crmath_exhaustive asin 0 0x3f800000    +0 .. 1 (bit patterns, inclusive)
+//   crmath_exhaustive cbrt                 every float (glibc cbrt for the two tiers)
 //   crmath_exhaustive pow1.2 0 0x3f800000  x^1.2 for x in +0 .. 1
 //   crmath_exhaustive powrandom 0 999999999  10^9 pseudo-random pairs (the
 //       index hashed): x in (0, 1], y the model's exponent ranges or any
@@ -94,6 +95,8 @@ double library_double(const Job& job, double x, double y) {
         case CrFunction::Atan: return std::atan(x);
         case CrFunction::Exp: return std::exp(x);
         case CrFunction::Pow: return std::pow(x, y);
+        case CrFunction::Atan2: return std::atan2(x, y);
+        case CrFunction::Cbrt: return std::cbrt(x);
     }
     return 0.0;
 }
@@ -119,7 +122,7 @@ bool certain_rounding(double d, float& nearest) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s sin|cos|tan|asin|acos|atan|exp|powY [first last] [threads]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s sin|cos|tan|asin|acos|atan|exp|cbrt|powY [first last] [threads]\n", argv[0]);
         return 2;
     }
     const std::string name = argv[1];
@@ -131,6 +134,7 @@ int main(int argc, char** argv) {
     else if (name == "acos") job.function = CrFunction::Acos;
     else if (name == "atan") job.function = CrFunction::Atan;
     else if (name == "exp") job.function = CrFunction::Exp;
+    else if (name == "cbrt") job.function = CrFunction::Cbrt;
     else if (name == "powrandom") {
         job.function = CrFunction::Pow;
         job.random = true;

@@ -5,7 +5,9 @@
 // the floats nearest multiples of pi/2, the angles the model's series and
 // solar geometry form, asin/acos at and next to +-1, pow with integer and
 // half-integer exponents and the model's bases and exponents, exp overflow
-// and underflow, NaN and infinities.
+// and underflow, NaN and infinities; atan2 over pairs (every sign and
+// special, ratios from subnormal to overflowing results, the path geometry's
+// arguments), cbrt at exact cubes and next to cubes of midpoints.
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -43,7 +45,7 @@ public:
         if (!ok && ++mismatches_ <= 10) {
             std::ostringstream text;
             text << std::hexfloat << cr_function_name(f_) << "(" << x;
-            if (f_ == CrFunction::Pow) text << ", " << y;
+            if (f_ == CrFunction::Pow || f_ == CrFunction::Atan2) text << ", " << y;
             text << ") = " << got << ", correctly rounded " << want;
             ADD_FAILURE() << text.str();
         }
@@ -280,6 +282,74 @@ TEST(CrMathMpfr, Pow) {
                                 : float_of(static_cast<uint32_t>(rng()));
         check((i & 2) ? x : -x, y);
     }
+}
+
+TEST(CrMathMpfr, Atan2) {
+    Checker check(CrFunction::Atan2);
+    const float specials[] = {0.0f, -0.0f, INF, -INF, NAN_F, 1.0f, -1.0f, 0x1p-149f, -0x1p-149f, 0x1p-126f,
+                              3.4e38f, -3.4e38f, 0.5f, -2.0f, 1e-30f, -1e30f};
+    for (float y : specials) {
+        for (float x : specials) check(y, x);
+    }
+    std::mt19937_64 rng(1979);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> angle(-3.1415927f, 3.1415927f);
+    for (int i = 0; i < RANDOM_COUNT; ++i) {
+        switch (i % 4) {
+            case 0:  // any two floats
+                check(float_of(static_cast<uint32_t>(rng())), float_of(static_cast<uint32_t>(rng())));
+                break;
+            case 1:  // the unit-sphere arguments of the path geometry: (z, sqrt(x^2 + y^2)) and (y, x)
+            {
+                const float lat = angle(rng) * 0.5f;
+                const float lon = angle(rng);
+                check(cr_sinf(lat), cr_cosf(lat));
+                check(cr_cosf(lat) * cr_sinf(lon), cr_cosf(lat) * cr_cosf(lon));
+                break;
+            }
+            case 2:  // plain values of similar size
+                check(unit(rng), unit(rng));
+                break;
+            default:  // ratios from 2^-60 to 2^60 (results near 0, pi/2 and pi)
+            {
+                const float scale = std::ldexp(1.0f, static_cast<int>(rng() % 121) - 60);
+                check(unit(rng) * scale, unit(rng));
+                break;
+            }
+        }
+    }
+    // Ratios next to the arctangent table's points i/64 and their reciprocals.
+    for (int i = 1; i <= 64; ++i) {
+        for (int d = -3; d <= 3; ++d) {
+            const float c = float_of(bits_of(static_cast<float>(i) / 64.0f) + d);
+            check(c, 1.0f);
+            check(1.0f, c);
+            check(-c, -1.0f);
+            check(c * 3.0f, 3.0f);
+        }
+    }
+    // Results in and below the subnormal range.
+    for (int e = -149; e <= -100; ++e) {
+        for (float x : {1.0f, 2.0f, 0.75f, -1.0f}) check(std::ldexp(1.3f, e), x * 0x1p20f);
+    }
+}
+
+TEST(CrMathMpfr, Cbrt) {
+    std::vector<float> extra;
+    for (int n = 1; n <= 256; ++n) {  // exact cubes (n^3 < 2^24) and their neighbours, at several scales
+        const float cube = static_cast<float>(n * n * n);
+        for (float scale : {1.0f, 0x1p-30f, 0x1p60f, 0x1p-141f}) {
+            for (int d = -2; d <= 2; ++d) extra.push_back(float_of(bits_of(cube * scale) + d));
+        }
+    }
+    // Floats next to the cube of a midpoint of two floats (where the exact test decides).
+    std::mt19937_64 rng(1811);
+    for (int i = 0; i < 200000; ++i) {
+        const double mid = (static_cast<double>(0x800000u + rng() % 0x800000u) + 0.5) * 0x1p-23;  // in [1, 2)
+        const float near = static_cast<float>(mid * mid * mid * std::ldexp(1.0, 3 * static_cast<int>(rng() % 40) - 60));
+        for (int d = -1; d <= 1; ++d) extra.push_back(float_of(bits_of(near) + d));
+    }
+    check_one_argument(CrFunction::Cbrt, extra, -1e6f, 1e6f, true);
 }
 
 }  // namespace

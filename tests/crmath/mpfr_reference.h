@@ -10,7 +10,8 @@
 
 #include "model/crmath.h"
 
-enum class CrFunction { Sin, Cos, Tan, Asin, Acos, Atan, Exp, Pow };
+// Atan2 takes (y, x) in that order, as cr_atan2f does.
+enum class CrFunction { Sin, Cos, Tan, Asin, Acos, Atan, Exp, Pow, Atan2, Cbrt };
 
 inline const char* cr_function_name(CrFunction f) {
     switch (f) {
@@ -22,6 +23,8 @@ inline const char* cr_function_name(CrFunction f) {
         case CrFunction::Atan: return "atan";
         case CrFunction::Exp: return "exp";
         case CrFunction::Pow: return "pow";
+        case CrFunction::Atan2: return "atan2";
+        case CrFunction::Cbrt: return "cbrt";
     }
     return "?";
 }
@@ -37,6 +40,8 @@ inline float cr_evaluate(CrFunction f, float x, float y = 0.0f) {
         case CrFunction::Atan: return cr_atanf(x);
         case CrFunction::Exp: return cr_expf(x);
         case CrFunction::Pow: return cr_powf(x, y);
+        case CrFunction::Atan2: return cr_atan2f(x, y);
+        case CrFunction::Cbrt: return cr_cbrtf(x);
     }
     return 0.0f;
 }
@@ -88,6 +93,8 @@ public:
             case CrFunction::Atan: t = mpfr_atan(r_, x_, MPFR_RNDN); break;
             case CrFunction::Exp: t = mpfr_exp(r_, x_, MPFR_RNDN); break;
             case CrFunction::Pow: t = mpfr_pow(r_, x_, y_, MPFR_RNDN); break;
+            case CrFunction::Atan2: t = mpfr_atan2(r_, x_, y_, MPFR_RNDN); break;
+            case CrFunction::Cbrt: t = mpfr_cbrt(r_, x_, MPFR_RNDN); break;
         }
         t = mpfr_check_range(r_, t, MPFR_RNDN);
         mpfr_subnormalize(r_, t, MPFR_RNDN);

@@ -13,7 +13,10 @@
 #     and once with a disk file as report;
 #   - POINTS point queries (20,000 by default) through "ionpoint -": random
 #     characteristic, month, time, place and solar index from a fixed seed
-#     (SEED, 1994 by default), so every run asks the same questions.
+#     (SEED, 1994 by default), so every run asks the same questions;
+#   - PATHS circuits (200 by default) through ionpath: random transmitter,
+#     receiver, month, R12 or flux and short or long path from the same
+#     generator, each with --detail, --csv and --json.
 # Compared for each run: the exit status, the console bytes, standard error,
 # the printer bytes and every file left in the working directory. Whether a
 # run matches the case's expected files is what ctest checks; here the builds
@@ -22,7 +25,7 @@
 # The first build is the reference. Its test fixtures write the monthly
 # coefficient files from the public data sets (kvdtool, exactly as the tests
 # do) and the synthetic sets of the program cases; every build reads those same
-# files. The other builds need only korva, peldor and ionpoint. A build whose
+# files. The other builds need only korva, peldor, ionpoint and ionpath. A build whose
 # CMakeCache.txt holds a CMAKE_CROSSCOMPILING_EMULATOR (the aarch64 cross
 # build: qemu-user) runs its programs through that command.
 #
@@ -48,6 +51,7 @@ shift
 mkdir -p "$out" || fatal "creating the output folder $out: cannot create it"
 out=$(cd "$out" && pwd)
 points=${POINTS:-20000}
+paths=${PATHS:-200}
 seed=${SEED:-1994}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 run_date=762868800 # 5 March 1994, 12:00 UTC, as run_case.sh sets it
@@ -64,14 +68,14 @@ for spec in "$@"; do
 done
 reference=${names[0]}
 
-# One folder of launchers per build: bin/NAME/{korva,peldor,ionpoint}, each
+# One folder of launchers per build: bin/NAME/{korva,peldor,ionpoint,ionpath}, each
 # starting the build's program, through its emulator when it has one.
 for name in "${names[@]}"; do
   dir=${build_dir[$name]}
   emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$dir/CMakeCache.txt" 2>/dev/null)
   bin="$out/bin/$name"
   mkdir -p "$bin"
-  for program in korva/korva peldor/peldor tools/ionpoint/ionpoint; do
+  for program in korva/korva peldor/peldor tools/ionpoint/ionpoint tools/ionpath/ionpath; do
     [ -x "$dir/$program" ] || fatal "build $name: $dir/$program is missing (not built)"
     launcher="$bin/$(basename "$program")"
     {
@@ -165,6 +169,29 @@ for ((k = 0; k < points; k++)); do
   echo "$line" >>"$queries"
 done
 
+# The circuits: FROM TO MONTH INDEX-OPTION VALUE [--long-path], positions in
+# hundredths of a degree (whole degrees for a quarter of them).
+circuits="$out/paths.txt"
+: >"$circuits"
+for ((k = 0; k < paths; k++)); do
+  line=""
+  next_random 4; whole=$((random == 0))
+  for end in from to; do
+    next_random 17001; lat=$((random - 8500))
+    next_random 36001; lon=$((random - 18000))
+    if [ "$whole" -eq 1 ]; then lat=$((lat / 100 * 100)) lon=$((lon / 100 * 100)); fi
+    hundredths "$lat"; position=$text
+    hundredths "$lon"; line+="$position,$text "
+  done
+  next_random 12; line+="--month $((random + 1))"
+  next_random 4
+  if [ "$random" -eq 0 ]; then next_random 20001; hundredths $((6500 + random)); line+=" --flux $text"
+  else next_random 2001; line+=" --r12 $((random / 10))"
+  fi
+  next_random 5; [ "$random" -eq 0 ] && line+=" --long-path"
+  echo "$line" >>"$circuits"
+done
+
 # Runs every input with one build into runs/NAME/GROUP/<case>.
 run_build() {
   local name=$1 group program case_dir case_coeff work
@@ -178,6 +205,15 @@ run_build() {
   (cd "$work" && SOURCE_DATE_EPOCH=$run_date "$bin/ionpoint" --coeff-dir "$coeff_dir" - \
     <"$queries" >.console 2>.stderr)
   echo $? >"$work/.status"
+  local k=0 words
+  while read -r -a words; do
+    work="$out/runs/$name/ionpath/path-$k"
+    mkdir -p "$work"
+    (cd "$work" && "$bin/ionpath" --coeff-dir "$coeff_dir" "${words[@]}" --detail --csv run.csv --json run.json \
+      >.console 2>.stderr)
+    echo $? >"$work/.status"
+    k=$((k + 1))
+  done <"$circuits"
 }
 
 for name in "${names[@]}"; do
@@ -232,6 +268,7 @@ report_difference() { # report_difference INPUT FILE NAME REFERENCE_FILE OTHER_F
   fi
   echo "DIFFERENCE $input, $(describe_file "$file"): $reference and $name differ first at line $first (differing lines: $count)"
   [ "$input" = "ionpoint points" ] && [ "$file" = .console ] && echo "    query:       $(sed -n "${first}p" "$queries")"
+  case $input in ionpath/path-*) echo "    circuit:     $(sed -n "$((${input#ionpath/path-} + 1))p" "$circuits")" ;; esac
   printf '    %-12s %s\n' "$reference:" "$(show_line "$ref_file" "$first")" "$name:" "$(show_line "$other_file" "$first")"
 }
 
@@ -241,6 +278,7 @@ report_difference() { # report_difference INPUT FILE NAME REFERENCE_FILE OTHER_F
 inputs=()
 while read -r group program case_dir case_coeff; do inputs+=("$group/$(basename "$case_dir")"); done <"$runs"
 inputs+=(ionpoint/points)
+for ((k = 0; k < paths; k++)); do inputs+=("ionpath/path-$k"); done
 for name in "${names[@]}"; do
   for input in "${inputs[@]}"; do
     if [ ! -f "$out/runs/$name/$input/.status" ]; then
