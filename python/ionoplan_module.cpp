@@ -222,32 +222,6 @@ ionoplan::SolarIndex index_argument(const py::object& r12, const py::object& flu
     return index;
 }
 
-// The solar index of an evaluation: exactly one of r12 and flux, and a
-// sunspot number of 0 or more (a FLUX below 63.75 would give a negative
-// R12). Without this a forgotten index would silently compute at R12 = 0.
-ionoplan::SolarIndex index_argument(const py::object& r12, const py::object& flux) {
-    if (r12.is_none() == flux.is_none()) {
-        bad_argument(r12.is_none() ? "give the solar index: r12=R12 or flux=FLUX"
-                                   : "give one solar index, r12 or flux, not both");
-    }
-    ionoplan::SolarIndex index{};
-    try {
-        index = r12.is_none() ? ionoplan::index_from_flux(index_value(flux, "FLUX"))
-                              : ionoplan::index_from_r12(index_value(r12, "R12"));
-    } catch (const ionoplan::Error& error) {
-        bad_argument(error.condition());
-    }
-    const bool below_zero = index.given == ionoplan::IndexKind::R12 ? index.r12 < 0.0f
-                                                                     : index.flux < ionoplan::flux_from_r12(0.0f);
-    if (below_zero) {
-        bad_argument(index.given == ionoplan::IndexKind::R12
-                         ? "R12 " + number_text(index.r12) + " is negative"
-                         : "FLUX " + number_text(index.flux) + " gives R12 " + number_text(index.r12) +
-                               ", below 0 (FLUX 63.75 or more)");
-    }
-    return index;
-}
-
 using FloatArray = py::array_t<float, py::array::forcecast>;
 using ContiguousFloatArray = py::array_t<float, py::array::forcecast | py::array::c_style>;
 
@@ -795,9 +769,9 @@ east positive) and ut (hours) broadcast against each other (many
 receivers, many hours), as float32.
 
     month: 1..12.
-    r12, flux: the solar index, settled as the report programs settle it;
-        r12_v2 (and v2_ratio) a version 2 sunspot number instead of r12, as
-        for evaluate.
+    r12, flux: the solar index, exactly one of r12, r12_v2 and flux, as
+        for evaluate; r12_v2 (and v2_ratio) a version 2 sunspot number
+        instead of r12.
     long_path: the other way round the Earth.
     min_elevation: the lowest elevation of a hop, degrees.
     high_power: a transmitter EIRP above 30 dBW (the operational MUF).

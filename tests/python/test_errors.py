@@ -140,3 +140,10 @@ def test_table_lookups():
         ionoplan.characteristic(10)
     with pytest.raises(ValueError, match="month 13"):
         ionoplan.CoefficientSet("").month_file(13)
+
+
+@pytest.mark.parametrize("index, message", [
+    (dict(), "give the solar index"), (dict(r12=100, flux=150), "not two"), (dict(flux=50), "below 0")])
+def test_a_circuit_takes_exactly_one_solar_index(real_set, index, message):
+    with pytest.raises(ValueError, match=message):
+        real_set.circuit(51.5, -0.1, 40.7, -74.0, 3, 12.0, **index)
