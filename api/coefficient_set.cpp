@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "api/sha256.h"
 #include "api/worker_pool.h"
 #include "ionoplan/error.h"
 #include "model/coefficient_file.h"
@@ -52,6 +53,7 @@ struct MonthData {
     LoadFailure file_failure;
     ErrorKind file_failure_kind = ErrorKind::FileUnreadable;
     int file_errno = 0;  // of the failed open or read
+    std::string sha256;  // of the bytes read, the very ones the maps came from
     MonthRecord records[MAP_RECORD_COUNT];
 };
 
@@ -130,20 +132,24 @@ bool read_whole_file(const std::string& path, std::vector<unsigned char>& bytes,
     };
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // O_NONBLOCK: a FIFO in the folder is refused below, not waited on.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int error = errno;
         return fail(std::string("cannot open the file: ") + std::strerror(error),
                     error == ENOENT ? ErrorKind::FileMissing : ErrorKind::FileUnreadable, error);
     }
+    // A regular file (after following links) of at most the largest
+    // coefficient file's size; never read past that bound.
     struct stat status{};
-    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    const std::string refusal = ::fstat(fd, &status) == 0 ? coefficient_file_refusal(status) : std::strerror(errno);
+    if (!refusal.empty()) {
         ::close(fd);
-        return fail("cannot open the file: it is a directory", ErrorKind::FileUnreadable, EISDIR);
+        return fail(refusal, ErrorKind::FileUnreadable, S_ISDIR(status.st_mode) ? EISDIR : 0);
     }
     unsigned char buffer[65536];
-    for (;;) {
+    while (bytes.size() <= MAX_COEFFICIENT_FILE_BYTES) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
@@ -156,6 +162,11 @@ bool read_whole_file(const std::string& path, std::vector<unsigned char>& bytes,
         bytes.insert(bytes.end(), buffer, buffer + got);
     }
     ::close(fd);
+    if (bytes.size() > MAX_COEFFICIENT_FILE_BYTES) {  // it grew while it was read
+        return fail("the file holds more than the " + std::to_string(MAX_COEFFICIENT_FILE_BYTES) +
+                        " bytes of the largest coefficient file",
+                    ErrorKind::FileUnreadable, 0);
+    }
     return true;
 }
 
@@ -170,6 +181,9 @@ const MonthData& month_data(SetState& state, int month) {
     std::vector<unsigned char> bytes;
     data.file_usable = read_whole_file(path, bytes, data.file_failure, data.file_failure_kind, data.file_errno);
     if (data.file_usable) {
+        detail::Sha256 sha;
+        sha.update(bytes.data(), bytes.size());
+        data.sha256 = sha.finish_hex();
         for (int32_t record = 1; record <= MAP_RECORD_COUNT; ++record) {
             detail::MonthRecord& slot = data.records[record - 1];
             auto map = std::make_unique<LoadedMap>();
@@ -488,6 +502,10 @@ Value PlaceSeries::at(const SeriesTime& time) const {
 // ---------------------------------------------------------------- CoefficientSet
 
 CoefficientSet::CoefficientSet(const std::filesystem::path& folder, unsigned threads) {
+    if (threads > MAX_THREADS) {
+        throw Error(ErrorKind::Argument, "making a coefficient set", folder.string(),
+                    "threads must be 0..1024 (0: every core), not " + std::to_string(threads));
+    }
     // A folder that is not there (or is a file) is said at once rather than
     // at the first month used; the empty path is the current directory.
     if (!folder.empty()) {
@@ -503,7 +521,7 @@ CoefficientSet::CoefficientSet(const std::filesystem::path& folder, unsigned thr
                         "cannot open the folder: it is not a directory", ENOTDIR);
         }
     }
-    if (threads == 0) threads = std::thread::hardware_concurrency();
+    if (threads == 0) threads = detail::usable_cpu_count();
     if (threads == 0) threads = 1;
     state_ = std::make_shared<SetState>(folder, threads);
 }
@@ -520,6 +538,14 @@ std::filesystem::path CoefficientSet::month_file(int month) const {
 }
 
 unsigned CoefficientSet::thread_count() const noexcept { return state_->pool.thread_count(); }
+unsigned CoefficientSet::threads_asked() const noexcept { return state_->pool.threads_asked(); }
+
+std::string CoefficientSet::month_file_sha256(int month) const {
+    require_month(*state_, month, "reading coefficient file");
+    const MonthData& data = month_data(*state_, month);
+    if (!data.file_usable) throw_file_failure(data);
+    return data.sha256;
+}
 
 void CoefficientSet::load_month(int month) const {
     require_month(*state_, month, "loading a month");

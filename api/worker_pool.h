@@ -12,18 +12,25 @@
 
 namespace ionoplan::detail {
 
+// The CPUs this process may run on (its affinity mask, so `taskset` and
+// cgroup cpusets count), at least 1; where the system cannot say, the
+// machine's hardware threads.
+unsigned usable_cpu_count() noexcept;
+
 class WorkerPool {
 public:
     using JobFunction = void (*)(void* context) noexcept;
 
     // threads: the threads that run a job, the calling thread included (at
-    // least 1); threads - 1 workers are started.
+    // least 1); threads - 1 workers are started, or as many as can be (a
+    // thread that cannot be created ends the starting, without a failure).
     explicit WorkerPool(unsigned threads);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     unsigned thread_count() const noexcept { return static_cast<unsigned>(workers_.size()) + 1; }
+    unsigned threads_asked() const noexcept { return threads_asked_; }
 
     // Runs job(context) on every worker and on the calling thread, and
     // returns when all of them have returned. One job at a time: a second
@@ -33,6 +40,7 @@ public:
 private:
     void work_loop();
 
+    unsigned threads_asked_;
     std::vector<std::thread> workers_;
     std::mutex run_mutex_;  // one job at a time
     std::mutex mutex_;      // the fields below

@@ -3,7 +3,8 @@
 //     (MonthlyMap::evaluate) and the same without the field step (the
 //     modified dip given: geographic functions, sums, series);
 //   - each further UT value of a place already computed, series plus
-//     deciles (PlaceSeries::at, characteristic 2);
+//     deciles (characteristic 2), as a grid makes it and through
+//     PlaceSeries::at;
 //   - a 1-degree world grid (181 x 360) x 24 hours x 12 months of foF2
 //     (18.8 million values) through CoefficientSet::evaluate_grid on 1, 2,
 //     4, 8 threads and on every core, with the peak memory of the process.
@@ -27,6 +28,7 @@
 #include "bench/synthetic_coefficients.h"
 #include "ionoplan/ionoplan.h"
 #include "model/coefficient_file.h"
+#include "model/deciles.h"
 #include "model/map_core.h"
 #include "model/records.h"
 
@@ -124,9 +126,54 @@ void BM_Fof2PointWithoutField(benchmark::State& state) {
 }
 BENCHMARK(BM_Fof2PointWithoutField);
 
-// Each further UT value of a place already computed: series and deciles
-// (characteristic 2), the times of a day in quarter hours.
+// Each further UT value of a place already computed, as a grid makes it:
+// the series and the deciles (characteristic 2) from the place's sums, the
+// cosines and sines of each time made once beforehand (a grid makes them
+// once per time for a whole block of places). The times of a day in quarter
+// hours.
 void BM_FurtherUtOfAPlace(benchmark::State& state) {
+    PreparedMap& map = *new PreparedMap;
+    {
+        LoadedMap& loaded = *new LoadedMap;
+        LoadFailure failure;
+        const std::string path = (folder().dir / "DISKBJAN.KVD").string();
+        read_map_record_file(path.c_str(), 4, loaded.coefficients, loaded.header, loaded.fourier_term_count,
+                             loaded.geo_function_count, failure);
+        prepare_map(loaded.coefficients, loaded.header, loaded.fourier_term_count, loaded.geo_function_count,
+                    *find_characteristic(2), 80.0f, map);
+        delete &loaded;
+    }
+    const float deg = model_constants.DEG_TO_RAD;
+    const float lat_rad = 51.5f * deg;
+    const float lon_rad = -0.1f * deg;
+    PlaceSums sums;
+    compute_place(map, lat_rad, lon_rad, sums);
+    constexpr int QUARTERS = 96;
+    static SeriesAngles angles[QUARTERS];
+    for (int q = 0; q < QUARTERS; ++q) compute_series_angles(0.25f * static_cast<float>(q), sums.harmonic_count, angles[q]);
+    int quarter = 0;
+    const uint64_t before = allocation_count.load();
+    for (auto _ : state) {
+        const float ut = 0.25f * static_cast<float>(quarter);
+        const float median = evaluate_series(sums, angles[quarter]);
+        float upper_ratio = 0.0f;
+        float lower_ratio = 0.0f;
+        look_up_fof2_decile_ratios_at(lat_rad, lon_rad, 1, ut, 80.0f, upper_ratio, lower_ratio);
+        float lower = 0.0f;
+        float upper = 0.0f;
+        fof2_decile_values(median, upper_ratio, lower_ratio, lower, upper);
+        benchmark::DoNotOptimize(lower);
+        benchmark::DoNotOptimize(upper);
+        if (++quarter == QUARTERS) quarter = 0;
+    }
+    report_allocations(state, before);
+    delete &map;
+}
+BENCHMARK(BM_FurtherUtOfAPlace);
+
+// The same through PlaceSeries::at, which makes the cosines and sines of its
+// time on every call.
+void BM_PlaceSeriesAt(benchmark::State& state) {
     const ionoplan::CoefficientSet set(folder().dir, 1);
     const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId::fof2_deciles, 1, INDEX);
     const ionoplan::PlaceSeries place = map.place(51.5f, -0.1f);
@@ -139,7 +186,7 @@ void BM_FurtherUtOfAPlace(benchmark::State& state) {
     }
     report_allocations(state, before);
 }
-BENCHMARK(BM_FurtherUtOfAPlace);
+BENCHMARK(BM_PlaceSeriesAt);
 
 // On a grid: one block of 256 places (one latitude), characteristic 2 with
 // its deciles, state.range(0) times. The cost of each further UT value of a

@@ -2,7 +2,8 @@
 // library's float functions (sinf, cosf, ...), ns per call. Each iteration
 // evaluates one argument of a fixed table of 4096 arguments in the range the
 // model gives the function (sin/cos also on huge arguments, where the
-// Payne-Hanek reduction runs).
+// Payne-Hanek reduction runs); pow also through cr_powf_unit_base, and the
+// latency of the field step's chain atan, atan, sin.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -96,15 +97,35 @@ void BM_libm_sincosf(benchmark::State& state) {
         i = (i + 1) & (COUNT - 1);
     }
 }
-template <bool CR>
-void pow_bench(benchmark::State& state) {
+float libm_pow(float x, float y) { return powf(x, y); }
+void pow_bench(benchmark::State& state, float (*f)(float, float)) {
     const std::vector<float>& x = bases();
     const std::vector<float>& y = powers();
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CR ? cr_powf(x[i], y[i]) : powf(x[i], y[i]));
+        benchmark::DoNotOptimize(f(x[i], y[i]));
         i = (i + 1) & (COUNT - 1);
     }
+}
+
+// The field step's dependent chain, latency rather than throughput: the dip
+// atan(Z/H), the modified dip atan(dip/sqrt(s)), then its sine, each call
+// waiting for the one before (the next ratio is made to depend on the
+// sine). Ratios and s as the field gives them: Z/H any of -20..20, s the
+// sine of a colatitude in 0.05..1.
+void BM_dip_chain(benchmark::State& state) {
+    const std::vector<float>& r = ratios();
+    std::vector<float> s = uniform(0.05f, 1.0f, 9);
+    float carry = 0.0f;
+    size_t i = 0;
+    for (auto _ : state) {
+        const float dip = cr_atanf(r[i] + carry);
+        const float modip = cr_atanf(dip / std::sqrt(s[i]));
+        const float sine = cr_sinf(modip);
+        carry = sine * 0.0f;  // 0, but only once the sine is known
+        i = (i + 1) & (COUNT - 1);
+    }
+    benchmark::DoNotOptimize(carry);
 }
 
 }  // namespace
@@ -127,9 +148,11 @@ int main(int argc, char** argv) {
     };
     for (const Entry& e : entries) benchmark::RegisterBenchmark(e.name, one, e.f, e.args);
     benchmark::RegisterBenchmark("cr_sincosf", BM_cr_sincosf);
+    benchmark::RegisterBenchmark("dip_chain_latency", BM_dip_chain);
     benchmark::RegisterBenchmark("libm_sincosf", BM_libm_sincosf);
-    benchmark::RegisterBenchmark("cr_powf", pow_bench<true>);
-    benchmark::RegisterBenchmark("libm_powf", pow_bench<false>);
+    benchmark::RegisterBenchmark("cr_powf", pow_bench, cr_powf);
+    benchmark::RegisterBenchmark("cr_powf_unit_base", pow_bench, cr_powf_unit_base);
+    benchmark::RegisterBenchmark("libm_powf", pow_bench, libm_pow);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,13 +1,16 @@
 // The largest world-map request: a 37 x 13 grid, 24 hours (0..23), foF2 with
 // deciles (characteristic 2: three pages per hour), through the driver
 // (prepare_characteristic, run_hour_loop) and the report writer into a disk
-// file. The coefficient file is synthetic (written to a temporary directory);
+// file, each iteration a whole report: the file replaced, written and
+// closed. The coefficient file is synthetic (written to a temporary directory);
 // set KORVA_BENCH_COEFF_DIR to a directory of built files to use those.
+//
+// BM_NumberWriter times one F6.1 field of the number writer alone.
 //
 // Counters: allocations made inside the hour loop of every timed request
 // (must be 0; the benchmark reports an error otherwise), those of the first
 // request of the run (where the output channel's buffer grows to its fixed
-// capacity once), report bytes per request, peak resident memory of the
+// capacity once), report bytes, peak resident memory of the
 // process (kB), grid points per second.
 #include <benchmark/benchmark.h>
 
@@ -34,6 +37,7 @@
 #include "model/records.h"
 #include "platform/channels.h"
 #include "recordio/devices.h"
+#include "recordio/fields.h"
 #include "recordio/map_request.h"
 
 #include "bench/allocation_counter.h"
@@ -105,38 +109,42 @@ void BM_LargestRequest(benchmark::State& state) {
     settle_solar_index(spec);
     const MapRequest request{2, 0};
 
-    // One report for the whole run, as in korva: the run header, then the
-    // requests one after the other.
+    // Each iteration is one run's report as korva makes it: the file
+    // created or replaced (truncated), the run header, the request, and the
+    // close, so that every iteration pays what a run pays for its file.
+    RequestFlags flags;
     std::string error;
-    auto channel = open_file_channel(report_path, false, error);
-    if (!channel) {
+    uint64_t first_request_allocations = 0;
+    uint64_t loop_allocations = 0;
+    uint64_t report_bytes = 0;
+    auto one_run = [&](uint64_t& allocations) {
+        auto channel = open_file_channel(report_path, false, error);
+        if (!channel) return false;
+        RecordDevice report(DeviceKind::DiskFile, std::move(channel), "BENCH.TXT");
+        write_run_header(report, RunDate{5, 3, 94});
+        prepare_characteristic(request, spec, flags);
+        const uint64_t before = allocation_count.load();
+        run_hour_loop(report, grid, spec, flags, maps);
+        allocations += allocation_count.load() - before;
+        report.finish();
+        return true;
+    };
+    // The first run apart: its first hour is where the output channel's
+    // buffer grows to its fixed capacity.
+    if (!one_run(first_request_allocations)) {
         state.SkipWithError(("cannot open " + report_path + ": " + error).c_str());
         return;
     }
-    RecordDevice report(DeviceKind::DiskFile, std::move(channel), "BENCH.TXT");
-    write_run_header(report, RunDate{5, 3, 94});
-
-    // The first request of a run: its first hour is where the output
-    // channel's buffer grows to its fixed capacity (counted apart).
-    RequestFlags flags;
-    prepare_characteristic(request, spec, flags);
-    uint64_t before = allocation_count.load();
-    run_hour_loop(report, grid, spec, flags, maps);
-    const uint64_t first_request_allocations = allocation_count.load() - before;
-
-    uint64_t loop_allocations = 0;
+    report_bytes = std::filesystem::file_size(report_path);
     for (auto _ : state) {
-        prepare_characteristic(request, spec, flags);
-        before = allocation_count.load();
-        run_hour_loop(report, grid, spec, flags, maps);
-        loop_allocations += allocation_count.load() - before;
+        if (!one_run(loop_allocations)) {
+            state.SkipWithError(("cannot open " + report_path + ": " + error).c_str());
+            break;
+        }
         benchmark::DoNotOptimize(maps.median[0][0]);
     }
-    report.finish();
-    const uint64_t report_bytes = std::filesystem::file_size(report_path);
     state.counters["first_request_allocations"] = static_cast<double>(first_request_allocations);
-    state.counters["report_bytes_per_request"] =
-        static_cast<double>(report_bytes) / static_cast<double>(state.iterations() + 1);
+    state.counters["report_bytes"] = static_cast<double>(report_bytes);
     state.counters["allocations_in_hour_loop"] = static_cast<double>(loop_allocations);
     state.counters["peak_memory_kB"] = static_cast<double>(peak_memory_kb());
     state.counters["grid_points_per_s"] =
@@ -147,6 +155,28 @@ void BM_LargestRequest(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LargestRequest)->Unit(benchmark::kMillisecond);
+
+// The number writer alone: one F6.1 field of a map value (foF2-like values
+// 0.0 .. 20.0 MHz, and some negative), appended to a record of 13 values as
+// a longitude row is; the record is emptied after each row.
+void BM_NumberWriter(benchmark::State& state) {
+    float values[256];
+    for (int k = 0; k < 256; ++k) values[k] = static_cast<float>(k * 37 % 201) * 0.0999f - (k % 17 == 0 ? 3.0f : 0.0f);
+    std::string record;
+    record.reserve(160);
+    int k = 0;
+    int column = 0;
+    for (auto _ : state) {
+        append_fixed(record, values[k], 6, 1);
+        k = (k + 1) & 255;
+        if (++column == 13) {
+            benchmark::DoNotOptimize(record.data());
+            record.clear();
+            column = 0;
+        }
+    }
+}
+BENCHMARK(BM_NumberWriter);
 
 }  // namespace
 

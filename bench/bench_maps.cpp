@@ -1,8 +1,9 @@
 // Speed of the numerical maps: one point of each map shape (place steps and
-// series), the series alone, and a whole load of record 9 (eight records
-// passed over). Synthetic coefficient files are written to a temporary
-// directory. Every allocation made while evaluating is counted and reported
-// (counter "allocations"; the benchmark is marked as an error if it is not 0).
+// series), the series alone, the composed call with its load, and a whole
+// load of record 9 (eight records passed over). Synthetic coefficient files
+// are written to a temporary directory. Every allocation made while
+// evaluating is counted and reported (counter "allocations"; the benchmark
+// is marked as an error if it is not 0).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -106,14 +107,16 @@ void BM_SeriesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SeriesOnly);
 
-// The composed evaluation: every call prepares the map (a load of the
-// month's file) and runs the place steps and the series, so that its value
-// depends on its arguments alone.
-void BM_EvaluateMapCharacteristic(benchmark::State& state) {
+// The composed evaluation, whose value depends on its arguments alone: every
+// call loads the month's record from its file again (open, pass over three
+// records, read, close), prepares it, and then evaluates one point. Nearly
+// all of its time is that load; BM_MapPoint times the point alone. The first
+// call, before the timing, brings the file into the page cache.
+void BM_EvaluateMapCharacteristicLoadIncluded(benchmark::State& state) {
     files();
     run_state.month = 1;
     const float deg = model_constants.DEG_TO_RAD;
-    evaluate_map_characteristic(1, deg, deg, 0.0f, 80.0f);  // prepares once, outside the timing
+    evaluate_map_characteristic(1, deg, deg, 0.0f, 80.0f);
     int lat_step = 0;
     int long_step = 0;
     const uint64_t before = allocation_count.load();
@@ -129,7 +132,7 @@ void BM_EvaluateMapCharacteristic(benchmark::State& state) {
     }
     report_allocations(state, before);
 }
-BENCHMARK(BM_EvaluateMapCharacteristic);
+BENCHMARK(BM_EvaluateMapCharacteristicLoadIncluded);
 
 // A whole load of record 9: open, pass over eight records, read 9 x 55 x 2
 // values, close.

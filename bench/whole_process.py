@@ -19,7 +19,8 @@ started with posix_spawn and timed around the spawn and the wait.
 
 Start-up alone is shown first: the smallest run of every program (korva and
 peldor with no console input, the others with --version) beside a cat of an
-empty file.
+empty file and an empty C++ program linked as the programs are
+(bench/empty_program.cpp).
 
 Usage: whole_process.py [--build DIR]... [--data DIR] [--rounds N]
 Several --build folders are run in turn within the same rounds, so that a
@@ -38,7 +39,9 @@ import tempfile
 import time
 
 # Targets of the speed work: the run at most this many times the cat.
-TARGETS = {"korva": 2.0, "peldor": 1.3}
+TARGETS = {"korva": 1.5, "peldor": 1.3}
+# korva's smallest run at most this many times the empty program.
+STARTUP_TARGET = 1.15
 
 
 def korva_input():
@@ -115,7 +118,8 @@ def build_programs(build):
              "peldor": os.path.join(build, "peldor", "peldor"),
              "tarvonel": os.path.join(build, "tarvonel", "tarvonel"),
              "kvdtool": os.path.join(build, "tools", "kvdtool", "kvdtool"),
-             "ionpoint": os.path.join(build, "tools", "ionpoint", "ionpoint")}
+             "ionpoint": os.path.join(build, "tools", "ionpoint", "ionpoint"),
+             "empty program": os.path.join(build, "bench", "empty_program")}
     for path in paths.values():
         if not os.access(path, os.X_OK):
             sys.exit("missing %s: build the suite first" % path)
@@ -170,6 +174,7 @@ def main():
             # find the console input at its end before the first answer),
             # beside a cat that reads nothing.
             startup.append(((number, "cat /dev/null"), [cat, os.devnull], work, None))
+            startup.append(((number, "empty program"), [programs["empty program"]], work, None))
             for name in ("korva", "peldor"):
                 startup.append(((number, name), [programs[name]], work, None))
             for name in ("tarvonel", "kvdtool", "ionpoint"):
@@ -194,6 +199,10 @@ def main():
                 if which == number:
                     wall, used = startup_times[(number, label)]
                     print("    %-20s %7.3f %7.3f" % (label, wall * 1e3, used * 1e3))
+            empty = startup_times[(number, "empty program")][0]
+            smallest = startup_times[(number, "korva")][0] / empty
+            print("    korva's smallest run %.2f x the empty program, target <= %.2f: %s"
+                  % (smallest, STARTUP_TARGET, "met" if smallest <= STARTUP_TARGET else "NOT met"))
             print("  whole process, median of %d alternated runs (warm file cache): wall, processor (ms)"
                   % args.rounds)
             for name in inputs:

@@ -25,6 +25,18 @@
 
 #include "records.h"
 
+std::string coefficient_file_refusal(const struct stat& status) {
+    if (S_ISDIR(status.st_mode)) return "cannot open the file: it is a directory";
+    if (S_ISFIFO(status.st_mode)) return "cannot open the file: it is a FIFO (named pipe), not a regular file";
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "cannot open the file: it is a device, not a regular file";
+    if (!S_ISREG(status.st_mode)) return "cannot open the file: it is not a regular file";
+    if (static_cast<unsigned long long>(status.st_size) > MAX_COEFFICIENT_FILE_BYTES) {
+        return "the file holds " + std::to_string(static_cast<unsigned long long>(status.st_size)) + " bytes, more than the " +
+               std::to_string(MAX_COEFFICIENT_FILE_BYTES) + " of the largest coefficient file";
+    }
+    return {};
+}
+
 namespace {
 
 constexpr const char* LOAD_OPERATION = "reading coefficient file";
@@ -44,14 +56,14 @@ public:
         start(path, wanted_record);
         int fd;
         do {
-            fd = ::open(path, O_RDONLY | O_CLOEXEC);
+            fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) return fail(std::string("cannot open the file: ") + std::strerror(errno));
         fd_ = fd;
         struct stat status{};
-        if (::fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
-            return fail("cannot open the file: it is a directory");
-        }
+        if (::fstat(fd_, &status) != 0) return fail(std::string("cannot open the file: ") + std::strerror(errno));
+        const std::string refusal = coefficient_file_refusal(status);
+        if (!refusal.empty()) return fail(refusal);
         // The first read: fills the buffer and checks the file mark, so that
         // every offset reported from here on is the byte's place in the file.
         refill();
@@ -69,11 +81,27 @@ public:
     }
 
     void close() {
+        if (held_) return;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
+    // Keeps the descriptor open after the record is read, until the reader
+    // is destroyed (for digest).
+    void hold_open() { held_ = true; }
 
-    ~RecordReader() { close(); }
+    // Hands the descriptor over to the caller (who closes it), so that it
+    // can read the very file the record came from again.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        held_ = false;
+        return fd;
+    }
+
+    ~RecordReader() {
+        held_ = false;
+        close();
+    }
 
     // Starts record `number`: reads its first length byte. The end-of-file
     // mark or the physical end here means the file holds number-1 records.
@@ -290,11 +318,13 @@ private:
     int32_t current_ = 0;
     int fd_ = -1;
     bool from_memory_ = false;                // read from memory_, not from fd_
+    bool held_ = false;                       // close() leaves fd_ open (hold_open)
     const unsigned char* memory_ = nullptr;  // the file's bytes when read from memory
     std::size_t memory_size_ = 0;
     bool memory_taken_ = false;
     const unsigned char* window_ = buffer_;  // buffer_, or memory_
-    unsigned char buffer_[4096];
+    // A month's file (21.7 kB for the ITU-R and ITS sets) in one read.
+    unsigned char buffer_[32768];
     std::size_t buffer_length_ = 0;
     std::size_t buffer_position_ = 0;
     std::int64_t buffer_offset_ = 0;  // file offset of buffer_[0]
@@ -367,6 +397,22 @@ bool read_map_record_file(const char* path, int32_t record,
     RecordReader reader(failure);
     return reader.open(path, record) &&
            read_record(reader, record, coefficients, header, fourier_term_count, geo_function_count);
+}
+
+bool read_map_record_file(const char* path, int32_t record,
+                          float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_TERMS],
+                          int32_t (&header)[HEADER_ENTRIES], int32_t& fourier_term_count,
+                          int32_t& geo_function_count, LoadFailure& failure, int& descriptor) {
+    descriptor = -1;
+    if (!record_in_range(record, path, failure)) return false;
+    RecordReader reader(failure);
+    reader.hold_open();
+    if (!reader.open(path, record) ||
+        !read_record(reader, record, coefficients, header, fourier_term_count, geo_function_count)) {
+        return false;
+    }
+    descriptor = reader.release();
+    return true;
 }
 
 bool read_map_record_bytes(const unsigned char* bytes, std::size_t size, const char* path, int32_t record,

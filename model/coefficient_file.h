@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "coefficient_format.h"
 #include "records.h"
@@ -29,6 +30,27 @@
 //             record, closes the file. Elements outside N1 x N2 keep earlier
 //             values. Allocates nothing: one fixed buffer, a plain descriptor.
 void load_month_coefficients(const int32_t& month, const int32_t& record);
+
+// want_coefficient_digests, coefficient_file_digest
+//   does:     from the call on, every load_month_coefficients also records
+//             the SHA-256 of the file it read, hashed through the descriptor
+//             the record was read from (a file put under the name during the
+//             run is not mistaken for the one read)
+//   returns:  the 64 hexadecimal digits of the file last loaded for month,
+//             or "" when none was (or digests are not wanted)
+void want_coefficient_digests();
+const char* coefficient_file_digest(int32_t month);
+
+// coefficient_file_refusal
+//   given:    the status (fstat) of an opened coefficient file
+//   returns:  "" when it may be read: a regular file of at most
+//             MAX_COEFFICIENT_FILE_BYTES; else the condition, for the
+//             failure message ("cannot open the file: it is a FIFO ...")
+//   notes:    the report programs and the library refuse with the same
+//             words. Files are opened with O_NONBLOCK so that a FIFO in the
+//             folder is refused here instead of blocking the open.
+std::string coefficient_file_refusal(const struct stat& status);
+
 
 // What a load found wrong: the operation, the file as opened and the
 // condition, the three parts of every failure message.
@@ -61,6 +83,13 @@ bool read_map_record_file(const char* path, int32_t record,
                           float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_TERMS],
                           int32_t (&header)[HEADER_ENTRIES], int32_t& fourier_term_count,
                           int32_t& geo_function_count, LoadFailure& failure);
+// The same, and on success descriptor: the file still open, at some place
+// after the record (the caller reads it again from its start and closes it),
+// so that the very file read can be hashed.
+bool read_map_record_file(const char* path, int32_t record,
+                          float (&coefficients)[2][MAX_GEO_FUNCTIONS][MAX_FOURIER_TERMS],
+                          int32_t (&header)[HEADER_ENTRIES], int32_t& fourier_term_count,
+                          int32_t& geo_function_count, LoadFailure& failure, int& descriptor);
 
 // read_map_record_bytes
 //   given:    bytes, size, the whole file already in memory; path, the name

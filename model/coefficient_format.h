@@ -78,6 +78,28 @@ constexpr std::size_t map_record_bytes(const MapRecordShape& shape) {
 }
 static_assert(map_record_bytes(MAP_RECORD_SHAPE[3]) == 7984, "foF2, 13 x 76, is the largest map record");
 
+// framed_record_bytes
+//   given:    data, the data bytes of a record
+//   returns:  the most bytes the record can take in the file: data/128 full
+//             blocks and a last block of 0..128 bytes, each between its two
+//             length bytes
+constexpr std::size_t framed_record_bytes(std::size_t data) {
+    return data + 2u * (data / static_cast<std::size_t>(FULL_BLOCK_BYTES) + 1u);
+}
+
+// MAX_COEFFICIENT_FILE_BYTES: the largest file that is read, the file
+// mark, the nine map records of MAP_RECORD_SHAPE framed in the most blocks,
+// each with room for as many ignored bytes after its map data as the data
+// itself (a record may hold more than a map read needs), and the end mark:
+// 63 370 bytes (a file of just the map data takes about half). A longer file is
+// refused before it is read; bytes after the last record within it are
+// ignored.
+inline constexpr std::size_t MAX_COEFFICIENT_FILE_BYTES = [] {
+    std::size_t total = 2;  // the file mark and the end mark
+    for (const MapRecordShape& shape : MAP_RECORD_SHAPE) total += framed_record_bytes(2 * map_record_bytes(shape));
+    return total;
+}();
+
 // ---- Little-endian numbers ----
 
 // read_int32_le, read_float_le

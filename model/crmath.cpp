@@ -24,6 +24,8 @@
 //       same code serves x > 1 and negative x with integer y; the special
 //       cases (0, inf, NaN, negative x with non-integer y -> NaN) follow C99
 //       Annex F.
+//   cr_powf_unit_base  x in (0, 1] and finite y, the model's powers; any
+//       other argument goes to cr_powf.
 //
 // Method. Each function is evaluated in double precision (argument reduction
 // and Taylor series, constant tables computed with MPFR by
@@ -74,6 +76,9 @@
 //   constant exponents and the ends and inside of its exponent ranges;
 //   14-99 s each), and 10^10 pseudo-random pairs (powrandom: x any float in
 //   (0, 1], y in the model's ranges or any |y| < 64; 233 s): 0 mismatches.
+//   cr_powf_unit_base, the same way (4 threads): every x in [+0, 1] for the
+//   same twenty exponents (11-39 s each) and 10^10 pseudo-random pairs
+//   (powunitrandom, 178 s): 0 mismatches.
 //   Beyond these runs pow rests on the two error bounds and the exact-case
 //   test; a non-exact x^y within 2^-88 of a midpoint is not excluded by
 //   proof.
@@ -306,6 +311,10 @@ constexpr double LN2_32_2 = -0x1.718432a1b0e26p-40;
 constexpr double LN2_32_3 = -0x1.9ff0342542fc3p-95;
 constexpr double INV_LN2_32 = 0x1.71547652b82fep+5;
 constexpr DD LN2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+// LN2.hi cut to 45 bits, and the 8 bits it leaves: e times either is exact
+// for |e| < 2^8.
+constexpr double LN2_HEAD = 0x1.62e42fefa39p-1;
+constexpr double LN2_MID = LN2.hi - LN2_HEAD;
 // 2^(j/32), j = 0..31.
 constexpr DD EXP2_TABLE[32] = {
     {0x1p+0, 0x0p+0},
@@ -899,6 +908,88 @@ DD log_fast(float x) {
     return fast_two_sum(s.hi, s.lo);
 }
 
+// LOG_TABLE with -ln(inv) cut at 2^-45: head a multiple of 2^-45 (below it,
+// as LN2_HEAD is of ln 2), rest = the bits below plus the low part, one
+// rounding of 2^-99 at most. Formed at compile time from LOG_TABLE.
+struct AlignedLogEntry {
+    double inv;
+    double neg_log_head;
+    double neg_log_rest;
+};
+struct AlignedLogTable {
+    AlignedLogEntry entry[64];
+    constexpr AlignedLogTable() : entry() {
+        for (int i = 0; i < 64; ++i) {
+            const LogEntry& e = LOG_TABLE[i];
+            const double head = static_cast<double>(static_cast<int64_t>(e.neg_log_hi * 0x1p45)) * 0x1p-45;
+            entry[i] = {e.inv, head, (e.neg_log_hi - head) + e.neg_log_lo};
+        }
+    }
+};
+constexpr AlignedLogTable ALIGNED_LOG_TABLE;
+static_assert(ALIGNED_LOG_TABLE.entry[63].neg_log_head == LN2_HEAD, "next to 1 the heads of ln 2 cancel exactly");
+
+// ln x for x in (0, 1] (bits 1 .. 0x3f800000) as a double-double: the
+// reduction of log_fast, with the sums made exact by alignment and the
+// series in Estrin's scheme (the same terms, four products and additions
+// deep instead of twelve). x = 2^e m, u = m inv - 1 as in log_fast:
+//   ln x = (e LN2_HEAD + head + u) + (tail + rest + e LN2_MID + e LN2.lo).
+// The first sum is exact: each term is a multiple of 2^-45 (u one of 2^-43:
+// m has 23 fraction bits, inv 20 bits) and the sum is below 2^7 in
+// magnitude. The second rounds a few times; its terms are below 2^-15
+// (tail), 2^-37 and 2^-48, so its roundings are below 2^-66 absolute and
+// 2^-52 |tail| plus 2^-53 |ln x|. The series' own roundings are below 3.5
+// units of 2^-53 |tail| (u^2, the sum of the groups and the last product;
+// the groups' own roundings are scaled by |u| <= 2^-7), and |tail| <=
+// u^2/2 (1 + 2^-6) is at most 2^-8 |ln x| (next to 1, u = x - 1 and ln x ~
+// u; elsewhere |ln x| >= 2^-7 and |tail| <= 2^-15). Relative error below
+// 2^-58.5. Measured against MPFR over every 97th float in (0, 1], every
+// 13th in [0.5, 1] and every float in [0.99, 1]: 2^-59.37 at most (at x =
+// 0x1.fc005cp-1, where u = -2^-7; log_fast's largest there is 2^-60.4).
+DD log_unit_base(uint32_t bits) {
+    const float x = float_from_bits(bits);
+    int e = 0;
+    if (bits < 0x00800000u) {  // subnormal: scale by 2^23
+        bits = float_bits(x * 0x1p23f);
+        e = -23;
+    }
+    e += static_cast<int>(bits >> 23) - 127;
+    const uint32_t mant = bits & 0x7fffffu;
+    const double m = float_from_bits(mant | 0x3f800000u);
+    const AlignedLogEntry& entry = ALIGNED_LOG_TABLE.entry[mant >> 17];
+    const double u = m * entry.inv - 1.0;  // exact
+    const double u2 = u * u;
+    const double u4 = u2 * u2;
+    const double a0 = -0.5 + u * (1.0 / 3.0);
+    const double a1 = -0.25 + u * 0.2;
+    const double a2 = -1.0 / 6.0 + u * (1.0 / 7.0);
+    const double a3 = -0.125 + u * (1.0 / 9.0);
+    const double a4 = -0.1 + u * (1.0 / 11.0);
+    const double b0 = a0 + u2 * a1;
+    const double b1 = a2 + u2 * a3;
+    const double b2 = a4 + u2 * (-1.0 / 12.0);
+    const double tail = u2 * ((b0 + u4 * b1) + (u4 * u4) * b2);
+    const double ed = e;
+    const double head = (ed * LN2_HEAD + entry.neg_log_head) + u;  // exact
+    const double rest = tail + ((entry.neg_log_rest + ed * LN2_MID) + ed * LN2.lo);
+    return fast_two_sum(head, rest);
+}
+
+// exp_core with its series grouped as in Estrin's scheme (the same terms,
+// three products deep instead of six): the roundings of q stay below 2^-58
+// of the result (|q| <= 0.011), as in exp_core.
+inline double exp_core_short_chain(double th, double tl) {
+    const double n = nearest_int(th * INV_LN2_32);
+    const double r = ((th - n * LN2_32_1) - n * LN2_32_2) + tl;
+    const int64_t ni = static_cast<int64_t>(n);
+    const int j = static_cast<int>(ni & 31);
+    const int k = static_cast<int>(ni >> 5);
+    const double r2 = r * r;
+    const double q = r * ((1.0 + r * 0.5) + r2 * ((1.0 / 6.0 + r * (1.0 / 24.0)) + r2 * (1.0 / 120.0 + r * (1.0 / 720.0))));
+    const DD t = EXP2_TABLE[j];
+    return (t.hi + (t.lo + t.hi * q)) * power_of_two(k);
+}
+
 // x^(n/2^k) == target exactly? (x > 0, target > 0, both doubles of floats or
 // float midpoints.) A power x^y with y = n/2^k (n odd) is a dyadic rational
 // only when x is an exact 2^k-th power; then b = x^(1/2^k) and b^n is formed
@@ -1108,6 +1199,42 @@ float cr_expf(float x) {
     // Between -87 and 88.5 the result is a normal float, far from overflow.
     if (x > -87.0f && x < 88.5f) return finish_normal(y, exp_slow, x);
     return finish(y, exp_slow, x);
+}
+
+// The model's powers: x in (0, 1], y finite. The result is that of
+// cr_powf; the special cases and the sign of a negative base drop out, the
+// logarithm is log_unit_base, and the result (a normal float or an overflow
+// or underflow decided by t) is tested from its bits as in finish_normal.
+// Error of v: ln x below 2^-58.5, t = y ln x then below 2^-58.4 relative,
+// 2^-51.6 absolute for |t| < 110; exp_core adds 2^-51: below 2^-50.3, a
+// factor of 2^5.7 inside the 2^-44 of the midpoint test.
+float cr_powf_unit_base(float x, float y) {
+    const uint32_t ux = float_bits(x);
+    if (ux - 1u >= 0x3f800000u || (float_bits(y) & 0x7f800000u) == 0x7f800000u) return cr_powf(x, y);
+    const DD lx = log_unit_base(ux);
+    // t = y ln x as y h + y (rest): h, ln x to 29 bits, times the 24-bit y
+    // is exact; the rest is below 2^-28 |ln x| and its roundings below
+    // 2^-80 |t|. t.hi is within 2^-28 of t, far inside the margins of the
+    // overflow and underflow tests (88.72 and -103.97).
+    const double h = double_from_bits(double_bits(lx.hi) & 0xffffffffff000000ull);
+    const double yd = y;
+    const DD t = {yd * h, yd * ((lx.hi - h) + lx.lo)};
+    if (t.hi > 89.5) return INF;
+    if (t.hi < -104.5) return 0.0f;
+    const double v = exp_core_short_chain(t.hi, t.lo);
+    crmath_probe(v);
+#ifndef CRMATH_ALWAYS_FALLBACK
+    // Between 2^-126 and 2^127 the result is a normal float away from the
+    // overflow threshold: the midpoint test on the bits of v. Outside, the
+    // general test.
+    if (v >= 0x1p-126 && v < 0x1p127) {
+        const uint64_t low = double_bits(v) & 0x1fffffffu;
+        if (low - (0x10000000u - 512u) > 1024u) return static_cast<float>(v);
+    } else if (!ambiguous(v, v * FAST_ERROR)) {
+        return to_float(v);
+    }
+#endif
+    return pow_slow(x, y, false);
 }
 
 float cr_powf(float x, float y) {

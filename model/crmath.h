@@ -16,6 +16,9 @@ float cr_asinf(float x);
 float cr_acosf(float x);
 float cr_atanf(float x);
 float cr_expf(float x);
+// x^y for x in (0, 1] and finite y (the model's powers), the same float as
+// cr_powf(x, y) at less cost; any other argument is handed to cr_powf.
+float cr_powf_unit_base(float x, float y);
 float cr_powf(float x, float y);
 // atan2(y, x): the angle of the point (x, y), in [-pi, pi], every pair of
 // floats, with the signs of zeros and the infinities of C99 Annex F

@@ -6,6 +6,10 @@
 // directory. A failure here ends the run (end_run_on_failure), as the report
 // programs need; the core itself only reports, so that the library can link
 // it without the programs' failure path.
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -17,6 +21,7 @@
 #include "map_core.h"
 #include "maps.h"
 #include "platform/run_failure.h"
+#include "platform/sha256.h"
 #include "records.h"
 #include "solar.h"
 #include "solar_layers.h"
@@ -51,6 +56,42 @@ void build_path(int32_t month, char* path) {
 }
 
 constexpr std::size_t PATH_CAPACITY = DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH;
+
+// The digests of the files last loaded, by month (want_coefficient_digests).
+bool digests_wanted = false;
+char month_digests[12][65] = {};
+
+// The SHA-256 of the whole file, read again from its start through the
+// descriptor its record was read from: the very file read, even when another
+// has since been put under its name. Fills hex (64 digits and a NUL) and
+// closes the descriptor; a read error ends the run.
+void digest_of_descriptor(int descriptor, const char* path, int32_t record, char (&hex)[65]) {
+    ionoplan::Sha256 sha;
+    unsigned char chunk[4096];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(descriptor, chunk, sizeof chunk, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(descriptor);
+            end_run_on_failure("reading coefficient file", path,
+                               "record " + std::to_string(record) + ": read error at byte offset " + std::to_string(at) +
+                                   ": " + std::strerror(error));
+        }
+        if (got == 0) break;
+        sha.update(chunk, static_cast<std::size_t>(got));
+        at += got;
+    }
+    ::close(descriptor);
+    static const char digits[] = "0123456789abcdef";
+    const std::array<std::uint8_t, 32> bytes = sha.finish();
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        hex[2 * k] = digits[bytes[k] >> 4];
+        hex[2 * k + 1] = digits[bytes[k] & 15];
+    }
+    hex[64] = '\0';
+}
 
 }  // namespace
 
@@ -87,11 +128,24 @@ void load_month_coefficients(const int32_t& month, const int32_t& record) {
     build_path(month, path);
     LoadFailure failure;
     MonthCoefficients& map = month_coefficients;
+    if (!digests_wanted) {
+        if (!read_map_record_file(path, record, map.coefficients, map.header, map.fourier_term_count,
+                                  map.geo_function_count, failure)) {
+            end_run_on_failure(failure.operation, failure.file, failure.condition);
+        }
+        return;
+    }
+    int descriptor = -1;
     if (!read_map_record_file(path, record, map.coefficients, map.header, map.fourier_term_count,
-                              map.geo_function_count, failure)) {
+                              map.geo_function_count, failure, descriptor)) {
         end_run_on_failure(failure.operation, failure.file, failure.condition);
     }
+    digest_of_descriptor(descriptor, path, record, month_digests[month - 1]);
 }
+
+void want_coefficient_digests() { digests_wanted = true; }
+
+const char* coefficient_file_digest(int32_t month) { return month >= 1 && month <= 12 ? month_digests[month - 1] : ""; }
 
 // ------------------------------------------------------ the numerical maps
 // The one map of month_coefficients, as the report programs share it.

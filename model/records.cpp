@@ -50,7 +50,9 @@ int32_t nearest_integer(float x) { return nearest_integer_clamped(static_cast<do
 
 int32_t nearest_integer_wide(double x) { return nearest_integer_clamped(x); }
 
-float real_power(float x, float y) { return cr_powf(x, y); }
+// The model's bases are cosines in (0, 1] and 0.072: the routine for those
+// (the same float as cr_powf, which it hands any other base).
+float real_power(float x, float y) { return cr_powf_unit_base(x, y); }
 
 float sign_transfer(float a, float b) {
     float magnitude = std::fabs(a);

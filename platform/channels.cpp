@@ -1,5 +1,7 @@
 #include "platform/channels.h"
 
+#include "platform/staged_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,31 +20,41 @@ namespace {
 
 std::string system_error_text(int code) { return std::strerror(code); }
 
-// A file descriptor with a small write buffer.
+// A file descriptor with one fixed write buffer, allocated with the channel
+// (when the program opens it) and never again: bytes are copied in, and the
+// buffer goes to the system each time it is full, on flush and on close, so
+// that a large report costs a handful of system calls.
 class DescriptorChannel : public OutputChannel {
 public:
-    DescriptorChannel(int fd, bool owns, std::string description) : fd_(fd), owns_(owns) {
+    DescriptorChannel(int fd, bool owns, std::string description)
+        : fd_(fd), owns_(owns), buffer_(new char[CAPACITY]) {
         description_ = std::move(description);
-        // Reserved once, so that writing a report never allocates.
-        buffer_.reserve(capacity_);
     }
     ~DescriptorChannel() override { close(); }
 
     bool write(std::string_view bytes) override {
         if (fd_ < 0) return fail_closed();
-        if (buffer_.size() + bytes.size() > capacity_) {
+        while (used_ + bytes.size() >= CAPACITY) {
+            // Fill the buffer to the brim and hand it over whole; a piece at
+            // least a buffer long goes straight from the caller's bytes.
+            if (used_ == 0) return write_all(bytes);
+            const size_t room = CAPACITY - used_;
+            std::memcpy(buffer_.get() + used_, bytes.data(), room);
+            used_ = CAPACITY;
+            bytes.remove_prefix(room);
             if (!flush()) return false;
         }
-        if (bytes.size() >= capacity_) return write_all(bytes);
-        buffer_.append(bytes);
+        if (bytes.empty()) return true;
+        std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
         return true;
     }
 
     bool flush() override {
-        if (fd_ < 0) return buffer_.empty() ? true : fail_closed();
-        if (buffer_.empty()) return true;
-        bool ok = write_all(buffer_);
-        buffer_.clear();
+        if (fd_ < 0) return used_ == 0 ? true : fail_closed();
+        if (used_ == 0) return true;
+        const bool ok = write_all(std::string_view(buffer_.get(), used_));
+        used_ = 0;
         return ok;
     }
 
@@ -79,10 +91,13 @@ protected:
         return false;
     }
 
+    // korva's largest report (267 kB) goes out in five writes.
+    static constexpr size_t CAPACITY = 65536;
+
     int fd_;
     bool owns_;
-    std::string buffer_;
-    static constexpr size_t capacity_ = 8192;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
 };
 
 // The system print spooler, fed through a pipe.
@@ -116,6 +131,32 @@ private:
     pid_t child_;
 };
 
+// A disk file written as a StagedFile: it appears under its name when it is
+// closed after every byte was written; a channel destroyed before that
+// leaves nothing (the failure path keeps it as NAME.partial first).
+class StagedChannel : public DescriptorChannel {
+public:
+    explicit StagedChannel(std::unique_ptr<StagedFile> file)
+        : DescriptorChannel(file->fd(), false, file->name()), file_(std::move(file)) {}
+    ~StagedChannel() override {
+        fd_ = -1;
+        file_.reset();
+    }
+
+protected:
+    bool finish() override {
+        if (!file_) return true;
+        std::string error;
+        const bool ok = file_->put_in_place(error);
+        if (!ok) error_ = "cannot put the finished file in place: " + error;
+        file_.reset();
+        return ok;
+    }
+
+private:
+    std::unique_ptr<StagedFile> file_;
+};
+
 }  // namespace
 
 std::unique_ptr<OutputChannel> open_console_channel() {
@@ -123,8 +164,12 @@ std::unique_ptr<OutputChannel> open_console_channel() {
 }
 
 std::unique_ptr<OutputChannel> open_file_channel(const std::string& path, bool append, std::string& error) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    int fd = ::open(path.c_str(), flags, 0666);
+    if (!append) {
+        std::unique_ptr<StagedFile> file = StagedFile::open(path, error);
+        if (!file) return nullptr;
+        return std::make_unique<StagedChannel>(std::move(file));
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
     if (fd < 0) {
         error = system_error_text(errno);
         return nullptr;

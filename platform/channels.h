@@ -39,6 +39,9 @@ std::unique_ptr<OutputChannel> open_console_channel();
 // open_file_channel
 // Given: a path; append false to create or replace the file whole, true to
 // append to it. Returns: the channel, or nullptr with the reason in error.
+// Notes: a file created or replaced whole is a StagedFile
+// (platform/staged_file.h): it appears under its name only when close()
+// succeeds; until then the previous file stays as it was.
 std::unique_ptr<OutputChannel> open_file_channel(const std::string& path, bool append, std::string& error);
 
 // open_printer_channel

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/staged_file.h"
+
 namespace ionoplan {
 
 namespace {
@@ -94,6 +96,9 @@ void end_run_on_failure(std::string_view operation, std::string_view file, std::
     std::string message = failure_message(operation, file, condition);
     if (failure_hook != nullptr) failure_hook(message);
     run_flush_actions();
+    // A run that fails never leaves a torn file under a final name: what it
+    // wrote is kept beside it as NAME.partial, and the message says where.
+    message += kept_partial_words(keep_unfinished_files());
     std::fflush(stdout);
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);

@@ -47,8 +47,10 @@ void run_flush_actions();
 // Given: the operation ("reading input data file"), the file (may be empty)
 // and the condition.
 // Does: calls the hook (when one is set) with failure_message's text; then
-// runs the flush actions, writes the message and the note (when there is
-// one) on standard error and exits with IO_FAILURE_STATUS.
+// runs the flush actions, keeps every output file not yet in place as
+// NAME.partial (keep_unfinished_files, platform/staged_file.h) and names
+// them at the end of the message, writes the message and the note (when
+// there is one) on standard error and exits with IO_FAILURE_STATUS.
 [[noreturn]] void end_run_on_failure(std::string_view operation, std::string_view file,
                                      std::string_view condition);
 

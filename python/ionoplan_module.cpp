@@ -937,23 +937,33 @@ month.
 
     folder: str or os.PathLike; "" is the current directory.
     threads: threads of grid (the calling one included) and of large
-        evaluate calls; 0 takes every core.
+        evaluate calls, 0..1024 (ValueError outside); 0 takes every core.
+        When fewer can be started, the set runs with those (thread_count).
 
 Every method may be called from several Python threads at once; the work
 runs with the GIL released.)")
-        .def(py::init([](const std::filesystem::path& folder, unsigned threads) {
+        .def(py::init([](const std::filesystem::path& folder, const py::int_& threads) {
+                 // Any Python int is taken and checked here, so that -1 or
+                 // 2**31 is a ValueError naming the range.
+                 int overflow = 0;
+                 const long long wanted = PyLong_AsLongLongAndOverflow(threads.ptr(), &overflow);
+                 if (overflow != 0 || wanted < 0 || wanted > static_cast<long long>(ionoplan::CoefficientSet::MAX_THREADS)) {
+                     bad_argument("threads must be 0..1024 (0: every core), not " +
+                                  (overflow != 0 ? std::string("a number that large") : std::to_string(wanted)));
+                 }
                  try {
-                     return new ionoplan::CoefficientSet(folder, threads);
+                     return new ionoplan::CoefficientSet(folder, static_cast<unsigned>(wanted));
                  } catch (const ionoplan::Error& error) {
                      raise_preparation_error(error);
                  }
              }),
-             py::arg("folder"), py::arg("threads") = 0u)
+             py::arg("folder"), py::arg("threads") = 0)
         .def_property_readonly(
             "folder", [](const ionoplan::CoefficientSet& set) { return set.folder().string(); },
             "The folder as given (str).")
         .def_property_readonly("thread_count", &ionoplan::CoefficientSet::thread_count,
-                               "Threads that grid uses, the calling thread included.")
+                               "Threads that grid uses, the calling thread included (fewer than asked when no\n"
+                               "more could be started).")
         .def(
             "month_file",
             [](const ionoplan::CoefficientSet& set, int month) {

@@ -86,16 +86,18 @@ std::string& RecordDevice::start_record() {
 }
 
 void RecordDevice::write_record(std::string_view record) {
-    bytes_.clear();
     if (kind_ == DeviceKind::DiskFile) {
-        bytes_.append(record);
-        bytes_.append("\r\n");
-    } else {
-        char control = record.empty() ? ' ' : record.front();
-        bytes_.append(control_sequence(control, first_record_));
-        if (!record.empty()) bytes_.append(record.substr(1));
-        line_pending_ = true;
+        // Straight into the channel's buffer, with no copy of its own.
+        first_record_ = false;
+        send(record);
+        send("\r\n");
+        return;
     }
+    bytes_.clear();
+    char control = record.empty() ? ' ' : record.front();
+    bytes_.append(control_sequence(control, first_record_));
+    if (!record.empty()) bytes_.append(record.substr(1));
+    line_pending_ = true;
     first_record_ = false;
     send(bytes_);
 }

@@ -104,9 +104,14 @@ void set_run_end_hook(RunEndHook hook) { run_end_hook = hook; }
 
 void end_run_with_return_code(RunFiles& files, int code) {
     if (run_end_hook != nullptr) run_end_hook(code);
-    finish_value_csv();
     RecordDevice& console = console_device();
-    if (files.report != nullptr && files.report != &console) files.report->finish();
+    const bool report_file = files.report != nullptr && files.report != &console;
+    // Both files are complete before either is put in place, the CSV
+    // first: a report under its name always has its CSV.
+    flush_value_csv();
+    if (report_file && files.report->kind() == DeviceKind::DiskFile) files.report->flush();
+    finish_value_csv();
+    if (report_file) files.report->finish();
     console.finish();
     char line[32];
     std::snprintf(line, sizeof line, "Return code %02d\r\n", code);

@@ -168,21 +168,75 @@ void append_text(std::string& record, std::string_view text, int width) {
 
 namespace {
 
-// A field composed from the right in buffer[0 .. end): its text is first ..
-// end. Right-justified in width columns, asterisks when it is wider; the
-// blanks go into the buffer in front of the text when they fit, so that the
-// field is appended at once.
+// A field composed from the right in buffer[0 .. end), the buffer filled
+// with blanks before: its text is first .. end. Right-justified in width
+// columns, asterisks when it is wider; the blanks in front of the text are
+// the buffer's own when they fit, so that the field is appended at once.
 void append_composed(std::string& record, char* buffer, char* first, char* end, int width) {
     const int length = static_cast<int>(end - first);
     if (length > width) {
         append_asterisks(record, width);
     } else if (width <= static_cast<int>(end - buffer)) {
-        while (end - first < width) *--first = ' ';
-        record.append(first, static_cast<size_t>(width));
+        record.append(end - width, static_cast<size_t>(width));
     } else {
         record.append(static_cast<size_t>(width - length), ' ');
         record.append(first, static_cast<size_t>(length));
     }
+}
+
+// "00", "01" .. "99": the digits are written two at a time from a table,
+// one division by 100 (a multiplication by its reciprocal) for each pair.
+constexpr struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int n = 0; n < 100; ++n) {
+            text[2 * n] = static_cast<char>('0' + n / 10);
+            text[2 * n + 1] = static_cast<char>('0' + n % 10);
+        }
+    }
+} DIGIT_PAIRS;
+
+// Writes the pair of digits of n (0..99) in front of at; returns the new front.
+inline char* put_pair(char* at, uint64_t n) {
+    at -= 2;
+    std::memcpy(at, DIGIT_PAIRS.text + 2 * n, 2);
+    return at;
+}
+
+// The decimal digits of n written to end in front of it, without leading
+// zeros ("0" for 0); returns where they begin.
+inline char* put_digits(char* end, uint64_t n) {
+    char* first = end;
+    while (n >= 100) {
+        const uint64_t rest = n / 100;
+        first = put_pair(first, n - 100 * rest);
+        n = rest;
+    }
+    if (n >= 10) return put_pair(first, n);
+    *--first = static_cast<char>('0' + n);
+    return first;
+}
+
+// scaled / 10^D with D decimals after the point, written in front of end:
+// the decimals with their zeros, the point, the whole part ("0" at least).
+template <int Decimals>
+char* put_fixed_digits(char* end, uint64_t scaled) {
+    constexpr uint64_t POWER = [] {
+        uint64_t p = 1;
+        for (int i = 0; i < Decimals; ++i) p *= 10;
+        return p;
+    }();
+    const uint64_t whole = scaled / POWER;
+    uint64_t fraction = scaled - whole * POWER;
+    char* first = end;
+    for (int i = 0; i + 1 < Decimals; i += 2) {
+        const uint64_t rest = fraction / 100;
+        first = put_pair(first, fraction - 100 * rest);
+        fraction = rest;
+    }
+    if constexpr (Decimals % 2 == 1) *--first = static_cast<char>('0' + fraction);
+    *--first = '.';
+    return put_digits(first, whole);
 }
 
 // Iw of a sign and a magnitude, the digits written by hand. A minus sign
@@ -190,12 +244,9 @@ void append_composed(std::string& record, char* buffer, char* first, char* end, 
 void append_signed_magnitude(std::string& record, uint64_t magnitude, bool negative, int width) {
     if (width <= 0) return;
     char text[32];  // 20 digits of 2^64, a sign, blanks of a narrow field
+    std::memset(text, ' ', sizeof text);
     char* const end = text + sizeof text;
-    char* first = end;
-    do {
-        *--first = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    char* first = put_digits(end, magnitude);
     if (negative) *--first = '-';
     append_composed(record, text, first, end, width);
 }
@@ -203,10 +254,12 @@ void append_signed_magnitude(std::string& record, uint64_t magnitude, bool negat
 // The integer nearest to a non-negative double that is below 2^52, an exact
 // half up (away from zero). Subtracting the whole part is exact there, so
 // the comparison with 0.5 sees the true fraction.
+// The conversions go through int64_t, one instruction each way on x86-64
+// (the unsigned ones are branches around it).
 uint64_t round_half_up(double magnitude) {
-    uint64_t whole = static_cast<uint64_t>(magnitude);
-    if (magnitude - static_cast<double>(whole) >= 0.5) ++whole;
-    return whole;
+    const int64_t whole = static_cast<int64_t>(magnitude);
+    const bool up = magnitude - static_cast<double>(whole) >= 0.5;
+    return static_cast<uint64_t>(whole) + (up ? 1 : 0);
 }
 
 }  // namespace
@@ -312,23 +365,26 @@ void append_fixed(std::string& record, float value, int width, int decimals) {
     // moves the exponent; subnormals included. Below 10^9 * 10^6 it stays
     // under 2^52, so rounding it to an integer with halves up is exactly
     // the rounding of the binary value to d decimals, away from zero.
-    constexpr double POWERS_OF_TEN[MOST_SCALED_DECIMALS + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-    uint64_t scaled = round_half_up(static_cast<double>(magnitude) * POWERS_OF_TEN[decimals]);
+    static constexpr double POWERS_OF_TEN[MOST_SCALED_DECIMALS + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    const uint64_t scaled = round_half_up(static_cast<double>(magnitude) * POWERS_OF_TEN[decimals]);
 
     // From the right: the decimals, the point (Fw.0 keeps it), the whole
     // part with at least its "0", the sign; then the blanks of the field.
+    // The decimal count is a constant in each branch, so that splitting off
+    // the decimals is a multiplication, not a division.
     char text[32];  // at most 16 digits, a point, a sign; blanks after
+    std::memset(text, ' ', sizeof text);
     char* const end = text + sizeof text;
     char* first = end;
-    for (int i = 0; i < decimals; ++i) {
-        *--first = static_cast<char>('0' + scaled % 10);
-        scaled /= 10;
+    switch (decimals) {
+        case 0: first = put_fixed_digits<0>(end, scaled); break;
+        case 1: first = put_fixed_digits<1>(end, scaled); break;
+        case 2: first = put_fixed_digits<2>(end, scaled); break;
+        case 3: first = put_fixed_digits<3>(end, scaled); break;
+        case 4: first = put_fixed_digits<4>(end, scaled); break;
+        case 5: first = put_fixed_digits<5>(end, scaled); break;
+        default: first = put_fixed_digits<6>(end, scaled); break;
     }
-    *--first = '.';
-    do {
-        *--first = static_cast<char>('0' + scaled % 10);
-        scaled /= 10;
-    } while (scaled != 0);
     // A negative value that rounds to zero keeps its sign, as -0.0 does.
     if (std::signbit(value)) *--first = '-';
     append_composed(record, text, first, end, width);

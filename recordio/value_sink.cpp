@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include "cli/command_line.h"
 #include "platform/run_failure.h"
 #include "platform/sha256.h"
+#include "platform/staged_file.h"
 #include "platform/version.h"
 
 namespace ionoplan {
@@ -28,6 +31,9 @@ namespace ionoplan {
 namespace {
 
 std::FILE* csv_file = nullptr;
+// The file the rows go to: it appears under csv_path only at the end of a
+// run that completes (csv_file writes through a duplicate of its descriptor).
+std::unique_ptr<StagedFile> csv_staged;
 std::string csv_path;
 std::string row;
 std::map<std::string, std::string> digests;  // coefficient file -> SHA-256
@@ -110,14 +116,27 @@ void open_csv_file(const InputDataFile& input, const RecordDevice& report) {
     // Replacing the input would destroy it before it is read; writing the
     // report and the CSV into one file would leave neither.
     if (input.is_same_file(csv_path)) end_run_on_failure("opening CSV file", csv_path, "it is the input data file");
+    // The report is not under its name until the end of the run: a new
+    // one is found by its name, an older one by its inode.
     struct stat mine {};
     struct stat other {};
-    if (report.kind() == DeviceKind::DiskFile && stat(csv_path.c_str(), &mine) == 0 &&
-        stat(report.name().c_str(), &other) == 0 && mine.st_dev == other.st_dev && mine.st_ino == other.st_ino) {
+    std::error_code ignored;
+    if (report.kind() == DeviceKind::DiskFile &&
+        ((stat(csv_path.c_str(), &mine) == 0 && stat(report.name().c_str(), &other) == 0 && mine.st_dev == other.st_dev &&
+          mine.st_ino == other.st_ino) ||
+         std::filesystem::weakly_canonical(std::filesystem::absolute(csv_path), ignored) ==
+             std::filesystem::weakly_canonical(std::filesystem::absolute(report.name()), ignored))) {
         end_run_on_failure("opening CSV file", csv_path, "it is the report file");
     }
-    csv_file = std::fopen(csv_path.c_str(), "wb");
-    if (csv_file == nullptr) csv_failed("opening CSV file");
+    std::string error;
+    csv_staged = StagedFile::open(csv_path, error);
+    if (!csv_staged) end_run_on_failure("opening CSV file", csv_path, error);
+    const int fd = ::dup(csv_staged->fd());
+    csv_file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (csv_file == nullptr) {
+        if (fd >= 0) ::close(fd);
+        csv_failed("opening CSV file");
+    }
 }
 
 }  // namespace
@@ -152,6 +171,8 @@ void open_requested_value_csv(const InputDataFile& input, const RecordDevice& re
         open_csv_file(input, report);
     }
     add_flush_action(flush_csv_quietly);
+    // Each row names the digest of the very bytes its map was read from.
+    want_coefficient_digests();
     for (const char* name : {"program", "characteristic", "label", "statistic", "month", "year", "ut_hours",
                              "latitude_deg", "longitude_deg", "value", "r12_used", "flux_used", "index_given",
                              "index_value", "coefficient_file", "coefficient_sha256", "version"}) {
@@ -181,7 +202,8 @@ void emit_printed_value(const PrintedValue& value) {
     append_real(value.index_value);
     if (value.uses_coefficients) {
         const std::string path = coefficient_file_path(value.month);
-        const std::string digest = digest_of(path);
+        const char* read_digest = coefficient_file_digest(value.month);
+        const std::string digest = read_digest[0] != '\0' ? std::string(read_digest) : digest_of(path);
         append_field(path);
         append_field(digest);
     } else {
@@ -192,12 +214,22 @@ void emit_printed_value(const PrintedValue& value) {
     write_row();
 }
 
+void flush_value_csv() {
+    if (csv_file != nullptr && std::fflush(csv_file) != 0) csv_failed("writing CSV file");
+}
+
 void finish_value_csv() {
     if (csv_file == nullptr) return;
     std::FILE* file = csv_file;
     csv_file = nullptr;
     if (std::fflush(file) != 0) csv_failed("writing CSV file");
     if (std::fclose(file) != 0) csv_failed("closing CSV file");
+    if (!csv_staged) return;  // standard output: nothing to put in place
+    std::string error;
+    if (!csv_staged->put_in_place(error)) {
+        end_run_on_failure("closing CSV file", csv_path, "cannot put the finished file in place: " + error);
+    }
+    csv_staged.reset();
 }
 
 }  // namespace ionoplan

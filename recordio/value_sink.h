@@ -54,7 +54,9 @@ void request_value_csv(std::string_view path);
 // Given: the open input data file and report.
 // Does: opens the requested CSV file, if any, and writes its header row.
 // Notes: a CSV that is the input or the report file, or that cannot be
-// opened, ends the run. Rows written before a later failure stay in the file.
+// opened, ends the run. The file appears under its name only when the run
+// completes (finish_value_csv); rows written before a later failure are
+// kept as NAME.partial.
 void open_requested_value_csv(const InputDataFile& input, const RecordDevice& report);
 
 // value_csv_open
@@ -68,9 +70,14 @@ bool value_csv_open();
 // with its SHA-256. Does nothing when no CSV file is open.
 void emit_printed_value(const PrintedValue& value);
 
+// flush_value_csv
+// Does: writes every row out (so that the file is complete before anything
+// is put in place); a failure ends the run.
+void flush_value_csv();
+
 // finish_value_csv
-// Does: flushes and closes the CSV file at the end of a run; a failure ends
-// the run.
+// Does: flushes and closes the CSV file at the end of a run and puts it
+// under its name; a failure ends the run.
 void finish_value_csv();
 
 }  // namespace ionoplan

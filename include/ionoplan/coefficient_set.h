@@ -134,8 +134,12 @@ class CoefficientSet {
 public:
     // Opens the folder (nothing is read yet; an empty path is the current
     // directory). threads: the threads of evaluate_grid, the calling thread
-    // included; 0 takes every core. Throws Error for a folder that is
-    // missing (FileMissing) or is not a folder (FileUnreadable, ENOTDIR).
+    // included; 0 takes every core; more than MAX_THREADS throws Error
+    // (ErrorKind::Argument). When fewer threads can be started than asked,
+    // the set runs with those: threads() says how many. Throws Error for a
+    // folder that is missing (FileMissing) or is not a folder
+    // (FileUnreadable, ENOTDIR).
+    static constexpr unsigned MAX_THREADS = 1024;
     explicit CoefficientSet(const std::filesystem::path& folder, unsigned threads = 0);
     ~CoefficientSet();
     // A moved-from set may only be destroyed or assigned to; the maps
@@ -150,6 +154,15 @@ public:
     std::filesystem::path month_file(int month) const;
     // Threads that evaluate_grid uses, the calling thread included.
     unsigned thread_count() const noexcept;
+    // The threads running (thread_count()), and the threads asked for (0
+    // taken as every core): fewer run when no more could be started.
+    unsigned threads() const noexcept { return thread_count(); }
+    unsigned threads_asked() const noexcept;
+
+    // The SHA-256 (64 hexadecimal digits) of the month's file as it was
+    // read, the very bytes every map of the month comes from; reads the
+    // month when it is not read yet. Throws the month's file failure.
+    std::string month_file_sha256(int month) const;
 
     // Reads and checks a month's file now, if it has not been read yet, and
     // throws the error of the file when it cannot be read at all (missing,

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <thread>
 #include <vector>
 
@@ -126,6 +129,48 @@ TEST_F(Threads, FailuresFromManyThreadsLeaveTheSetUsable) {
     }
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < THREADS; ++t) EXPECT_EQ(failures[t], 20);
+}
+
+#if defined(__linux__)
+// "Every core" means the cores the process may run on: under a narrowed
+// affinity mask (as `taskset -c` gives) the set starts one thread for each
+// CPU left in it, not one for each CPU of the machine.
+TEST_F(Threads, EveryCoreCountsTheCpusTheProcessMayRunOn) {
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    const int available = CPU_COUNT(&original);
+    for (int wanted : {1, 2, 3}) {
+        if (wanted > available) break;
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < wanted; ++cpu) {
+            if (CPU_ISSET(cpu, &original)) {
+                CPU_SET(cpu, &narrowed);
+                ++taken;
+            }
+        }
+        ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+        const ionoplan::CoefficientSet set(dir_, 0);
+        EXPECT_EQ(set.thread_count(), static_cast<unsigned>(wanted)) << wanted << " CPUs in the mask";
+        ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+    }
+}
+#endif
+
+// threads is 0..1024: more is refused as an argument (a set of 2^31
+// threads used to end in std::bad_alloc); 1024 itself is taken.
+TEST(ThreadCount, MoreThan1024IsAnArgumentError) {
+    try {
+        CoefficientSet set("", CoefficientSet::MAX_THREADS + 1);
+        ADD_FAILURE() << "1025 threads were taken";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::Argument);
+        EXPECT_NE(std::string(error.what()).find("threads must be 0..1024"), std::string::npos) << error.what();
+    }
+    const CoefficientSet most("", CoefficientSet::MAX_THREADS);
+    EXPECT_LE(most.threads(), most.threads_asked());
+    EXPECT_EQ(most.threads_asked(), CoefficientSet::MAX_THREADS);
 }
 
 }  // namespace

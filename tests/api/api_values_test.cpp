@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@
 #include "model/maps.h"
 #include "model/records.h"
 #include "peldor/table_driver.h"
+#include "platform/sha256.h"
 #include "tests/maps/kvd_fixture.h"
 #include "tests/support/failure_capture.h"
+#include "tests/support/files.h"
 
 using namespace ionoplan;
 
@@ -227,6 +230,36 @@ TEST_F(RealFiles, UnroundedM3000IsTheSeriesValue) {
 }
 
 // The library's modified dip is the field model's, in degrees.
+// The digest recorded for a month is of the bytes its maps were read from:
+// a file put under the name after the read (as a rename during a run does)
+// changes nothing until the month is read again. For the library's set and
+// for the report programs' loader.
+TEST(Provenance, DigestIsOfTheBytesRead) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "provenance_digest";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string first = test_support::read_file(fs::path(IONO_COEFF_DIR) / "DISKBJAN.KVD");
+    const std::string second = test_support::read_file(fs::path(IONO_COEFF_DIR) / "DISKBFEB.KVD");
+    ASSERT_NE(first, second);
+    auto put_in_place = [&](const std::string& bytes) {
+        std::ofstream(dir / "new", std::ios::binary) << bytes;
+        fs::rename(dir / "new", dir / "DISKBMAR.KVD");
+    };
+    put_in_place(first);
+    const ionoplan::CoefficientSet set(dir, 1);
+    (void)set.evaluate(ionoplan::CharacteristicId::fof2, 3, 12.0f, 0.0f, 0.0f, ionoplan::index_from_r12(100.0f));
+    set_coefficient_directory(dir.string());
+    want_coefficient_digests();
+    load_month_coefficients(3, 4);
+    put_in_place(second);
+    EXPECT_EQ(set.month_file_sha256(3), ionoplan::sha256_hex(first));
+    EXPECT_EQ(std::string(coefficient_file_digest(3)), ionoplan::sha256_hex(first));
+    load_month_coefficients(3, 4);
+    EXPECT_EQ(std::string(coefficient_file_digest(3)), ionoplan::sha256_hex(second));
+    set_coefficient_directory("");
+}
+
 TEST(Field, ModifiedDipIsTheFieldModels) {
     for (float lat : LATITUDES) {
         for (float lon : LONGITUDES) {

@@ -86,9 +86,23 @@ ten_mb_of() { head -c 10000000 /dev/zero | tr '\0' "$1"; }
 KORVA_HEADER='1            DATE OF RUN PROGRAM TIRPA-KORVA NARVE DISK SET B     5/ 3/94\r\n                 MAX. SUNSPOT NO.=150.0 FOR foF2 (NARVE REC. 434)\r\n'
 PELDOR_HEADER='1            DATE OF RUN PROGRAM TIRPA-PELDOR NARVE DISK SET B       5/ 3/94\r\n                    MAX. SUNSPOT NO.=150.0 FOR FOF2 (NARVE REC. 434)\r\n'
 
+# Where the report of the run is: a run that failed (255) leaves nothing
+# under REPORT.TXT (an older one stays as it was) and keeps what it wrote in
+# REPORT.TXT.partial, which its message names.
+report_of_run() {
+  if [ "$status" = 255 ]; then echo "$work/REPORT.TXT.partial"; else echo "$work/REPORT.TXT"; fi
+}
+
+want_no_torn_report() {
+  [ "$status" = 255 ] || return 0
+  [ -e "$work/REPORT.TXT" ] && fail "a failed run left REPORT.TXT under its final name"
+  [ -e "$work/REPORT.TXT.partial" ] && want_message "REPORT.TXT.partial"
+  return 0
+}
+
 want_header_only() {  # HEADER_TEXT
   printf '%b' "$1" >"$work/.want-report"
-  want_same_file "$work/.want-report" "$work/REPORT.TXT" "the report"
+  want_same_file "$work/.want-report" "$(report_of_run)" "the report"
 }
 
 # A reference run of a good input in its own folder; prints the report path.
@@ -111,10 +125,11 @@ reference_report() {  # PROGRAM INPUT_NAME INPUT_TEXT [COEFF]
 # same:TEXT (the whole report of TEXT), none (not checked: the report is not
 # reached or not a disk file).
 want_report() {  # PROGRAM INPUT_NAME HEADER REPORT [COEFF]
+  want_no_torn_report
   case $4 in
     header) want_header_only "$3" ;;
-    ref:*) want_report_before_failure "$(reference_report "$1" "$2" "${4#ref:}" "${5:-}")" "$work/REPORT.TXT" ;;
-    same:*) want_same_file "$(reference_report "$1" "$2" "${4#same:}" "${5:-}")" "$work/REPORT.TXT" "the report" ;;
+    ref:*) want_report_before_failure "$(reference_report "$1" "$2" "${4#ref:}" "${5:-}")" "$(report_of_run)" ;;
+    same:*) want_same_file "$(reference_report "$1" "$2" "${4#same:}" "${5:-}")" "$(report_of_run)" "the report" ;;
     none) ;;
   esac
 }

@@ -238,13 +238,31 @@ TEST(Csv, PeldorValuesMatchTheReportAndIonpoint) {
     expect_matches(rows, report_values(read_file(dir / "R.TXT"), "    UT", 3, 12), ionpoint_values(rows, dir));
 }
 
-// Rows written before a failure stay in the file.
-TEST(Csv, RowsBeforeAFailureStay) {
+// Rows written before a failure are kept as V.CSV.partial; the older CSV
+// and report stay as they were.
+TEST(Csv, RowsBeforeAFailureAreKeptAsPartial) {
     const fs::path dir = fresh_dir("csv_failure");
     write_file(dir / "IN.DAT", "    1    1\n      10.0\n      20.0\n    0    0    1\n    3 1995       0.0       0.0\n   15    3\n");
+    write_file(dir / "V.CSV", "older rows\r\n");
+    write_file(dir / "R.TXT", "older report\r\n");
     const ProgramRun run = run_program(KORVA, {"-i", "IN.DAT", "-o", "R.TXT", "--csv", "V.CSV"}, dir);
     EXPECT_EQ(run.status, 255);  // the next characteristic record is missing
-    EXPECT_EQ(read_rows(dir / "V.CSV").size(), 1u);
+    EXPECT_EQ(read_rows(dir / "V.CSV.partial").size(), 1u);
+    EXPECT_EQ(read_file(dir / "V.CSV"), "older rows\r\n");
+    EXPECT_EQ(read_file(dir / "R.TXT"), "older report\r\n");
+    EXPECT_NE(run.errors.find("kept in R.TXT.partial and V.CSV.partial"), std::string::npos) << run.errors;
+}
+
+// A CSV in a missing folder fails before the older report is touched.
+TEST(Csv, MissingFolderLeavesTheOlderReport) {
+    const fs::path dir = fresh_dir("csv_no_folder");
+    write_file(dir / "IN.DAT", "    1    1\n      10.0\n      20.0\n    0    0    1\n    3 1995       0.0       0.0\n   15    0\n");
+    write_file(dir / "OLD.TXT", "older report\r\n");
+    const ProgramRun run = run_program(KORVA, {"-i", "IN.DAT", "-o", "OLD.TXT", "--csv", "nodir/M.CSV"}, dir);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.errors.find("opening CSV file nodir/M.CSV: No such file or directory"), std::string::npos) << run.errors;
+    EXPECT_EQ(read_file(dir / "OLD.TXT"), "older report\r\n");
+    EXPECT_FALSE(fs::exists(dir / "OLD.TXT.partial"));  // nothing was written to it yet
 }
 
 // A CSV named like the input or the report is refused before anything is

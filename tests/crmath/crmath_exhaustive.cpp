@@ -7,6 +7,8 @@
 //   crmath_exhaustive powrandom 0 999999999  10^9 pseudo-random pairs (the
 //       index hashed): x in (0, 1], y the model's exponent ranges or any
 //       float of magnitude below 64
+//   crmath_exhaustive powunit1.2 0 0x3f800000, powunitrandom ...  the same
+//       through cr_powf_unit_base
 // Arguments after the range: threads (default 6), then "mpfr" to compare
 // every float with MPFR (about 1-4 us a float: sin over all floats takes
 // 20 minutes on 6 threads).
@@ -94,7 +96,8 @@ double library_double(const Job& job, double x, double y) {
         case CrFunction::Acos: return std::acos(x);
         case CrFunction::Atan: return std::atan(x);
         case CrFunction::Exp: return std::exp(x);
-        case CrFunction::Pow: return std::pow(x, y);
+        case CrFunction::Pow:
+        case CrFunction::PowUnitBase: return std::pow(x, y);
         case CrFunction::Atan2: return std::atan2(x, y);
         case CrFunction::Cbrt: return std::cbrt(x);
     }
@@ -122,7 +125,7 @@ bool certain_rounding(double d, float& nearest) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s sin|cos|tan|asin|acos|atan|exp|cbrt|powY [first last] [threads]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s sin|cos|tan|asin|acos|atan|exp|cbrt|powY|powunitY|powrandom|powunitrandom [first last] [threads]\n", argv[0]);
         return 2;
     }
     const std::string name = argv[1];
@@ -135,9 +138,12 @@ int main(int argc, char** argv) {
     else if (name == "atan") job.function = CrFunction::Atan;
     else if (name == "exp") job.function = CrFunction::Exp;
     else if (name == "cbrt") job.function = CrFunction::Cbrt;
-    else if (name == "powrandom") {
-        job.function = CrFunction::Pow;
+    else if (name == "powrandom" || name == "powunitrandom") {
+        job.function = name == "powrandom" ? CrFunction::Pow : CrFunction::PowUnitBase;
         job.random = true;
+    } else if (name.rfind("powunit", 0) == 0) {
+        job.function = CrFunction::PowUnitBase;
+        job.exponent = std::strtof(name.c_str() + 7, nullptr);
     } else if (name.rfind("pow", 0) == 0) {
         job.function = CrFunction::Pow;
         job.exponent = std::strtof(name.c_str() + 3, nullptr);

@@ -45,7 +45,7 @@ public:
         if (!ok && ++mismatches_ <= 10) {
             std::ostringstream text;
             text << std::hexfloat << cr_function_name(f_) << "(" << x;
-            if (f_ == CrFunction::Pow || f_ == CrFunction::Atan2) text << ", " << y;
+            if (f_ == CrFunction::Pow || f_ == CrFunction::PowUnitBase || f_ == CrFunction::Atan2) text << ", " << y;
             text << ") = " << got << ", correctly rounded " << want;
             ADD_FAILURE() << text.str();
         }
@@ -230,8 +230,10 @@ TEST(CrMathMpfr, Exp) {
     check_one_argument(CrFunction::Exp, extra, -105.0f, 90.0f, true);
 }
 
-TEST(CrMathMpfr, Pow) {
-    Checker check(CrFunction::Pow);
+// The pow cases, for cr_powf and for cr_powf_unit_base (which hands every
+// argument outside its range to cr_powf, so all of them apply).
+void check_pow(CrFunction f) {
+    Checker check(f);
     const float specials[] = {0.0f, -0.0f, INF, -INF, NAN_F, 1.0f, -1.0f, 0.5f, -0.5f, 2.0f, -2.0f, 3.0f, -3.0f,
                               0x1p-149f, -0x1p-149f, 0x1p-126f, 3.4e38f, -3.4e38f, 0.072f, 1.2f, 1.31f};
     for (float x : specials) {
@@ -282,8 +284,23 @@ TEST(CrMathMpfr, Pow) {
                                 : float_of(static_cast<uint32_t>(rng()));
         check((i & 2) ? x : -x, y);
     }
+    // Results next to the ends of the float range and of the normal floats
+    // (t = y ln x near 88.72, -87.34, -103.97), from bases next to 1 (large
+    // y), subnormal bases and bases in between.
+    std::vector<float> ends_bases = {0x1.fffffep-1f, 0x1.fffffcp-1f, 0x1.ffff00p-1f, 0x1.fc005cp-1f, 0.5f,
+                                     0.072f, 1e-10f, 0x1p-126f, 0x1.8p-140f, 0x1p-149f};
+    for (int i = 0; i < 200; ++i) ends_bases.push_back(unit(rng));
+    for (float x : ends_bases) {
+        const double ln_x = std::log(static_cast<double>(x));
+        for (double t : {88.72, 88.7228, 88.73, 89.6, -87.33, -87.34, -87.35, -100.0, -103.97, -103.98, -104.6}) {
+            const float y = static_cast<float>(t / ln_x);
+            for (int step = -3; step <= 3; ++step) check(x, float_of(bits_of(y) + static_cast<uint32_t>(step)));
+        }
+    }
 }
 
+TEST(CrMathMpfr, Pow) { check_pow(CrFunction::Pow); }
+TEST(CrMathMpfr, PowOfUnitBase) { check_pow(CrFunction::PowUnitBase); }
 TEST(CrMathMpfr, Atan2) {
     Checker check(CrFunction::Atan2);
     const float specials[] = {0.0f, -0.0f, INF, -INF, NAN_F, 1.0f, -1.0f, 0x1p-149f, -0x1p-149f, 0x1p-126f,

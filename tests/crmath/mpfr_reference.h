@@ -10,8 +10,9 @@
 
 #include "model/crmath.h"
 
+// PowUnitBase is pow through cr_powf_unit_base (the model's bases in (0, 1]).
 // Atan2 takes (y, x) in that order, as cr_atan2f does.
-enum class CrFunction { Sin, Cos, Tan, Asin, Acos, Atan, Exp, Pow, Atan2, Cbrt };
+enum class CrFunction { Sin, Cos, Tan, Asin, Acos, Atan, Exp, Pow, PowUnitBase, Atan2, Cbrt };
 
 inline const char* cr_function_name(CrFunction f) {
     switch (f) {
@@ -23,6 +24,7 @@ inline const char* cr_function_name(CrFunction f) {
         case CrFunction::Atan: return "atan";
         case CrFunction::Exp: return "exp";
         case CrFunction::Pow: return "pow";
+        case CrFunction::PowUnitBase: return "pow_unit_base";
         case CrFunction::Atan2: return "atan2";
         case CrFunction::Cbrt: return "cbrt";
     }
@@ -40,6 +42,7 @@ inline float cr_evaluate(CrFunction f, float x, float y = 0.0f) {
         case CrFunction::Atan: return cr_atanf(x);
         case CrFunction::Exp: return cr_expf(x);
         case CrFunction::Pow: return cr_powf(x, y);
+        case CrFunction::PowUnitBase: return cr_powf_unit_base(x, y);
         case CrFunction::Atan2: return cr_atan2f(x, y);
         case CrFunction::Cbrt: return cr_cbrtf(x);
     }
@@ -92,7 +95,8 @@ public:
             case CrFunction::Acos: t = mpfr_acos(r_, x_, MPFR_RNDN); break;
             case CrFunction::Atan: t = mpfr_atan(r_, x_, MPFR_RNDN); break;
             case CrFunction::Exp: t = mpfr_exp(r_, x_, MPFR_RNDN); break;
-            case CrFunction::Pow: t = mpfr_pow(r_, x_, y_, MPFR_RNDN); break;
+            case CrFunction::Pow:
+            case CrFunction::PowUnitBase: t = mpfr_pow(r_, x_, y_, MPFR_RNDN); break;
             case CrFunction::Atan2: t = mpfr_atan2(r_, x_, y_, MPFR_RNDN); break;
             case CrFunction::Cbrt: t = mpfr_cbrt(r_, x_, MPFR_RNDN); break;
         }

@@ -6,15 +6,19 @@
 #
 # Environment: FUZZ_SECONDS (default 60) per target; FUZZ_BUILD (default
 # build-fuzz beside the sources); FUZZ_JOBS targets at a time (default: as many
-# as there are processors); FUZZ_SEED the libFuzzer seed (default: a fresh one
-# each run, except under CI=true, where it is fixed so that a CI run walks the
-# same inputs as the run that was checked before the change was submitted;
-# a longer run with that seed covers every shorter one). The seed corpus of each target is
+# as there are processors); FUZZ_SEED the libFuzzer seed. Without FUZZ_SEED
+# the seed is taken from the commit under CI=true (its git rev-parse HEAD), so
+# that one commit always walks the same inputs and every new commit walks new
+# ones, and is fresh for every run elsewhere; either way it is printed, and a
+# failure replays with FUZZ_SEED=that seed. The slow targets (each input a
+# whole report run or a whole coefficient file) get a larger share of the
+# time (time_share below). The seed corpus of each target is
 # tests/fuzz/corpus/<target>/; new inputs go to a scratch corpus in the build
-# folder, never into the source tree. A crash, a sanitizer report, a hang
-# (10 s for one input) or a memory blow-up fails the run and leaves the input
-# under tests/fuzz/crashes/<target>/, where the replay test fuzz.<target>
-# picks it up as a regression case. The executions of each target are printed.
+# folder. A crash, a sanitizer report, a hang (10 s for one input) or a
+# memory blow-up fails the run and leaves the input in
+# tests/fuzz/corpus/<target>/ (crash-*, timeout-*, oom-*): it is a regression
+# seed from then on, replayed by the test fuzz.<target>, and is committed with
+# its fix. The executions of each target are printed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -22,13 +26,26 @@ build=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 seed=${FUZZ_SEED:-}
-if [ -z "$seed" ] && [ "${CI:-}" = true ]; then seed=1994; fi
-seed_option=()
-[ -n "$seed" ] && seed_option=(-seed="$seed")
+if [ -z "$seed" ] && [ "${CI:-}" = true ]; then
+  commit=$(git -C "$root" rev-parse HEAD 2>/dev/null || true)
+  # The first 7 hex digits of the commit, a number below 2^28.
+  [ -n "$commit" ] && seed=$((16#${commit:0:7}))
+fi
+if [ -z "$seed" ]; then seed=$(( $(od -An -N4 -tu4 /dev/urandom | tr -d ' ') % 2147483647 + 1 )); fi
+echo "run_fuzzers: seed $seed (replay: FUZZ_SEED=$seed tests/fuzz/run_fuzzers.sh)"
+seed_option=(-seed="$seed")
+
+# Shares of FUZZ_SECONDS: the targets whose every input runs a whole report
+# or reads a whole coefficient file make far fewer executions a second.
+declare -A time_share=(
+  [peldor_input]=3
+  [coefficient_file]=2
+  [korva_input]=2
+)
 
 # Input caps, bytes: a little above the largest meaningful input of each.
 declare -A max_len=(
-  [coefficient_file]=40000    # nine map records, 31.2 kB of data plus framing
+  [coefficient_file]=64000    # above the largest file read (63 370 bytes)
   [korva_input]=4096
   [peldor_input]=4096
   [kvd_text]=16384
@@ -73,18 +90,14 @@ run_one() {
   local t=$1
   local bin="$build/tests/fuzz/fuzz_$t"
   local work="$build/fuzz-corpus/$t"
-  local crashes="$here/crashes/$t"
   local log="$build/fuzz-$t.log"
-  mkdir -p "$work" "$crashes"
+  mkdir -p "$work" "$here/corpus/$t"
   # Standard output takes the console records of the readers; libFuzzer
-  # reports on standard error.
-  (cd "$build" && "$bin" "${seed_option[@]}" -max_total_time="$seconds" -max_len="${max_len[$t]:-4096}" -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/" \
+  # reports on standard error. A faulting input is written beside the seeds.
+  (cd "$build" && "$bin" "${seed_option[@]}" -max_total_time="$((seconds * ${time_share[$t]:-1}))" \
+      -max_len="${max_len[$t]:-4096}" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$here/corpus/$t/" \
       "$work" "$here/corpus/$t" >/dev/null 2>"$log")
-  local status=$?
-  rmdir "$crashes" 2>/dev/null
-  rmdir "$here/crashes" 2>/dev/null
-  return $status
 }
 
 pids=()
@@ -106,7 +119,7 @@ for k in "${!targets[@]}"; do
   fi
 done
 if [ $failed -ne 0 ]; then
-  echo "run_fuzzers: a target failed; the inputs are under tests/fuzz/crashes/"
+  echo "run_fuzzers: a target failed (seed $seed); the inputs are in tests/fuzz/corpus/<target>/ (crash-*, timeout-*, oom-*)"
   exit 1
 fi
-echo "run_fuzzers: every target ran ${seconds}s without a fault"
+echo "run_fuzzers: every target ran its share of ${seconds}s without a fault (seed $seed)"

@@ -422,6 +422,10 @@ TEST_F(IonmapFiles, BadRequestsFailClearlyAndLeaveNoFile) {
         {world({"1", "--month", "3", "--region", "10/10/0/20"}, "a.nc"), 2, "W must be below E"},
         {world({"1", "--month", "3", "--region", "30/10/0/20"}, "a.png"), 2, "W must be below E"},
         {world({"1", "--month", "3", "--step", "0"}, "a.nc"), 2, "--step must be above 0"},
+        // 26 million nodes, 288 slices: 28 GiB, refused before anything is
+        // computed (the node count alone let it through).
+        {{"world", "1", "--month", "1-12", "--ut", "0-23", "--step", "0.05", "--r12", "100", "--out", "a.nc"}, 2,
+         "the request would hold 27.8 GiB of values at once, more than the"},
         {world({"1", "--month", "3"}, "a.txt"), 2, "must end in .png, .pdf, .svg"},
         {world({"1", "--month", "3", "--flux", "100"}, "a.nc"), 2, "excludes"},
         {{"world", "1", "--month", "3", "--ut", "12", "--out", "a.nc"}, 2, "give --r12 R, --r12-v2 R or --flux F"},
@@ -449,7 +453,7 @@ TEST_F(IonmapFiles, BadRequestsFailClearlyAndLeaveNoFile) {
          "DISKBJAN.KVD: record 8: end of file"},
         {{"world", "1", "--month", "3", "--ut", "12", "--r12", "100", "--coeff-dir", (temp / "none").string(), "--out", "a.nc"},
          255, "ionmap: opening the coefficient folder " + (temp / "none").string() + ": cannot open the folder: No such file"},
-        {world({"1", "--month", "3"}, (temp / "no" / "a.nc").string()), 255, "ionmap: writing " + (temp / "no" / "a.nc").string()},
+        {world({"1", "--month", "3"}, (temp / "no" / "a.nc").string()), 255, "ionmap: writing " + (temp / "no" / "a.nc").string() + ": No such file or directory"},
     };
     for (const Case& c : cases) {
         const auto run = run_ionmap(c.arguments, temp.path());

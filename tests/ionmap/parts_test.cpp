@@ -65,6 +65,23 @@ TEST(IonmapParts, MonthAndHourLists) {
     for (const char* text : bad_months) EXPECT_THROW(ionmap::parse_months(text), UsageError) << text;
     const char* bad_hours[] = {"-1", "24.5", "6,6", "x", "1-2.5"};
     for (const char* text : bad_hours) EXPECT_THROW(ionmap::parse_hours(text), UsageError) << text;
+    // Ranges whose ends lie outside the domain are refused before they are
+    // expanded: at 2^53 and beyond, adding 1 no longer changes the number
+    // (found by fuzzing: the expansion ran until memory was gone).
+    const char* far_ranges[] = {"1e16-1e16", "9007199254740992-9007199254740993", "1-100000000000", "-5-3"};
+    for (const char* text : far_ranges) {
+        EXPECT_THROW(ionmap::parse_months(text), UsageError) << text;
+        EXPECT_THROW(ionmap::parse_hours(text), UsageError) << text;
+    }
+    // A list longer than any request needs is refused as such.
+    std::string many_hours;
+    for (int k = 0; k <= 1000; ++k) many_hours += (k == 0 ? "" : ",") + std::to_string(k * 0.02);
+    try {
+        ionmap::parse_hours(many_hours);
+        ADD_FAILURE() << "1001 hours were taken";
+    } catch (const UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 1000 values"), std::string::npos) << e.what();
+    }
 }
 
 TEST(IonmapParts, RegionsAndNodes) {
@@ -159,7 +176,7 @@ TEST(IonmapParts, ScaleLevelsRangesAndColourTables) {
 // at the default width, and a bilinear image whose colour steps end where
 // the straight contour segments run.
 TEST(IonmapParts, WhatGmtIsGiven) {
-    EXPECT_EQ(ionmap::gmt_text("Boulder+CO @home \\ 40\u00b0N"), "Boulder\\053CO @@home \\134 40\xb0N");
+    EXPECT_EQ(ionmap::gmt_text("Boulder+CO @home 40\u00b0N"), "Boulder\\053CO @@home 40\xb0N");
     EXPECT_EQ(ionmap::gmt_text("+s subtitle"), "\\053s subtitle");
     // 1600 pixels, the default width, is 160 dots per inch.
     EXPECT_GE(ionmap::contour_label_points(ionmap::OutputKind::Png, 1600) / 72.0 * 160.0, ionmap::LABEL_MIN_PX);

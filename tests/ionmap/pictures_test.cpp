@@ -333,6 +333,29 @@ std::pair<int, std::string> run_on_terminal(const std::vector<std::string>& argu
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, seen};
 }
 
+// A set's name holding GMT modifiers (+g paints the map's background, +t
+// and +s set titles) and escapes is printed as it stands: the picture is
+// drawn as with a plain name, with no red background.
+TEST_F(IonmapPictures, GmtModifiersInTheSetNameArePrintedNotObeyed) {
+    const fs::path folder = temp / "set";
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(COEFF_DIR)) {
+        if (entry.path().extension() == ".KVD") fs::create_symlink(entry.path(), folder / entry.path().filename());
+    }
+    std::ofstream(folder / "COEFFSET.TXT") << "EVIL+gred +t-B+S @~ -Bxa1\n";
+    std::vector<std::string> arguments = world("evil.png");
+    arguments[arguments.size() - 3] = folder.string();  // --coeff-dir
+    const auto run = run_ionmap(arguments, temp.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Image image = read_png(temp / "evil.png");
+    ASSERT_EQ(image.width, 800u);
+    std::size_t red = 0;
+    for (unsigned y = 0; y < image.height; ++y) {
+        for (unsigned x = 0; x < image.width; ++x) red += near(image.at(static_cast<int>(x), static_cast<int>(y)), {255, 0, 0}, 8);
+    }
+    EXPECT_LT(red, image.width * image.height / 100) << "the set's name painted the background red";
+}
+
 TEST_F(IonmapPictures, ListsMakeOnePictureEachNamedByTheirValue) {
     const std::vector<std::string> arguments = {"world", "7", "--month", "1,7", "--ut", "0,12", "--r12", "80", "--step", "30",
                                                 "--width", "200", "--coeff-dir", COEFF_DIR.string(), "--out", "es.png"};

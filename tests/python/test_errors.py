@@ -147,3 +147,9 @@ def test_table_lookups():
 def test_a_circuit_takes_exactly_one_solar_index(real_set, index, message):
     with pytest.raises(ValueError, match=message):
         real_set.circuit(51.5, -0.1, 40.7, -74.0, 3, 12.0, **index)
+
+
+@pytest.mark.parametrize("threads", [-1, 1025, 2**31, 2**70])
+def test_threads_outside_0_to_1024_are_value_errors(threads):
+    with pytest.raises(ValueError, match="threads must be 0..1024"):
+        ionoplan.CoefficientSet("", threads=threads)

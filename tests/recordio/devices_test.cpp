@@ -2,10 +2,13 @@
 // and disk files, and what reaches them when a run ends on a failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "platform/staged_file.h"
 #include "recordio/devices.h"
 #include "tests/recordio/test_support.h"
 
@@ -174,6 +177,42 @@ TEST_F(DeviceFailureTest, ReportFileIsReplacedWhole) {
     device.write_record("1 HEADER");
     device.finish();
     EXPECT_EQ(read_file(path), "1 HEADER\r\n");
+}
+
+// A report file's channel fills its buffer and hands it over whole: records
+// of many lengths, and pieces longer than the buffer, reach the file in
+// order; a failing run flushes what was written before it ends.
+TEST_F(DeviceFailureTest, ReportFileKeepsEveryByteAcrossItsBuffer) {
+    // The same records, with pieces longer than any buffer, to a report that
+    // fails (the failure path keeps it as NAME.partial) and to one that ends.
+    auto write_records = [](RecordDevice& device) {
+        std::string want;
+        for (int k = 0; k < 3000; ++k) {
+            const std::string record(static_cast<size_t>(1 + k * 7919 % 173), static_cast<char>('A' + k % 26));
+            device.write_record(record);
+            want += record + "\r\n";
+            if (k == 1000 || k == 2000) {
+                const std::string piece(200000 + static_cast<size_t>(k), 'z');  // longer than any buffer
+                device.write_text(piece);
+                want += piece;
+            }
+        }
+        return want;
+    };
+    const std::string failed = (dir_ / "FAILED.TXT").string();
+    const std::string want = write_records(open_report_device(failed));
+    run_flush_actions();
+    const std::vector<std::string> kept = keep_unfinished_files();
+    EXPECT_NE(std::find(kept.begin(), kept.end(), failed + ".partial"), kept.end()) << "kept on the failure path";
+    EXPECT_EQ(read_file(failed + ".partial"), want) << "flushed on the failure path";
+    EXPECT_FALSE(std::filesystem::exists(failed)) << "nothing under the final name of a failed run";
+
+    const std::string path = (dir_ / "LONG.TXT").string();
+    RecordDevice& device = open_report_device(path);
+    EXPECT_EQ(write_records(device), want);
+    device.write_record(" LAST");
+    device.finish();
+    EXPECT_EQ(read_file(path), want + " LAST\r\n");
 }
 
 TEST_F(DeviceFailureTest, DevicesThatCannotBeOpenedEndTheRun) {

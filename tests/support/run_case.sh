@@ -16,6 +16,8 @@
 #   expect/printer the exact bytes expected on the printer (optional; when
 #                  absent nothing may reach the printer)
 #   expect/files/  files expected in the working directory after the run, byte for byte
+#                  (NAME.partial: what a failed run kept; NAME itself must then
+#                  be absent and the message must name NAME.partial)
 #
 # The run date is fixed with SOURCE_DATE_EPOCH (5 March 1994, 12:00 UTC) and
 # the printer is a file in the working directory. What the run wrote stays in
@@ -85,6 +87,13 @@ if [ -d "$case_dir/expect/files" ]; then
     else
       cmp -s "$f" "$work/$b" || { fail "file $b differs"; show_diff "$f" "$b" "$work/$b"; }
     fi
+    # What a failed run wrote is kept as NAME.partial, named in its message,
+    # and nothing is left under NAME.
+    case $b in
+      *.partial)
+        [ -e "$work/${b%.partial}" ] && fail "a failed run left ${b%.partial} under its final name"
+        grep -qF -- "$b" "$work/.stderr" || fail "the message does not name $b" ;;
+    esac
   done
 fi
 [ "$failures" -eq 0 ] && echo "ok [$name]"

@@ -14,6 +14,7 @@
 #include "ionoplan/error.h"
 #include "ionmap/layout.h"
 #include "ionmap/child_process.h"
+#include "ionmap/output_file.h"
 
 namespace ionoplan::ionmap {
 
@@ -194,15 +195,19 @@ std::string latin1(const std::string& text) {
 
 }  // namespace
 
+// Any text handed to GMT (titles, labels, the set's name, notes): in
+// Latin-1, with '+' written as its octal code \053 and '@' doubled, so that
+// a name such as "EVIL+gred" prints as it is instead of being read as a
+// modifier of the option it goes in (+g paints the background, +t and +s
+// set titles) or as one of GMT's @ escapes. Every option's text is one
+// argument of its own, so a "-B" inside it is no option either.
 std::string gmt_text(const std::string& text) {
     std::string out;
     for (char c : latin1(text)) {
-        if (c == '@') {
-            out += "@@";
-        } else if (c == '+') {
+        if (c == '+') {
             out += "\\053";
-        } else if (c == '\\') {
-            out += "\\134";
+        } else if (c == '@') {
+            out += "@@";
         } else {
             out += c;
         }
@@ -212,7 +217,11 @@ std::string gmt_text(const std::string& text) {
 
 GmtSession::GmtSession(std::string shown_target) : shown_(std::move(shown_target)) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = (fs::path(base != nullptr && *base != '\0' ? base : "/tmp") / "ionmap-gmt.XXXXXX").string();
+    const fs::path temporary_folder = base != nullptr && *base != '\0' ? base : "/tmp";
+    // Named with the process id, so that the next run can remove what a
+    // killed one left.
+    remove_stale_folders(temporary_folder, "ionmap-gmt.");
+    std::string pattern = (temporary_folder / ("ionmap-gmt." + std::to_string(static_cast<long>(::getpid())) + ".XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw ionoplan::Error(ionoplan::ErrorKind::Output, "drawing", shown_, std::string("cannot make a private folder for GMT: ") + std::strerror(errno));
     }

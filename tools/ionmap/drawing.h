@@ -84,8 +84,8 @@ std::filesystem::path draw_station(GmtSession& session, const StationPicture& pi
 
 // A text as GMT is given it (titles, labels, notes): in ISO Latin-1, GMT's
 // font encoding (UTF-8 beyond it becomes '?'), with GMT's escape character
-// @ doubled, and + (which starts a modifier of -B) and \ written as octal
-// codes, so that every character prints as typed.
+// @ doubled and + (which starts a modifier of -B) written as its octal
+// code, so that every character prints as typed.
 std::string gmt_text(const std::string& text);
 
 // The size of the contour labels, points: at least 8, and for a PNG at

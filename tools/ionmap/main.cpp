@@ -11,6 +11,8 @@
 // operation, the file and the condition).
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "ionmap/ionmap_help.h"
+#include "ionmap/output_file.h"
 #include "ionmap/request.h"
 #include "ionmap/runs.h"
 #include "ionoplan/error.h"
@@ -61,6 +64,28 @@ std::string command_line_of(int argc, char** argv) {
     std::string text;
     for (int k = 0; k < argc; ++k) text += (k == 0 ? "" : " ") + std::string(argv[k]);
     return text;
+}
+
+// The values a request holds at once may take at most half the physical
+// memory and at most 8 GiB: above that it is refused before anything is
+// computed, with the figure it would need.
+void check_memory_needed(double bytes) {
+    constexpr double GIB = 1024.0 * 1024.0 * 1024.0;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page_size = ::sysconf(_SC_PAGESIZE);
+    double allowed = 8.0 * GIB;
+    std::string why = "at most 8 GiB";
+    if (pages > 0 && page_size > 0 && static_cast<double>(pages) * static_cast<double>(page_size) / 2.0 < allowed) {
+        allowed = static_cast<double>(pages) * static_cast<double>(page_size) / 2.0;
+        why = "half the physical memory";
+    }
+    if (bytes <= allowed) return;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "the request would hold %.1f GiB of values at once, more than the %.1f GiB allowed (%s); "
+                  "use a coarser --step, a smaller --region or fewer months and hours per file",
+                  bytes / GIB, allowed / GIB, why.c_str());
+    throw ionmap::UsageError(text);
 }
 
 // The sunspot number must not be below 0: an R12 given so, or a flux below
@@ -180,6 +205,8 @@ int main(int argc, char** argv) {
     ScaleOptions station_scale;
     add_scale_options(*station, station_scale);
 
+    // What the run is doing, for a failure that has no words of its own.
+    const char* stage = "reading the command line";
     try {
         if (argc == 2 && std::string(argv[1]) == "--list-options") {
             list_options(app);
@@ -229,8 +256,14 @@ int main(int argc, char** argv) {
             request.coast = !no_coast;
             request.out = out;
             request.kind = ionmap::output_kind_of(request.out);
+            // A CSV list holds one month's hours at a time; a netCDF file and
+            // the pictures (one colour scale for the whole list) hold them all.
+            const double slices = static_cast<double>(request.hours.size()) *
+                                  static_cast<double>(request.kind == ionmap::OutputKind::Csv ? 1 : request.months.size());
+            check_memory_needed(nodes * slices * sizeof(float));
             request.scale = scale_request(world_scale);
             request.command_line = command_line_of(argc, argv);
+            stage = "computing and writing the world grid";
             ionmap::run_world(request);
         } else {
             ionmap::StationRequest request;
@@ -277,6 +310,7 @@ int main(int argc, char** argv) {
             request.name = station_name;
             request.scale = scale_request(station_scale);
             request.command_line = command_line_of(argc, argv);
+            stage = "computing and writing the station table";
             ionmap::run_station(request);
         }
     } catch (const ionmap::UsageError& e) {
@@ -284,10 +318,11 @@ int main(int argc, char** argv) {
                      e.what());
         return USAGE_STATUS;
     } catch (const ionoplan::Error& e) {
-        std::fprintf(stderr, "ionmap: %s\n", e.what());
+        std::fprintf(stderr, "ionmap: %s%s\n", e.what(), ionoplan::kept_partial_words(ionmap::kept_partial_outputs()).c_str());
         return FAILURE_STATUS;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "ionmap: computing the grid: not enough memory\n");
+        std::fprintf(stderr, "ionmap: %s: not enough memory%s\n", stage,
+                     ionoplan::kept_partial_words(ionmap::kept_partial_outputs()).c_str());
         return FAILURE_STATUS;
     }
     return 0;

@@ -31,7 +31,17 @@ public:
     NcFile& operator=(const NcFile&) = delete;
 
     void check(int status, const char* what) const {
-        if (status != NC_NOERR) throw ionoplan::Error(ionoplan::ErrorKind::Output, "writing", shown_, std::string(what) + ": " + nc_strerror(status));
+        if (status == NC_NOERR) return;
+        // The library's own words ("HDF error", "Permission denied") hide
+        // the condition of a full or read-only device or a failing disk;
+        // the system's error of the failed write names it.
+        const int system_error = errno;
+        std::string condition = std::string(what) + ": " + nc_strerror(status);
+        if (system_error == ENOSPC || system_error == EDQUOT || system_error == EROFS || system_error == EIO ||
+            system_error == EFBIG) {
+            condition = std::string(what) + ": " + std::strerror(system_error) + " (netCDF: " + nc_strerror(status) + ")";
+        }
+        throw ionoplan::Error(ionoplan::ErrorKind::Output, "writing", shown_, condition);
     }
     int dimension(const char* name, std::size_t length) {
         int dim = 0;

@@ -99,11 +99,16 @@ Quantity parse_quantity(const std::string& text, const std::string& decile) {
     return quantity;
 }
 
-std::vector<double> parse_number_list(const std::string& text, const std::string& option) {
+std::vector<double> parse_number_list(const std::string& text, const std::string& option, double low, double high,
+                                      const std::string& domain) {
     std::vector<double> values;
     std::size_t at = 0;
     if (text.empty()) throw UsageError(option + " needs a value");
+    auto too_many = [&] {
+        return UsageError(option + ": the list holds more than " + std::to_string(MAX_LIST_VALUES) + " values");
+    };
     while (at <= text.size()) {
+        if (values.size() >= MAX_LIST_VALUES) throw too_many();
         std::size_t end = text.find(',', at);
         if (end == std::string::npos) end = text.size();
         const std::string item = text.substr(at, end - at);
@@ -111,11 +116,15 @@ std::vector<double> parse_number_list(const std::string& text, const std::string
         if (dash != std::string::npos) {
             const std::optional<double> first = number_of(item.substr(0, dash));
             const std::optional<double> last = number_of(item.substr(dash + 1));
-            if (!first || !last || *first != std::floor(*first) || *last != std::floor(*last) || *first > *last ||
-                *last - *first > 1000) {
+            if (!first || !last || *first != std::floor(*first) || *last != std::floor(*last) || *first > *last) {
                 throw UsageError(option + ": '" + item + "' is not a range of whole numbers a-b with a <= b");
             }
-            for (double v = *first; v <= *last; v += 1.0) values.push_back(v);
+            if (*first < low || *last > high) throw UsageError(option + ": '" + item + "' reaches outside " + domain);
+            // Counted in whole steps from the first end: the ends are small
+            // whole numbers here, so every value is exact.
+            const long count = static_cast<long>(*last - *first) + 1;
+            if (values.size() + static_cast<std::size_t>(count) > MAX_LIST_VALUES) throw too_many();
+            for (long k = 0; k < count; ++k) values.push_back(*first + static_cast<double>(k));
         } else {
             const std::optional<double> value = number_of(item);
             if (!value) throw UsageError(option + ": '" + item + "' is not a number");
@@ -128,7 +137,7 @@ std::vector<double> parse_number_list(const std::string& text, const std::string
 
 std::vector<int> parse_months(const std::string& text) {
     std::vector<int> months;
-    for (double value : parse_number_list(text, "--month")) {
+    for (double value : parse_number_list(text, "--month", 1, 12, "the months 1..12")) {
         if (value != std::floor(value) || value < 1 || value > 12) {
             throw UsageError("--month: " + number_text(value) + " is not a month 1..12");
         }
@@ -143,7 +152,7 @@ std::vector<int> parse_months(const std::string& text) {
 
 std::vector<float> parse_hours(const std::string& text) {
     std::vector<float> hours;
-    for (double value : parse_number_list(text, "--ut")) {
+    for (double value : parse_number_list(text, "--ut", 0, 24, "the hours 0..24")) {
         if (value < 0.0 || value > 24.0) throw UsageError("--ut: " + number_text(value) + " is outside 0..24 hours");
         const float hour = static_cast<float>(value);
         if (std::find(hours.begin(), hours.end(), hour) != hours.end()) {

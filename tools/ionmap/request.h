@@ -34,7 +34,14 @@ struct Quantity {
 Quantity parse_quantity(const std::string& text, const std::string& decile);
 
 // "0,6,12,18", "1-12", "0-23,12.5": numbers and integer ranges a-b (a <= b).
-std::vector<double> parse_number_list(const std::string& text, const std::string& option);
+// Both ends of a range must lie within low..high (the option's domain,
+// named in `domain` for the message) before it is expanded, and the whole
+// list may hold at most MAX_LIST_VALUES values: a range such as
+// 1e16-1e16, where adding 1 no longer changes the number, is refused
+// instead of expanded for ever.
+inline constexpr std::size_t MAX_LIST_VALUES = 1000;
+std::vector<double> parse_number_list(const std::string& text, const std::string& option, double low, double high,
+                                      const std::string& domain);
 
 // Months 1..12 and UT hours 0..24 from their lists; a value given twice is
 // refused (it would name two pictures alike).

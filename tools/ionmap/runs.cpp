@@ -1,6 +1,11 @@
 #include "ionmap/runs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cmath>
 #include <cstdio>
@@ -86,7 +91,9 @@ void add_files(GridProvenance& provenance, const ionoplan::CoefficientSet& set, 
     for (int month : months) {
         const fs::path file = set.month_file(month);
         provenance.coefficient_files.push_back(file.string());
-        provenance.coefficient_sha256.push_back(file_sha256_hex(file));
+        // The digest of the bytes the maps were read from, not of the file
+        // under the name now.
+        provenance.coefficient_sha256.push_back(set.month_file_sha256(month));
     }
 }
 
@@ -130,12 +137,45 @@ ColourScale picture_scale(const ScaleRequest& asked, const Quantity& quantity, s
     return colour_scale_of(values);
 }
 
+// When fewer threads could be started than the cores asked for, the grid is
+// computed with those, and standard error says so.
+void say_threads(const ionoplan::CoefficientSet& set) {
+    if (set.threads() < set.threads_asked()) {
+        std::fprintf(stderr, "ionmap: only %u of %u threads could be started; computing with %u\n", set.threads(),
+                     set.threads_asked(), set.threads());
+    }
+}
+
 }  // namespace
 
 std::string coefficient_set_name(const fs::path& folder) {
-    std::ifstream in(folder / SET_DESCRIPTION_FILE);
-    std::string line;
-    if (in && std::getline(in, line)) {
+    const fs::path description = folder / SET_DESCRIPTION_FILE;
+    // Opened without blocking (a FIFO is refused, not waited on) and read
+    // no further than its bound.
+    const int fd = ::open(description.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat status {};
+        std::string condition;
+        if (::fstat(fd, &status) != 0) {
+            condition = std::strerror(errno);
+        } else if (!S_ISREG(status.st_mode)) {
+            condition = S_ISFIFO(status.st_mode) ? "it is a FIFO (named pipe), not a regular file" : "it is not a regular file";
+        } else if (status.st_size > static_cast<off_t>(MAX_SET_DESCRIPTION_BYTES)) {
+            condition = "it holds " + std::to_string(static_cast<long long>(status.st_size)) + " bytes, more than the " +
+                        std::to_string(MAX_SET_DESCRIPTION_BYTES) + " a set description may hold";
+        }
+        std::string text(MAX_SET_DESCRIPTION_BYTES, '\0');
+        ssize_t got = 0;
+        if (condition.empty()) {
+            do {
+                got = ::read(fd, text.data(), text.size());
+            } while (got < 0 && errno == EINTR);
+            if (got < 0) condition = std::strerror(errno);
+        }
+        ::close(fd);
+        if (!condition.empty()) throw ionoplan::Error(ionoplan::ErrorKind::FileUnreadable, "reading", description.string(), condition);
+        text.resize(static_cast<std::size_t>(got));
+        std::string line = text.substr(0, text.find('\n'));
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) return line;
     }
@@ -146,10 +186,14 @@ std::string coefficient_set_name(const fs::path& folder) {
 
 void run_world(const WorldRequest& request) {
     const ionoplan::CoefficientSet set(request.coeff_dir);
+    say_threads(set);
     const ionoplan::SolarIndex index = index_of(request.by_r12, request.index_value);
     // Every map is prepared, and so every file and record checked, before
     // anything is computed or written.
     for (int month : request.months) check_maps(set, request.quantity, month, index);
+    // One netCDF file: its folder is checked before anything is computed.
+    std::optional<PendingOutput> netcdf_output;
+    if (request.kind == OutputKind::NetCdf) netcdf_output.emplace(request.out, true);
 
     WorldGrid grid;
     grid.months = request.months;
@@ -158,11 +202,13 @@ void run_world(const WorldRequest& request) {
     grid.lat_deg = axis_nodes(request.region.south, request.region.north, step);
     grid.lon_deg = axis_nodes(request.region.west, request.region.east, step);
     const ionoplan::GridAxes axes{grid.hours, grid.lat_deg, grid.lon_deg};
-    for (int month : request.months) {
-        const std::vector<float> values = grid_values(set, request.quantity, month, index, axes);
-        grid.values.insert(grid.values.end(), values.begin(), values.end());
-    }
-
+    const bool month_list = request.months.size() > 1;
+    const bool hour_list = request.hours.size() > 1;
+    auto name_of = [&](std::size_t m, std::size_t t) {
+        if (!month_list && !hour_list) return request.out;
+        return listed_name(request.out, month_list ? std::optional<int>(request.months[m]) : std::nullopt,
+                           hour_list ? std::optional<float>(request.hours[t]) : std::nullopt);
+    };
     GridProvenance provenance;
     provenance.quantity = request.quantity;
     provenance.characteristic_text = request.quantity.muf ? "muf" : std::to_string(request.quantity.characteristic);
@@ -180,28 +226,35 @@ void run_world(const WorldRequest& request) {
     provenance.history = request.command_line;
     add_files(provenance, set, request.quantity, request.months);
 
-    if (request.kind == OutputKind::NetCdf) {
-        PendingOutput output(request.out);
-        write_world_netcdf(output.temporary(), shown(request.out), grid, provenance);
-        output.commit();
-        return;
-    }
-    const bool month_list = request.months.size() > 1;
-    const bool hour_list = request.hours.size() > 1;
-    auto name_of = [&](std::size_t m, std::size_t t) {
-        if (!month_list && !hour_list) return request.out;
-        return listed_name(request.out, month_list ? std::optional<int>(request.months[m]) : std::nullopt,
-                           hour_list ? std::optional<float>(request.hours[t]) : std::nullopt);
-    };
     if (request.kind == OutputKind::Csv) {
+        // One month's values at a time: its hours, each file written as it
+        // is complete.
+        WorldGrid slice = grid;
         for (std::size_t m = 0; m < request.months.size(); ++m) {
+            slice.months = {request.months[m]};
+            slice.values = grid_values(set, request.quantity, request.months[m], index, axes);
+            GridProvenance month_provenance = provenance;
+            month_provenance.r12 = {provenance.r12[m]};
+            if (month_provenance.sunspot_scale.r12_v2.size() > 1) {
+                month_provenance.sunspot_scale.r12_v2 = {provenance.sunspot_scale.r12_v2[m]};
+            }
             for (std::size_t t = 0; t < request.hours.size(); ++t) {
                 const fs::path target = name_of(m, t);
                 PendingOutput output(target);
-                write_world_csv(output.temporary(), shown(target), grid, m, t, request.quantity, provenance);
+                write_world_csv(output.temporary(), shown(target), slice, 0, t, request.quantity, month_provenance);
                 output.commit();
             }
         }
+        return;
+    }
+    for (int month : request.months) {
+        const std::vector<float> values = grid_values(set, request.quantity, month, index, axes);
+        grid.values.insert(grid.values.end(), values.begin(), values.end());
+    }
+
+    if (request.kind == OutputKind::NetCdf) {
+        write_world_netcdf(netcdf_output->temporary(), shown(request.out), grid, provenance);
+        netcdf_output->commit();
         return;
     }
 
@@ -256,6 +309,7 @@ void run_world(const WorldRequest& request) {
 
 void run_station(const StationRequest& request) {
     const ionoplan::CoefficientSet set(request.coeff_dir);
+    say_threads(set);
     StationTable table;
     table.lat_deg = request.lat_deg;
     table.lon_deg = request.lon_deg;
@@ -293,7 +347,7 @@ void run_station(const StationRequest& request) {
     provenance.history = request.command_line;
     add_files(provenance, set, request.quantity, table.months);
 
-    PendingOutput output(request.out);
+    PendingOutput output(request.out, request.kind == OutputKind::NetCdf);
     if (request.kind == OutputKind::NetCdf) {
         write_station_netcdf(output.temporary(), shown(request.out), table, provenance);
     } else if (request.kind == OutputKind::Csv) {

@@ -13,6 +13,9 @@ namespace ionoplan::ionmap {
 // coefficient files: its first line says which public set and options made
 // them.
 inline constexpr const char* SET_DESCRIPTION_FILE = "COEFFSET.TXT";
+// The most bytes a COEFFSET.TXT may hold: kvdtool writes a name and its
+// command line, which names at most three folders of PATH_MAX (4096).
+inline constexpr std::size_t MAX_SET_DESCRIPTION_BYTES = 16384;
 
 // The coefficient set as titles and files name it: the first line of the
 // description file when present, else UNNAMED_SET.

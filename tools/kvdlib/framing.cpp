@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <unistd.h>
 
 #include "kvdlib/kvd_error.h"
+#include "platform/staged_file.h"
 
 namespace ionoplan::kvd {
 
@@ -194,42 +196,10 @@ std::string read_text_file(const std::filesystem::path& path, const std::string&
     return std::string(bytes.begin(), bytes.end());
 }
 
-namespace {
-
-// Writes one temporary file completely or throws.
-void write_temporary(const std::filesystem::path& temporary, const Bytes& bytes, const std::string& operation,
-                     const std::filesystem::path& target) {
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        throw KvdError(operation, target.string(), "cannot create " + temporary.string() + ": " + errno_text(errno));
-    }
-    const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int error = errno;
-    bool flushed = wrote && std::fflush(file) == 0;
-    if (wrote && !flushed) error = errno;
-    if (flushed && ::fsync(fileno(file)) != 0) {
-        flushed = false;
-        error = errno;
-    }
-    const bool closed = std::fclose(file) == 0;
-    if (flushed && !closed) error = errno;
-    if (!wrote || !flushed || !closed) {
-        throw KvdError(operation, target.string(), "cannot write " + temporary.string() + ": " + errno_text(error));
-    }
-}
-
-}  // namespace
-
 void write_files_atomically(std::span<const PendingFile> files, const std::string& operation) {
-    std::vector<std::filesystem::path> temporaries;
-    const std::string suffix = "." + std::to_string(static_cast<long>(::getpid())) + ".tmp";
-    auto remove_temporaries = [&temporaries] {
-        std::error_code ignored;
-        for (const auto& temporary : temporaries) std::filesystem::remove(temporary, ignored);
-    };
-    // The rename below replaces whatever the target name is: a device (a
-    // target of /dev/null or /dev/full), a pipe or a folder would be replaced
-    // by a plain file. Only a plain file, or nothing yet, may be replaced.
+    // A target that exists and is not a plain file is refused: a device (a
+    // target of /dev/null or /dev/full), a pipe or a folder must not turn
+    // into a plain file. Only a plain file, or nothing yet, is replaced.
     for (const PendingFile& file : files) {
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(file.path, error);
@@ -238,26 +208,36 @@ void write_files_atomically(std::span<const PendingFile> files, const std::strin
                            "it exists and is not a plain file (a device, a pipe or a folder); nothing was written");
         }
     }
-    try {
-        for (const PendingFile& file : files) {
-            std::filesystem::path temporary = file.path;
-            temporary += suffix;
-            temporaries.push_back(temporary);
-            write_temporary(temporary, file.bytes, operation, file.path);
-        }
-    } catch (...) {
-        remove_temporaries();
-        throw;
+    // Every file is opened (its folder checked) before any is written, and
+    // every one is complete before any is put in place.
+    std::vector<std::unique_ptr<StagedFile>> staged;
+    for (const PendingFile& file : files) {
+        std::string error;
+        staged.push_back(StagedFile::open(file.path.string(), error));
+        if (!staged.back()) throw KvdError(operation, file.path.string(), "cannot create the file: " + error);
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        std::error_code error;
-        std::filesystem::rename(temporaries[i], files[i].path, error);
-        if (error) {
-            // Files renamed so far are complete; the rest are dropped.
-            std::vector<std::filesystem::path> rest(temporaries.begin() + static_cast<std::ptrdiff_t>(i), temporaries.end());
-            temporaries = rest;
-            remove_temporaries();
-            throw KvdError(operation, files[i].path.string(), "cannot rename the finished temporary file into place: " + error.message());
+        const Bytes& bytes = files[i].bytes;
+        const int fd = staged[i]->fd();
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote < 0) break;
+            done += static_cast<std::size_t>(wrote);
+        }
+        if (done < bytes.size() || ::fsync(fd) != 0) {
+            const int error = errno;
+            const std::string kept = staged[i]->keep_partial();
+            throw KvdError(operation, files[i].path.string(),
+                           "cannot write: " + errno_text(error) + kept_partial_words(kept.empty() ? std::vector<std::string>{} : std::vector<std::string>{kept}));
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::string error;
+        if (!staged[i]->put_in_place(error)) {
+            // Files put in place so far are complete; the rest are dropped.
+            throw KvdError(operation, files[i].path.string(), "cannot put the finished file in place: " + error);
         }
     }
 }

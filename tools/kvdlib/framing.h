@@ -130,11 +130,13 @@ struct PendingFile {
 // write_files_atomically
 //   given:    files; operation, the words of a failure
 //   returns:  nothing; every file is in place, or none was replaced
-//   notes:    every file goes to a temporary name beside its target first
-//             (synced), and only when all are complete are they renamed into
-//             place; a target that exists and is not a plain file is refused
-//             before anything is written. On a failure (KvdError) every
-//             temporary is removed and files renamed before it stay complete.
+//   notes:    every file is written as a staged file (platform/staged_file.h:
+//             nameless in its folder, synced), and only when all are
+//             complete are they put in place; a target that exists and is
+//             not a plain file is refused before anything is written. On a
+//             failure (KvdError) nothing is left but the failing file's
+//             NAME.partial, named in the message; files put in place before
+//             a failure stay complete.
 void write_files_atomically(std::span<const PendingFile> files, const std::string& operation);
 
 }  // namespace ionoplan::kvd

@@ -10,7 +10,9 @@
 // a wrong command line exits 2; check exits 1 when it finds a problem.
 // The help text and the manual page are docs/man/kvdtool.txt.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -103,7 +105,8 @@ std::optional<std::string> option(const Arguments& arguments, std::string_view n
 // Writes to standard output; a failed write ends the run.
 void write_stdout(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        end_run_on_failure("writing", "standard output", "write error");
+        const int error = errno;
+        end_run_on_failure("writing", "standard output", error != 0 ? std::strerror(error) : "write error");
     }
 }
 

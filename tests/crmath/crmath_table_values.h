@@ -1,0 +1,167 @@
+// The constants and tables of model/crmath.cpp, computed with MPFR: one
+// definition of each, used by crmath_gen_tables (which prints them, to paste
+// into the model when a table must change) and by crmath_tables_test (which
+// holds the committed tables to them bit for bit, so that the two cannot
+// drift apart).
+#pragma once
+
+#include <mpfr.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ionoplan::crmath_tables {
+
+// One table as the doubles of its initialiser, in the order they are written
+// (a double-double table: hi, lo of entry 0, then of entry 1, ...).
+struct Table {
+    std::string name;
+    std::vector<double> values;
+};
+
+class Generator {
+public:
+    Generator() {
+        mpfr_inits2(1000, pi_, v_, t_, (mpfr_ptr)0);
+        mpfr_const_pi(pi_, MPFR_RNDN);
+    }
+    ~Generator() { mpfr_clears(pi_, v_, t_, (mpfr_ptr)0); }
+    Generator(const Generator&) = delete;
+    Generator& operator=(const Generator&) = delete;
+
+    // Fraction bits of 2/pi, 64 at a time, after 64 zero bits (the bits b_i,
+    // i <= 0, of the Payne-Hanek window).
+    std::vector<uint64_t> two_over_pi_bits() {
+        std::vector<uint64_t> words{0};
+        mpfr_ui_div(v_, 2, pi_, MPFR_RNDN);
+        for (int i = 0; i < 8; ++i) {
+            mpfr_mul_2ui(v_, v_, 64, MPFR_RNDN);
+            mpfr_floor(t_, v_);
+            words.push_back(static_cast<uint64_t>(mpfr_get_ui(t_, MPFR_RNDZ)));
+            mpfr_sub(v_, v_, t_, MPFR_RNDN);
+        }
+        return words;
+    }
+
+    std::vector<Table> tables() {
+        std::vector<Table> all;
+        mpfr_ui_div(v_, 2, pi_, MPFR_RNDN);
+        all.push_back({"TWO_OVER_PI", {nearest()}});
+        // pi/2 in four parts: two of 33 bits (k * part exact), then 53 and 53.
+        mpfr_div_2ui(v_, pi_, 1, MPFR_RNDN);
+        all.push_back({"PIO2_1..PIO2_4", parts(4, 2, 33)});
+        mpfr_div_2ui(v_, pi_, 1, MPFR_RNDN);
+        all.push_back({"PIO2", dd()});
+        mpfr_set(v_, pi_, MPFR_RNDN);
+        all.push_back({"PI", dd()});
+        // ln2/32 in three parts: a head of 29 bits (n * head exact), then two.
+        mpfr_const_log2(v_, MPFR_RNDN);
+        mpfr_div_2ui(v_, v_, 5, MPFR_RNDN);
+        all.push_back({"LN2_32_1..LN2_32_3", parts(3, 1, 29)});
+        mpfr_const_log2(v_, MPFR_RNDN);
+        mpfr_ui_div(v_, 32, v_, MPFR_RNDN);
+        all.push_back({"INV_LN2_32", {nearest()}});
+        mpfr_const_log2(v_, MPFR_RNDN);
+        all.push_back({"LN2", dd()});
+        Table exp2{"EXP2_TABLE", {}};
+        for (int j = 0; j < 32; ++j) {  // 2^(j/32)
+            mpfr_set_ui(v_, j, MPFR_RNDN);
+            mpfr_div_ui(v_, v_, 32, MPFR_RNDN);
+            mpfr_exp2(v_, v_, MPFR_RNDN);
+            append(exp2, dd());
+        }
+        all.push_back(exp2);
+        Table atan{"ATAN_TABLE", {}};
+        for (int i = 0; i <= 64; ++i) {  // atan(i/64)
+            mpfr_set_ui(v_, i, MPFR_RNDN);
+            mpfr_div_ui(v_, v_, 64, MPFR_RNDN);
+            mpfr_atan(v_, v_, MPFR_RNDN);
+            append(atan, dd());
+        }
+        all.push_back(atan);
+        all.push_back(log_table());
+        // pi/64 in three parts, 28 + 28 + 53 bits (n * part exact for n < 2^25).
+        mpfr_ui_div(v_, 64, pi_, MPFR_RNDN);
+        all.push_back({"SIXTY_FOUR_OVER_PI", {nearest()}});
+        mpfr_div_2ui(v_, pi_, 6, MPFR_RNDN);
+        all.push_back({"PIO64_1..PIO64_3", parts(3, 2, 28)});
+        Table sincos{"SINCOS_TABLE", {}};
+        for (int j = 0; j < 32; ++j) {  // sin and cos of j pi/64
+            mpfr_mul_ui(v_, pi_, j, MPFR_RNDN);
+            mpfr_div_2ui(v_, v_, 6, MPFR_RNDN);
+            mpfr_t s, c;
+            mpfr_inits2(1000, s, c, (mpfr_ptr)0);
+            mpfr_sin_cos(s, c, v_, MPFR_RNDN);
+            mpfr_set(v_, s, MPFR_RNDN);
+            append(sincos, dd());
+            mpfr_set(v_, c, MPFR_RNDN);
+            append(sincos, dd());
+            mpfr_clears(s, c, (mpfr_ptr)0);
+        }
+        all.push_back(sincos);
+        return all;
+    }
+
+private:
+    // ln x: x = 2^e m, m in [1 + i/64, 1 + (i+1)/64): inv_i = 1/(1 + (i + 1/2)/64)
+    // rounded to 20 bits (so that m * inv_i is exact), and -ln(inv_i). Entries 0
+    // and 63 take inv = 1 and 1/2 instead: -ln is then 0 and ln 2 exactly
+    // (as double-doubles), so that ln x keeps its relative accuracy next to 1
+    // from both sides (below 1, the entry 63 of the binade below: e ln2 cancels
+    // against ln 2).
+    Table log_table() {
+        Table log{"LOG_TABLE", {}};
+        for (int i = 0; i < 64; ++i) {
+            double inv;
+            if (i == 0) {
+                inv = 1.0;
+            } else if (i == 63) {
+                inv = 0.5;
+            } else {
+                mpfr_t p;
+                mpfr_init2(p, 20);
+                mpfr_set_d(v_, 1.0 + (i + 0.5) / 64.0, MPFR_RNDN);
+                mpfr_ui_div(p, 1, v_, MPFR_RNDN);
+                inv = mpfr_get_d(p, MPFR_RNDN);
+                mpfr_clear(p);
+            }
+            mpfr_set_d(v_, inv, MPFR_RNDN);
+            mpfr_log(v_, v_, MPFR_RNDN);
+            mpfr_neg(v_, v_, MPFR_RNDN);
+            if (mpfr_zero_p(v_)) mpfr_set_zero(v_, 1);  // -ln 1 is written +0
+            log.values.push_back(inv);
+            append(log, dd());
+        }
+        return log;
+    }
+
+    double nearest() { return mpfr_get_d(v_, MPFR_RNDN); }
+    // v as hi + lo.
+    std::vector<double> dd() {
+        const double hi = mpfr_get_d(v_, MPFR_RNDN);
+        mpfr_sub_d(t_, v_, hi, MPFR_RNDN);
+        return {hi, mpfr_get_d(t_, MPFR_RNDN)};
+    }
+    // v split into `count` doubles: the first head_parts rounded to head_bits
+    // bits, the others to 53.
+    std::vector<double> parts(int count, int head_parts, int head_bits) {
+        std::vector<double> out;
+        for (int i = 0; i < count; ++i) {
+            mpfr_t p;
+            mpfr_init2(p, i < head_parts ? head_bits : 53);
+            mpfr_set(p, v_, MPFR_RNDN);
+            out.push_back(mpfr_get_d(p, MPFR_RNDN));
+            mpfr_sub(v_, v_, p, MPFR_RNDN);
+            mpfr_clear(p);
+        }
+        return out;
+    }
+    static void append(Table& table, const std::vector<double>& values) {
+        table.values.insert(table.values.end(), values.begin(), values.end());
+    }
+
+    mpfr_t pi_, v_, t_;
+};
+
+}  // namespace ionoplan::crmath_tables
