@@ -319,4 +319,14 @@ std::string kept_partial_words(const std::vector<std::string>& kept) {
 
 void staged_files_without_tmpfile(bool without) { without_tmpfile = without; }
 
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return true;
+}
+
 }  // namespace ionoplan

@@ -27,6 +27,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ionoplan {
@@ -99,6 +100,11 @@ std::vector<std::string> keep_unfinished_files();
 // Returns: " (what was written is kept in A.partial)" for a message, or ""
 // when nothing was kept.
 std::string kept_partial_words(const std::vector<std::string>& kept);
+
+// write_all
+// Does: writes every byte to fd, again after an interrupted or short write.
+// Returns: false at the first failed write, with errno saying why.
+bool write_all(int fd, std::string_view bytes);
 
 // staged_files_without_tmpfile
 // Given: true to make every later open use a named temporary file, as on a

@@ -6,7 +6,7 @@
 #
 #   planted_links.sh WORK_ROOT
 #
-# The programs come from the environment: KORVA, IONMAP, KVDTOOL; the
+# The programs come from the environment: KORVA, IONMAP, KVDTOOL, IONPATH; the
 # coefficient files from IONO_COEFF_DIR, the examples and public data from
 # SOURCE_DIR.
 set -u
@@ -46,6 +46,16 @@ reset
    exec "$KVDTOOL" build --from-its "$DATA" --out .' >/dev/null 2>&1)
 victim_intact
 [ -f "$work/DISKBJAN.KVD" ] && [ ! -L "$work/DISKBJAN.KVD" ] || fail "DISKBJAN.KVD is not a plain file of its own"
+
+label="ionpath --csv out.csv --json out.json"
+reset
+(cd "$work" && IONPATH=$IONPATH COEFF=$IONO_COEFF_DIR sh -c \
+  'for n in "out.csv.tmp-$$" "out.json.tmp-$$"; do ln -s victim.txt "$n"; done
+   exec "$IONPATH" IO91wm FN20xr --month 3 --r12 100 --ut 12 --coeff-dir "$COEFF" --csv out.csv --json out.json' >/dev/null 2>&1)
+victim_intact
+for f in out.csv out.json; do
+  [ -f "$work/$f" ] && [ ! -L "$work/$f" ] || fail "$f is not a plain file of its own"
+done
 
 label="korva report through a link"
 reset

@@ -35,15 +35,10 @@ void copy_file_to(const std::filesystem::path& made, int fd, const std::filesyst
             output_failed(target, "reading the finished file: " + std::string(std::strerror(code)));
         }
         if (got == 0) break;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t wrote = ::write(fd, buffer + done, static_cast<std::size_t>(got - done));
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote < 0) {
-                const int code = errno;
-                ::close(in);
-                output_failed(target, std::strerror(code));
-            }
-            done += wrote;
+        if (!write_all(fd, std::string_view(buffer, static_cast<std::size_t>(got)))) {
+            const int code = errno;
+            ::close(in);
+            output_failed(target, std::strerror(code));
         }
     }
     ::close(in);

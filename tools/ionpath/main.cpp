@@ -14,16 +14,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <string>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "ionoplan/error.h"
 #include "ionpath/ionpath_help.h"
 #include "ionpath/path_run.h"
 #include "platform/run_failure.h"
-#include "cli/command_line.h"
+#include "platform/staged_file.h"
 #include "platform/version.h"
 
 namespace ionoplan {
@@ -48,33 +49,26 @@ constexpr const char* OPTIONS[] = {"--month", "--months", "--show", "--r12", "--
     std::exit(USAGE_STATUS);
 }
 
-// The text into FILE ("-" standard output), written under a temporary name
-// beside it and renamed into place when complete.
-void write_output(const std::string& target, const std::string& text) {
-    if (target == "-") {
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-            end_run_on_failure("writing", "standard output", std::strerror(errno));
-        }
-        return;
+// The text on standard output.
+void write_standard_output(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        end_run_on_failure("writing", "standard output", std::strerror(errno));
     }
-    std::error_code code;
-    if (std::filesystem::exists(target, code) && !std::filesystem::is_regular_file(target, code)) {
-        end_run_on_failure("writing", target, "it exists and is not a plain file");
-    }
-    const std::string temporary = target + ".tmp-" + std::to_string(::getpid());
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) end_run_on_failure("writing", target, std::strerror(errno));
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int error = errno;
-    if (std::fclose(file) != 0 || !written) {
-        std::remove(temporary.c_str());
-        end_run_on_failure("writing", target, std::strerror(written ? errno : error));
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int rename_error = errno;
-        std::remove(temporary.c_str());
-        end_run_on_failure("writing", target, std::strerror(rename_error));
-    }
+}
+
+// The text into FILE as a staged file: nameless in FILE's folder until
+// complete (see platform/staged_file.h); a failed run keeps FILE.partial.
+std::unique_ptr<StagedFile> stage_output(const std::string& target, const std::string& text) {
+    std::string error;
+    std::unique_ptr<StagedFile> file = StagedFile::open(target, error);
+    if (!file) end_run_on_failure("writing", target, error);
+    if (!write_all(file->fd(), text)) end_run_on_failure("writing", target, std::strerror(errno));
+    return file;
+}
+
+void put_in_place(StagedFile& file) {
+    std::string error;
+    if (!file.put_in_place(error)) end_run_on_failure("writing", file.name(), error);
 }
 
 }  // namespace
@@ -256,9 +250,18 @@ int main(int argc, char** argv) {
     if (request.detail) table += detail_text(run);
     const std::string csv_output = request.csv ? csv_text(run) : std::string();
     const std::string json_output = request.json ? json_text(run) : std::string();
-    if (request.csv) write_output(*request.csv, csv_output);
-    if (request.json) write_output(*request.json, json_output);
+    // Both files are complete before either is put in place, the CSV first.
+    std::vector<std::unique_ptr<StagedFile>> staged;
+    for (const auto& [target, text] : {std::pair{request.csv, &csv_output}, std::pair{request.json, &json_output}}) {
+        if (!target) continue;
+        if (*target == "-") {
+            write_standard_output(*text);
+        } else {
+            staged.push_back(stage_output(*target, *text));
+        }
+    }
+    for (const auto& file : staged) put_in_place(*file);
     const bool stdout_taken = (request.csv && *request.csv == "-") || (request.json && *request.json == "-");
-    if (!stdout_taken) write_output("-", table);
+    if (!stdout_taken) write_standard_output(table);
     return 0;
 }

@@ -219,14 +219,8 @@ void write_files_atomically(std::span<const PendingFile> files, const std::strin
     for (std::size_t i = 0; i < files.size(); ++i) {
         const Bytes& bytes = files[i].bytes;
         const int fd = staged[i]->fd();
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote < 0) break;
-            done += static_cast<std::size_t>(wrote);
-        }
-        if (done < bytes.size() || ::fsync(fd) != 0) {
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!write_all(fd, text) || ::fsync(fd) != 0) {
             const int error = errno;
             const std::string kept = staged[i]->keep_partial();
             throw KvdError(operation, files[i].path.string(),
