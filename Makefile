@@ -26,7 +26,7 @@ example: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-check: test sanitize tsan fuzz reproducible
+check: test atlas sanitize tsan fuzz reproducible
 
 # The five programs into $(PREFIX)/bin, their manual pages into
 # $(PREFIX)/share/man/man1.
@@ -45,7 +45,17 @@ bench: build
 	if ls $(BUILD)/python/ionoplan*.so >/dev/null 2>&1; then $(PYTHON) bench/python_grid.py $(BUILD); fi
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-repro
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-repro $(WASM_BUILD)
+
+# The web atlas (ionmap atlas): the main build again with IONO_ATLAS on, which
+# makes the page's parts (emscripten, and npm ci of web/atlas/package-lock.json:
+# it needs the npm registry), then the atlas's tests, the headless chromium
+# test among them (its screenshots in $(BUILD)/tests/atlas/atlas-shots).
+.PHONY: atlas
+atlas:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIONO_ATLAS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L atlas
 
 # Hardening.
 #   make sanitize  builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer
@@ -78,13 +88,26 @@ fuzz:
 #   make reproducible  builds korva, peldor, ionpoint and ionpath again with g++ -O0, clang++ optimised
 #                      and -O0, and the aarch64 cross compiler (its programs run under
 #                      qemu-user), then runs every program case, every example and a fixed set
-#                      of point queries and circuits with each of them and with the main build, and fails on
-#                      any byte that differs between the builds
-.PHONY: reproducible
+#                      of point queries and circuits with each of them and with the main build, and
+#                      fails on any byte that differs between the builds; ionpoint compiled to
+#                      WebAssembly (make wasm) joins the point queries, run under Node
+#   make wasm          builds ionpoint as WebAssembly with Debian's emscripten in
+#                      build-wasm (tools/ionpoint/ionpoint.js, one file, run by node)
+.PHONY: reproducible wasm
 REPRO_BUILD ?= build-repro
 REPRO_OPTIONS = -DBUILD_TESTING=OFF -DIONO_BENCH=OFF -DIONO_PYTHON=OFF
+WASM_BUILD ?= build-wasm
+# Debian's emscripten finds its acorn module there when node is not Debian's own.
+WASM_ENV = NODE_PATH=/usr/share/nodejs
 
-reproducible: build
+wasm:
+	@command -v emcmake >/dev/null && command -v node >/dev/null || \
+	  { echo "make wasm: emcmake or node not found (Debian packages emscripten and nodejs)" >&2; exit 1; }
+	$(WASM_ENV) emcmake cmake -S . -B $(WASM_BUILD) -DCMAKE_BUILD_TYPE=Release $(REPRO_OPTIONS) \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node)
+	$(WASM_ENV) cmake --build $(WASM_BUILD) -j $(JOBS) --target ionpoint
+
+reproducible: build wasm
 	cmake -S . -B $(REPRO_BUILD)/gcc-O0 $(REPRO_OPTIONS) -DCMAKE_CXX_COMPILER=g++ \
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
 	cmake -S . -B $(REPRO_BUILD)/clang $(REPRO_OPTIONS) -DCMAKE_CXX_COMPILER=clang++ \
@@ -98,4 +121,4 @@ reproducible: build
 	done
 	JOBS=$(JOBS) bash tests/reproducible/compare_builds.sh $(REPRO_BUILD)/compare gcc=$(BUILD) \
 	  gcc-O0=$(REPRO_BUILD)/gcc-O0 clang=$(REPRO_BUILD)/clang clang-O0=$(REPRO_BUILD)/clang-O0 \
-	  aarch64=$(REPRO_BUILD)/aarch64
+	  aarch64=$(REPRO_BUILD)/aarch64 wasm=$(WASM_BUILD)

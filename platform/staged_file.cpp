@@ -40,7 +40,12 @@ std::string base_of(const std::string& path) { return std::filesystem::path(path
 
 std::string random_hex() {
     unsigned char bytes[6] = {};
+#ifdef __EMSCRIPTEN__
+    // The WebAssembly build's C library (emscripten 3.1.6) has getentropy, not getrandom.
+    if (getentropy(bytes, sizeof bytes) != 0) {
+#else
     if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+#endif
         // No entropy yet (early boot): the time and the address of a local
         // still make a clash unlikely, and O_EXCL makes one harmless.
         const unsigned long long mix = static_cast<unsigned long long>(::time(nullptr)) ^

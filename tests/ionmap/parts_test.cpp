@@ -10,6 +10,7 @@
 
 #include "ionmap/colour_scale.h"
 #include "ionmap/drawing.h"
+#include "ionmap/projection.h"
 #include "ionmap/request.h"
 
 using namespace ionoplan;
@@ -184,6 +185,50 @@ TEST(IonmapParts, WhatGmtIsGiven) {
     EXPECT_GE(ionmap::contour_label_points(ionmap::OutputKind::Pdf, 1600), 8.0);
     const std::vector<std::string> image = ionmap::image_options(ionmap::OutputKind::Png, 1600);
     EXPECT_NE(std::find(image.begin(), image.end(), "-nl"), image.end()) << "bilinear, not GMT's bicubic default";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IonmapParts, ProjectionsAndTheirFrames) {
+    EXPECT_EQ(ionmap::parse_projection("polar-south"), ionmap::ProjectionKind::PolarSouth);
+    EXPECT_THROW(ionmap::parse_projection("Robinson"), ionmap::UsageError);
+    EXPECT_DOUBLE_EQ(ionmap::parse_centre("51.5,-0.1").lon_deg, -0.1);
+    for (const char* bad : {"51.5", "51.5,", "91,0", "0,1,2", "a,b", "0,inf", "1,2x"}) {
+        EXPECT_THROW(ionmap::parse_centre(bad), ionmap::UsageError) << bad;
+    }
+    using K = ionmap::ProjectionKind;
+    struct Case {
+        K kind;
+        std::optional<ionmap::Centre> centre;
+        ionmap::Region region;
+        const char* region_option;  // "" : refused
+        const char* projection_option;
+    };
+    const ionmap::Region world{};
+    const Case cases[] = {
+        {K::Robinson, std::nullopt, world, "-R-180/180/-90/90", "-JN0/10.0000c"},
+        {K::Robinson, ionmap::Centre{10, 150}, world, "-R-30/330/-90/90", "-JN150/10.0000c"},
+        {K::Robinson, ionmap::Centre{10, 150}, {-30, 60, 20, 75}, "", ""},
+        {K::Mercator, std::nullopt, {-30, 60, -90, 75}, "-R-30/60/-80/75", "-JM15/10.0000c"},
+        {K::Mercator, std::nullopt, {-30, 60, 82, 90}, "", ""},
+        {K::Azimuthal, ionmap::Centre{51.5, -0.1}, world, "-Rg", "-JE-0.1/51.5/180/10.0000c"},
+        {K::Azimuthal, std::nullopt, {-30, 60, 20, 80}, "-Rg", "-JE15/50/180/10.0000c"},
+        {K::Polar, std::nullopt, world, "-R-180/180/0/90", "-JS0/90/10.0000c"},
+        {K::PolarSouth, ionmap::Centre{0, 30}, {-180, 180, -90, 20}, "-R-180/180/-90/0", "-JS30/-90/10.0000c"},
+        {K::Polar, std::nullopt, {-180, 180, -90, -10}, "", ""},
+    };
+    for (const Case& c : cases) {
+        const ionmap::Projection projection{c.kind, c.centre};
+        if (std::string(c.region_option).empty()) {
+            EXPECT_THROW(ionmap::gmt_frame(projection, c.region, 10.0), ionmap::UsageError) << c.projection_option;
+            continue;
+        }
+        const ionmap::GmtFrame frame = ionmap::gmt_frame(projection, c.region, 10.0);
+        EXPECT_EQ(frame.region, c.region_option);
+        EXPECT_EQ(frame.projection, c.projection_option);
+    }
 }
 
 }  // namespace

@@ -29,6 +29,11 @@
 # CMakeCache.txt holds a CMAKE_CROSSCOMPILING_EMULATOR (the aarch64 cross
 # build: qemu-user) runs its programs through that command.
 #
+# The WebAssembly build (emscripten's toolchain in its CMakeCache.txt) has
+# ionpoint alone, tools/ionpoint/ionpoint.js run by Node (its emulator): it
+# joins the point queries and leaves the program cases, examples and circuits
+# out.
+#
 # Every difference is reported with the input (case, example or point), the
 # file, the first differing line of both builds and how many lines differ;
 # any difference ends the script with status 1. JOBS builds run at a time
@@ -57,7 +62,7 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 run_date=762868800 # 5 March 1994, 12:00 UTC, as run_case.sh sets it
 
 names=()
-declare -A build_dir
+declare -A build_dir points_only
 for spec in "$@"; do
   case $spec in *=*) ;; *) usage ;; esac
   name=${spec%%=*}
@@ -65,7 +70,10 @@ for spec in "$@"; do
   [ -n "$name" ] && [ -d "$dir" ] || fatal "build $spec: the build folder $dir does not exist"
   names+=("$name")
   build_dir[$name]=$(cd "$dir" && pwd)
+  points_only[$name]=0
+  grep -qs '^CMAKE_TOOLCHAIN_FILE:[A-Z]*=.*Emscripten' "$dir/CMakeCache.txt" && points_only[$name]=1
 done
+[ "${points_only[${names[0]}]}" -eq 0 ] || fatal "build ${names[0]}: the reference build must have every program"
 reference=${names[0]}
 
 # One folder of launchers per build: bin/NAME/{korva,peldor,ionpoint,ionpath}, each
@@ -75,9 +83,16 @@ for name in "${names[@]}"; do
   emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$dir/CMakeCache.txt" 2>/dev/null)
   bin="$out/bin/$name"
   mkdir -p "$bin"
-  for program in korva/korva peldor/peldor tools/ionpoint/ionpoint tools/ionpath/ionpath; do
-    [ -x "$dir/$program" ] || fatal "build $name: $dir/$program is missing (not built)"
-    launcher="$bin/$(basename "$program")"
+  programs=(korva/korva peldor/peldor tools/ionpoint/ionpoint tools/ionpath/ionpath)
+  [ "${points_only[$name]}" -eq 1 ] && programs=(tools/ionpoint/ionpoint.js)
+  for program in "${programs[@]}"; do
+    if [ "${points_only[$name]}" -eq 1 ]; then
+      [ -f "$dir/$program" ] || fatal "build $name: $dir/$program is missing (not built)"
+      [ -n "$emulator" ] || fatal "build $name: its CMakeCache.txt names no emulator (Node) to run $program"
+    else
+      [ -x "$dir/$program" ] || fatal "build $name: $dir/$program is missing (not built)"
+    fi
+    launcher="$bin/$(basename "$program" .js)"
     {
       echo '#!/bin/sh'
       printf 'exec'
@@ -196,15 +211,18 @@ done
 run_build() {
   local name=$1 group program case_dir case_coeff work
   local bin="$out/bin/$name"
-  while read -r group program case_dir case_coeff; do
-    IONO_COEFF_DIR=$case_coeff bash "$root/tests/support/run_case.sh" "$bin/$program" "$case_dir" \
-      "$out/runs/$name/$group" >>"$out/runs/$name/cases.log" 2>&1
-  done <"$runs"
+  if [ "${points_only[$name]}" -eq 0 ]; then
+    while read -r group program case_dir case_coeff; do
+      IONO_COEFF_DIR=$case_coeff bash "$root/tests/support/run_case.sh" "$bin/$program" "$case_dir" \
+        "$out/runs/$name/$group" >>"$out/runs/$name/cases.log" 2>&1
+    done <"$runs"
+  fi
   work="$out/runs/$name/ionpoint/points"
   mkdir -p "$work"
   (cd "$work" && SOURCE_DATE_EPOCH=$run_date "$bin/ionpoint" --coeff-dir "$coeff_dir" - \
     <"$queries" >.console 2>.stderr)
   echo $? >"$work/.status"
+  [ "${points_only[$name]}" -eq 0 ] || return 0
   local k=0 words
   while read -r -a words; do
     work="$out/runs/$name/ionpath/path-$k"
@@ -279,8 +297,12 @@ inputs=()
 while read -r group program case_dir case_coeff; do inputs+=("$group/$(basename "$case_dir")"); done <"$runs"
 inputs+=(ionpoint/points)
 for ((k = 0; k < paths; k++)); do inputs+=("ionpath/path-$k"); done
+inputs_of() { # inputs_of NAME: the inputs build NAME runs, into build_inputs
+  if [ "${points_only[$1]}" -eq 1 ]; then build_inputs=(ionpoint/points); else build_inputs=("${inputs[@]}"); fi
+}
 for name in "${names[@]}"; do
-  for input in "${inputs[@]}"; do
+  inputs_of "$name"
+  for input in "${build_inputs[@]}"; do
     if [ ! -f "$out/runs/$name/$input/.status" ]; then
       echo "NOT RUN $input: $name left no exit status (see $out/runs/$name/cases.log)"
       differences=$((differences + 1))
@@ -289,7 +311,8 @@ for name in "${names[@]}"; do
 done
 
 for name in "${names[@]:1}"; do
-  for input in "${inputs[@]}"; do
+  inputs_of "$name"
+  for input in "${build_inputs[@]}"; do
     ref_work="$out/runs/$reference/$input"
     other_work="$out/runs/$name/$input"
     [ -f "$ref_work/.status" ] && [ -f "$other_work/.status" ] || continue
@@ -312,7 +335,11 @@ for name in "${names[@]:1}"; do
 done
 
 if [ "$differences" -eq 0 ]; then
-  echo "reproducible: ${#names[@]} builds (${names[*]}), ${#inputs[@]} runs each ($points point queries in one): identical"
+  partial=''
+  for name in "${names[@]}"; do
+    [ "${points_only[$name]}" -eq 1 ] && partial+=", $name the point queries only"
+  done
+  echo "reproducible: ${#names[@]} builds (${names[*]}), ${#inputs[@]} runs each ($points point queries in one$partial): identical"
 else
   echo "reproducible: $differences differences between the builds ${names[*]} (outputs under $out/runs)" >&2
   exit 1

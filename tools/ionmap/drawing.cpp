@@ -278,12 +278,13 @@ void GmtSession::pdf2svg(const fs::path& pdf, const fs::path& svg) {
 
 fs::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind kind, int width_px) {
     const Region& r = picture.region;
-    const std::string region = "-R" + num(r.west) + "/" + num(r.east) + "/" + num(r.south) + "/" + num(r.north);
+    const GmtFrame frame = gmt_frame(picture.projection, r, layout::MAP_WIDTH_CM);
+    const std::string region = frame.region;
 
     // The map's height for this region, from GMT's own projection; a region
     // taller than it is wide is drawn narrower, so that its height stays
     // within MAP_MAX_HEIGHT_CM.
-    std::string projection = "-JN" + num(0.5 * (r.west + r.east)) + "/" + cm(layout::MAP_WIDTH_CM);
+    std::string projection = frame.projection;
     std::istringstream size(session.gmt({"mapproject", region, projection, "-W", "--PROJ_LENGTH_UNIT=cm"}));
     double map_width_cm = 0.0, map_height_cm = 0.0;
     size >> map_width_cm >> map_height_cm;
@@ -292,7 +293,7 @@ fs::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind
     if (map_height_cm > layout::MAP_MAX_HEIGHT_CM) {
         map_width_cm = layout::MAP_WIDTH_CM * layout::MAP_MAX_HEIGHT_CM / map_height_cm;
         map_height_cm = layout::MAP_MAX_HEIGHT_CM;
-        projection = "-JN" + num(0.5 * (r.west + r.east)) + "/" + cm(map_width_cm);
+        projection = gmt_frame(picture.projection, r, map_width_cm).projection;
     }
     const double map_left_cm = 0.5 * (layout::PAGE_WIDTH_CM - map_width_cm);
     const double page_height_cm = layout::MAP_BOTTOM_CM + map_height_cm + layout::MAP_TOP_CM;
@@ -339,9 +340,21 @@ fs::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind
         session.gmt({"coast", region, projection, "-Dl", "-A2000", "-W0.4p,black", "-N1/0.3p,30/30/30"});
     }
     if (!picture.dip_equator.empty()) session.gmt({"plot", "dip.txt", region, projection, "-W1.2p,magenta,-"});
-    session.gmt({"basemap", region, projection, "-Bxa" + num(lon_annot) + "g" + num(lon_grid),
-                 "-Bya" + num(lat_annot) + "g" + num(lat_grid),
-                 "-BWSen+t" + gmt_text(picture.text.title) + "+s" + gmt_text(picture.text.subtitle)});
+    if (picture.marker) {
+        // The transmitter: a white star edged in black.
+        write_text(session.folder() / "marker.txt", num(picture.marker->first) + " " + num(picture.marker->second) + "\n",
+                   "marker.txt");
+        session.gmt({"plot", "marker.txt", region, projection, "-Sa0.8c", "-Gwhite", "-W1p,black"});
+    }
+    if (frame.whole_globe) {
+        // A round map: the graticule every 30 degrees, no edge annotations.
+        session.gmt({"basemap", region, projection, "-Bxg30", "-Byg30",
+                     "-B+t" + gmt_text(picture.text.title) + "+s" + gmt_text(picture.text.subtitle)});
+    } else {
+        session.gmt({"basemap", region, projection, "-Bxa" + num(lon_annot) + "g" + num(lon_grid),
+                     "-Bya" + num(lat_annot) + "g" + num(lat_grid),
+                     "-BWSen+t" + gmt_text(picture.text.title) + "+s" + gmt_text(picture.text.subtitle)});
+    }
     return finish(session, name, kind);
 }
 

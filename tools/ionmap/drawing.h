@@ -5,11 +5,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ionmap/colour_scale.h"
+#include "ionmap/projection.h"
 #include "ionmap/request.h"
 
 namespace ionoplan::ionmap {
@@ -60,6 +62,8 @@ struct WorldPicture {
     std::size_t month_index = 0;  // the layer of the grid to draw
     std::size_t hour_index = 0;
     Region region;
+    Projection projection;
+    std::optional<std::pair<double, double>> marker;  // lon, lat of a transmitter to mark (ionmap area)
     ColourScale scale;
     std::string cpt_text;  // the user's colour table (--cpt), or empty for GMT's turbo
     PictureText text;

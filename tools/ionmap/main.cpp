@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "ionmap/area.h"
+#include "ionmap/atlas.h"
 #include "ionmap/ionmap_help.h"
 #include "ionmap/output_file.h"
 #include "ionmap/request.h"
@@ -171,8 +173,12 @@ int main(int argc, char** argv) {
     world->add_option("--region", region_text, "W/E/S/N in degrees (default -180/180/-90/90)");
     world->add_option("--width", width, "width of a PNG picture, pixels")->capture_default_str();
     world->add_flag("--no-coast", no_coast, "leave out coastlines and country borders");
+    std::string projection_text = "robinson", centre_text;
+    world->add_option("--projection", projection_text, "of a picture: robinson, azimuthal, mercator, polar or polar-south")
+        ->capture_default_str();
+    world->add_option("--centre", centre_text, "LAT,LON: the centre of the projection (default: the region's centre)");
     world->add_option("--decile", decile, "lower or upper: draw a decile of foF2 (characteristic 2)");
-    world->add_option("--out", out, "FILE: .png, .pdf, .svg, .nc or .csv")->required();
+    world->add_option("--out", out, "FILE: .png, .pdf, .svg, .nc, .csv or .geojson")->required();
     ScaleOptions world_scale;
     add_scale_options(*world, world_scale);
 
@@ -205,6 +211,11 @@ int main(int argc, char** argv) {
     ScaleOptions station_scale;
     add_scale_options(*station, station_scale);
 
+    ionmap::AtlasRequest atlas_request;
+    CLI::App* atlas = ionmap::add_atlas_command(app, atlas_request);
+    ionmap::AreaOptions area_options;
+    CLI::App* area = ionmap::add_area_command(app, area_options);
+
     // What the run is doing, for a failure that has no words of its own.
     const char* stage = "reading the command line";
     try {
@@ -223,7 +234,12 @@ int main(int argc, char** argv) {
             if (e.get_exit_code() == 0) return app.exit(e);
             throw ionmap::UsageError(e.what());
         }
-        if (world->parsed()) {
+        if (area->parsed()) {
+            ionmap::run_world(ionmap::area_request(area_options, command_line_of(argc, argv)));
+        } else if (atlas->parsed()) {
+            atlas_request.command_line = command_line_of(argc, argv);
+            ionmap::run_atlas(atlas_request);
+        } else if (world->parsed()) {
             ionmap::WorldRequest request;
             request.quantity = ionmap::parse_quantity(char_text, decile);
             request.months = ionmap::parse_months(month_text);
@@ -254,8 +270,12 @@ int main(int argc, char** argv) {
             if (width < 100 || width > 20000) throw ionmap::UsageError("--width must be 100..20000 pixels");
             request.width_px = width;
             request.coast = !no_coast;
+            request.projection.kind = ionmap::parse_projection(projection_text);
+            if (!centre_text.empty()) request.projection.centre = ionmap::parse_centre(centre_text);
             request.out = out;
             request.kind = ionmap::output_kind_of(request.out);
+            // A projection that has nothing of the region to draw is refused now, not after the grid.
+            if (ionmap::is_picture(request.kind)) ionmap::gmt_frame(request.projection, request.region, 1.0);
             // A CSV list holds one month's hours at a time; a netCDF file and
             // the pictures (one colour scale for the whole list) hold them all.
             const double slices = static_cast<double>(request.hours.size()) *
@@ -296,6 +316,9 @@ int main(int argc, char** argv) {
             request.width_px = station_width;
             request.out = station_out;
             request.kind = ionmap::output_kind_of(request.out);
+            if (request.kind == ionmap::OutputKind::GeoJson) {
+                throw ionmap::UsageError("station --out " + station_out + ": .geojson is for world maps (ionmap world)");
+            }
             if (ionmap::is_picture(request.kind)) {
                 bool even = request.hours.size() >= 2;
                 for (std::size_t t = 1; even && t < request.hours.size(); ++t) {

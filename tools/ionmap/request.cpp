@@ -170,7 +170,9 @@ OutputKind output_kind_of(const std::filesystem::path& file) {
     if (extension == ".svg") return OutputKind::Svg;
     if (extension == ".nc") return OutputKind::NetCdf;
     if (extension == ".csv") return OutputKind::Csv;
-    throw UsageError("--out " + file.string() + ": the name must end in .png, .pdf, .svg (a picture), .nc (a netCDF grid) or .csv");
+    if (extension == ".geojson") return OutputKind::GeoJson;
+    throw UsageError("--out " + file.string() + ": the name must end in .png, .pdf, .svg (a picture), .nc (a netCDF grid), .csv "
+                     "or .geojson (world maps)");
 }
 
 bool is_picture(OutputKind kind) { return kind == OutputKind::Png || kind == OutputKind::Pdf || kind == OutputKind::Svg; }

@@ -5,12 +5,17 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ionmap/projection.h"
+
 namespace ionoplan::ionmap {
+
+struct AreaQuantity;
 
 // A wrong command line (exit status 2): the text says what is wrong.
 struct UsageError : std::runtime_error {
@@ -28,6 +33,7 @@ struct Quantity {
     std::string var_name;    // netCDF variable and CSV column, e.g. "fof2"
     std::string long_name;   // e.g. "median foF2"
     std::string unit;        // "MHz", "km" or "1" (no unit)
+    bool circuit = false;    // ionmap area: a circuit quantity, named by long_name
 };
 
 // CHAR as typed ("2", "muf") and --decile ("", "lower", "upper").
@@ -48,7 +54,7 @@ std::vector<double> parse_number_list(const std::string& text, const std::string
 std::vector<int> parse_months(const std::string& text);
 std::vector<float> parse_hours(const std::string& text);
 
-enum class OutputKind { Png, Pdf, Svg, NetCdf, Csv };
+enum class OutputKind { Png, Pdf, Svg, NetCdf, Csv, GeoJson };
 
 // The kind of FILE from its extension (lower or upper case).
 OutputKind output_kind_of(const std::filesystem::path& file);
@@ -109,6 +115,10 @@ struct WorldRequest {
     std::filesystem::path coeff_dir = ".";
     double step_deg = 1.0;
     Region region;
+    Projection projection;  // of the pictures
+    // ionmap area: the transmitter and the circuit quantity (the values of
+    // the circuit layer instead of a characteristic's), else empty.
+    std::shared_ptr<const AreaQuantity> area;
     int width_px = 1600;
     bool coast = true;
     ScaleRequest scale;

@@ -15,10 +15,12 @@
 #include <optional>
 #include <span>
 
+#include "ionmap/area.h"
 #include "ionmap/colour_scale.h"
 #include "ionmap/digest.h"
 #include "ionmap/dip_equator.h"
 #include "ionmap/drawing.h"
+#include "ionmap/geojson.h"
 #include "ionmap/netcdf_out.h"
 #include "ionmap/output_file.h"
 #include "ionmap/values.h"
@@ -69,6 +71,7 @@ std::string scale_text(const SunspotScale& scale) {
 }
 
 std::string bar_label(const Quantity& quantity) {
+    if (quantity.circuit) return quantity.long_name + (quantity.unit == "1" ? "" : " (" + quantity.unit + ")");
     std::string label = quantity.muf ? "MUF(3000)F2" : std::string(ionoplan::characteristic(quantity.characteristic).name);
     if (!quantity.muf && quantity.part != Part::Median) label = quantity.long_name;
     if (quantity.characteristic == 2 && quantity.part == Part::Median) label = "median foF2";
@@ -190,7 +193,13 @@ void run_world(const WorldRequest& request) {
     const ionoplan::SolarIndex index = index_of(request.by_r12, request.index_value);
     // Every map is prepared, and so every file and record checked, before
     // anything is computed or written.
-    for (int month : request.months) check_maps(set, request.quantity, month, index);
+    for (int month : request.months) {
+        if (request.area) {
+            (void)ionoplan::CircuitMonth(set, month, index);
+        } else {
+            check_maps(set, request.quantity, month, index);
+        }
+    }
     // One netCDF file: its folder is checked before anything is computed.
     std::optional<PendingOutput> netcdf_output;
     if (request.kind == OutputKind::NetCdf) netcdf_output.emplace(request.out, true);
@@ -202,6 +211,11 @@ void run_world(const WorldRequest& request) {
     grid.lat_deg = axis_nodes(request.region.south, request.region.north, step);
     grid.lon_deg = axis_nodes(request.region.west, request.region.east, step);
     const ionoplan::GridAxes axes{grid.hours, grid.lat_deg, grid.lon_deg};
+    // A characteristic's values, or (ionmap area) the circuit quantity's.
+    auto month_values = [&](int month) {
+        return request.area ? area_values(set, *request.area, month, index, axes)
+                            : grid_values(set, request.quantity, month, index, axes);
+    };
     const bool month_list = request.months.size() > 1;
     const bool hour_list = request.hours.size() > 1;
     auto name_of = [&](std::size_t m, std::size_t t) {
@@ -211,7 +225,9 @@ void run_world(const WorldRequest& request) {
     };
     GridProvenance provenance;
     provenance.quantity = request.quantity;
-    provenance.characteristic_text = request.quantity.muf ? "muf" : std::to_string(request.quantity.characteristic);
+    provenance.characteristic_text = request.area ? request.quantity.var_name
+                                     : request.quantity.muf ? "muf"
+                                                            : std::to_string(request.quantity.characteristic);
     provenance.coefficient_set = coefficient_set_name(request.coeff_dir);
     provenance.months = request.months;
     provenance.hours = request.hours;
@@ -232,7 +248,7 @@ void run_world(const WorldRequest& request) {
         WorldGrid slice = grid;
         for (std::size_t m = 0; m < request.months.size(); ++m) {
             slice.months = {request.months[m]};
-            slice.values = grid_values(set, request.quantity, request.months[m], index, axes);
+            slice.values = month_values(request.months[m]);
             GridProvenance month_provenance = provenance;
             month_provenance.r12 = {provenance.r12[m]};
             if (month_provenance.sunspot_scale.r12_v2.size() > 1) {
@@ -248,8 +264,22 @@ void run_world(const WorldRequest& request) {
         return;
     }
     for (int month : request.months) {
-        const std::vector<float> values = grid_values(set, request.quantity, month, index, axes);
+        const std::vector<float> values = month_values(month);
         grid.values.insert(grid.values.end(), values.begin(), values.end());
+    }
+
+    if (request.kind == OutputKind::GeoJson) {
+        // One FeatureCollection per month and UT, all on the same levels.
+        const std::vector<double> levels = default_band_levels(request.quantity, grid.values);
+        for (std::size_t m = 0; m < request.months.size(); ++m) {
+            for (std::size_t t = 0; t < request.hours.size(); ++t) {
+                const fs::path target = name_of(m, t);
+                PendingOutput output(target);
+                write_world_geojson(output.temporary(), shown(target), grid, m, t, provenance, levels);
+                output.commit();
+            }
+        }
+        return;
     }
 
     if (request.kind == OutputKind::NetCdf) {
@@ -270,6 +300,8 @@ void run_world(const WorldRequest& request) {
     picture.scale = picture_scale(request.scale, request.quantity, grid.values);
     picture.cpt_text = request.scale.cpt_text;
     picture.coast = request.coast;
+    picture.projection = request.projection;
+    if (request.area) picture.marker = std::make_pair(double(request.area->from.lon_deg), double(request.area->from.lat_deg));
     // The dip equator and its note only where it crosses the region.
     picture.dip_equator = dip_equator(request.region.west, request.region.east, request.step_deg);
     bool dip_in_region = false;

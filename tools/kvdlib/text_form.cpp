@@ -1,12 +1,12 @@
 #include "kvdlib/text_form.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
 
 #include "kvdlib/kvd_error.h"
 #include "kvdlib/numbers.h"
+#include "model/bit_cast.h"
 #include "model/coefficient_file.h"
 
 namespace ionoplan::kvd {
@@ -22,7 +22,7 @@ std::string value_text(float value) {
     if (std::isfinite(value)) {
         std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
     } else {
-        std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(std::bit_cast<std::uint32_t>(value)));
+        std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(bit_cast_of<std::uint32_t>(value)));
     }
     return text;
 }
@@ -94,7 +94,7 @@ public:
                 if (digit < 0) fail(what + ": '" + std::string(token) + "' is not 0x and 8 hexadecimal digits");
                 bits = (bits << 4) | static_cast<std::uint32_t>(digit);
             }
-            return std::bit_cast<float>(bits);
+            return bit_cast_of<float>(bits);
         }
         float value = 0;
         std::string why;
