@@ -460,7 +460,9 @@
     readout.dataset.value = text;
     readout.dataset.lat = lat.toFixed(2);
     readout.dataset.lon = lon.toFixed(2);
-    readout.textContent = quantityName(quantity) + ' ' + text + (unit ? ' ' + unit : '') + ' at ' +
+    // No great circle from the transmitter to itself or to its antipode.
+    var shown = isNaN(value) ? 'none (no single path to this place)' : text + (unit ? ' ' + unit : '');
+    readout.textContent = quantityName(quantity) + ' ' + shown + ' at ' +
       Math.abs(lat).toFixed(2) + '\u00b0' + (lat < 0 ? 'S' : 'N') + ' ' + Math.abs(lon).toFixed(2) + '\u00b0' +
       (lon < 0 ? 'W' : 'E') + ', local time ' + timeText(state.ut + lon / 15);
   }
