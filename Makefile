@@ -1,51 +1,84 @@
 # Thin wrapper around CMake.
-#   make example   builds the suite and prints the bundled korva example on the console
+#   make example   installs what it needs (prerequisites.txt, "example"), builds the
+#                  programs and the its coefficient set alone in build-example and
+#                  prints the bundled korva example on the console
 #   make test      builds the suite and runs every test
-#   make check     make test, then the sanitizer builds, the bounded fuzzing run and
-#                  the comparison of the reports of five builds (what CI runs)
-#   make install   builds and installs the programs and manual pages under PREFIX
+#   make check     installs what it needs (prerequisites.txt, "check"), then make test,
+#                  the sanitizer builds, the bounded fuzzing run, the comparison of the
+#                  reports of five builds and the tests of a bare copy of the tracked
+#                  files (what CI runs)
+#   make install   builds and installs the programs, manual pages and coefficient sets
+#                  under PREFIX
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX ?= /usr/local
 
-.PHONY: all build example test check bench clean install
+.PHONY: all build example test check bench clean install prerequisites copy-test
 
 all: build
 
+# The library's CoefficientSet::default_folder() looks for the installed
+# sets under the prefix it was built for.
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The dialogue is answered from a pipe: RETURN (default input KORVA.DAT),
-# then CON (the report on the console). korva's normal end is status 44.
-example: build
-	cd examples/foe-fof1 && printf '\nCON\n' | $(abspath $(BUILD))/korva/korva; status=$$?; \
+# The Debian packages of a purpose of prerequisites.txt (PURPOSE=all: every one).
+PURPOSE ?= all
+prerequisites:
+	bash .ci/prerequisites $(PURPOSE)
+
+# Only what the example runs, in a build folder of its own: no tests,
+# benchmarks, fuzzing, ionmap or Python module, so cmake, g++, make and
+# CLI11 are all it needs. The dialogue is answered from a pipe: RETURN
+# (default input KORVA.DAT), then CON (the report on the console). korva's
+# normal end is status 44.
+EXAMPLE_BUILD ?= build-example
+example:
+	@bash .ci/prerequisites example
+	@echo "building the programs and the its coefficient set in $(EXAMPLE_BUILD)"
+	@cmake -S . -B $(EXAMPLE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DIONO_BENCH=OFF \
+	  -DIONO_FUZZ=OFF -DIONO_IONMAP=OFF -DIONO_PYTHON=OFF >/dev/null
+	@cmake --build $(EXAMPLE_BUILD) -j $(JOBS) --target korva peldor ionpoint kvdtool coefficient_set_its >/dev/null
+	@cd examples/foe-fof1 && printf '\nCON\n' | $(abspath $(EXAMPLE_BUILD))/korva/korva; status=$$?; \
 	if [ $$status -ne 44 ]; then echo "korva ended with status $$status, not 44" >&2; exit 1; fi
+	@echo "ionpoint: built; try $(EXAMPLE_BUILD)/tools/ionpoint/ionpoint 1 3 12 51.5 0 100 0 (foF2 at London, March, 12 UT)"
+	@echo "ionmap: make prerequisites PURPOSE=check && make build, then build/tools/ionmap/ionmap --help"
+	@echo "Python: make prerequisites PURPOSE=check && make build, then PYTHONPATH=build/python python3 -c 'import ionoplan; help(ionoplan)'"
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-check: test atlas sanitize tsan fuzz reproducible
+# One make after another, so that the prerequisites come first whatever -j.
+check:
+	bash .ci/prerequisites check
+	$(MAKE) test atlas sanitize tsan fuzz reproducible copy-test JOBS=$(JOBS)
 
-# The five programs into $(PREFIX)/bin, their manual pages into
-# $(PREFIX)/share/man/man1.
+# The tracked files alone (git ls-files), copied to a temporary folder with
+# nothing beside it (no ../shared), pass make test there. A step of make
+# check, not a ctest test: it runs once, not again in the sanitizer build.
+copy-test:
+	JOBS=$(JOBS) bash tests/setup/copy_test.sh
+
+# The programs into $(PREFIX)/bin, their manual pages into
+# $(PREFIX)/share/man/man1, the coefficient sets its, itu and ursi into
+# $(PREFIX)/share/ionoplan/<set>.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Google Benchmark programs, then the whole-process timing of the largest
 # korva and peldor requests against a cat of their reports, then the Python
 # grid against the same call from C++ (bench/python_grid.py). The benchmarks
-# on the real coefficient files need them built first.
+# on the real coefficient files take the build tree's its set.
 PYTHON ?= /usr/bin/python3
 bench: build
-	$(BUILD)/tools/kvdtool/kvdtool build --from-its data/its-monthly --out $(BUILD)/coeff >/dev/null
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 	python3 bench/whole_process.py --build $(BUILD)
 	if ls $(BUILD)/python/ionoplan*.so >/dev/null 2>&1; then $(PYTHON) bench/python_grid.py $(BUILD); fi
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-repro $(WASM_BUILD)
+	rm -rf $(BUILD) $(EXAMPLE_BUILD) build-asan build-tsan build-fuzz build-repro $(WASM_BUILD)
 
 # The web atlas (ionmap atlas): the main build again with IONO_ATLAS on, which
 # makes the page's parts (emscripten, and npm ci of web/atlas/package-lock.json:

@@ -12,6 +12,8 @@
 // failure) is kept for the life of the set.
 #include "ionoplan/coefficient_set.h"
 
+#include "ionoplan/coefficient_folder.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -524,6 +526,34 @@ CoefficientSet::CoefficientSet(const std::filesystem::path& folder, unsigned thr
     if (threads == 0) threads = detail::usable_cpu_count();
     if (threads == 0) threads = 1;
     state_ = std::make_shared<SetState>(folder, threads);
+}
+
+CoefficientSet::CoefficientSet() : CoefficientSet(default_folder()) {}
+
+namespace {
+
+// The library linked into some program: the installed sets of the prefix it
+// was built for, the build tree when that program runs from it.
+std::filesystem::path chosen_folder(std::optional<std::string> set_name) {
+    CoefficientLookup lookup;
+    lookup.set_name = std::move(set_name);
+    lookup.installed_sets = installed_sets_of_prefix();
+    lookup.running_file = running_program();
+    const CoefficientFolderChoice choice = find_coefficient_folder(lookup);
+    if (!choice.folder) {
+        const bool unknown = lookup.set_name && !is_coefficient_set_name(*lookup.set_name);
+        throw Error(unknown ? ErrorKind::Argument : ErrorKind::FileMissing, "finding the coefficient files", "",
+                    coefficient_folder_not_found(choice));
+    }
+    return *choice.folder;
+}
+
+}  // namespace
+
+std::filesystem::path CoefficientSet::default_folder() { return chosen_folder(std::nullopt); }
+
+CoefficientSet CoefficientSet::named(const std::string& name, unsigned threads) {
+    return CoefficientSet(chosen_folder(name), threads);
 }
 
 CoefficientSet::~CoefficientSet() = default;

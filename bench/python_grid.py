@@ -8,8 +8,8 @@ latitudes and 360 longitudes (1.56 million values, a new output array each
 call), on one thread and on every core, in turn with BUILD/bench/bench_grid_call,
 which makes the same CoefficientSet::evaluate_grid call from C++ into a
 buffer it keeps; the fastest round of each is compared. The target: Python
-within 1.2 times C++; the exit status is 1 when a ratio is above it. The coefficient files are those of BUILD/coeff,
-built from the project's data/ with kvdtool when they are missing.
+within 1.2 times C++; the exit status is 1 when a ratio is above it. The coefficient files are those of BUILD/coeff/its
+(the build tree's its set), built from the project's data/ with kvdtool when they are missing.
 """
 import json
 import os
@@ -31,7 +31,7 @@ TARGET_RATIO = 1.2
 ROUNDS = 7                    # C++ and Python timed in turn, so that both see the same machine load
 SECONDS_PER_ROUND = 0.4
 
-coeff = BUILD / "coeff"
+coeff = BUILD / "coeff" / "its"
 if not (coeff / "DISKBJAN.KVD").exists():
     subprocess.run([str(BUILD / "tools/kvdtool/kvdtool"), "build", "--from-its",
                     str(ROOT / "data/its-monthly"), "--out", str(coeff)], check=True,

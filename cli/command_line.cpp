@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ionoplan/coefficient_folder.h"
 #include "platform/run_failure.h"
 #include "platform/version.h"
 
@@ -17,6 +18,11 @@ namespace {
 PresetAnswers& preset_storage() {
     static PresetAnswers answers;
     return answers;
+}
+
+std::string& places_searched_storage() {
+    static std::string text;
+    return text;
 }
 
 [[noreturn]] void usage_error(const ProgramText& program, const std::string& condition) {
@@ -80,12 +86,17 @@ ReportOptions parse_report_command_line(int argc, char** argv, const ProgramText
     app.add_option("-i,--input", options.input);
     app.add_option("-o,--output", options.output);
     app.add_option("--coeff-dir", options.coeff_dir);
+    app.add_option("--set", options.set);
     app.add_option("--csv", options.csv);
     app.add_flag("--check", options.check);
     parse(app, argc, argv, program);
     require_value(program, options.input, "-i/--input");
     require_value(program, options.output, "-o/--output");
     require_value(program, options.coeff_dir, "--coeff-dir");
+    if (options.set && !is_coefficient_set_name(*options.set)) {
+        usage_error(program, "--set is its, itu or ursi, not '" + *options.set + "'");
+    }
+    if (options.set && options.coeff_dir) usage_error(program, "give --coeff-dir DIR or --set NAME, not both");
     require_value(program, options.csv, "--csv");
     // "-" is standard output for the CSV as for the report: both cannot be.
     if (options.csv && *options.csv == "-" && options.output &&
@@ -101,11 +112,30 @@ void parse_plain_command_line(int argc, char** argv, const ProgramText& program)
     parse(app, argc, argv, program);
 }
 
-std::string coefficient_directory_for(const ReportOptions& options) {
-    if (options.coeff_dir) return *options.coeff_dir;
-    const char* from_environment = std::getenv("IONOPLAN_COEFF_DIR");
-    return from_environment != nullptr ? std::string(from_environment) : std::string();
+std::string coefficient_directory_for(const ReportOptions& options, const ProgramText& program) {
+    CoefficientLookup lookup;
+    if (options.coeff_dir) lookup.folder = *options.coeff_dir;
+    lookup.set_name = options.set;
+    lookup.installed_sets = installed_sets_beside_program();
+    lookup.running_file = running_program();
+    const CoefficientFolderChoice choice = find_coefficient_folder(lookup);
+    places_searched_storage().clear();
+    if (choice.folder) return choice.folder->string();
+    if (options.set) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: finding the coefficient set %s: %s\n", program.name, options.set->c_str(),
+                     coefficient_folder_not_found(choice).c_str());
+        std::fflush(stderr);
+        std::exit(IO_FAILURE_STATUS);
+    }
+    // The run goes on as it always has, with the current directory: what
+    // it reports before a month is needed stays the same, and the missing
+    // file's note then lists every place searched.
+    places_searched_storage() = coefficient_folder_not_found(choice);
+    return {};
 }
+
+const std::string& coefficient_places_searched() { return places_searched_storage(); }
 
 void preset_dialogue_answers(const ReportOptions& options) {
     PresetAnswers& answers = preset_storage();

@@ -18,6 +18,7 @@ struct ReportOptions {
     std::optional<std::string> input;      // -i/--input FILE
     std::optional<std::string> output;     // -o/--output FILE ("-" or CON the console, PRN the printer)
     std::optional<std::string> coeff_dir;  // --coeff-dir DIR
+    std::optional<std::string> set;        // --set NAME (its, itu, ursi)
     std::optional<std::string> csv;        // --csv FILE ("-" standard output)
     bool check = false;                    // --check
 };
@@ -47,10 +48,22 @@ void parse_plain_command_line(int argc, char** argv, const ProgramText& program)
 std::string version_line(std::string_view program);
 
 // coefficient_directory_for
-// Given: the options. Returns: the coefficient directory for the run:
-// --coeff-dir, else the environment variable IONOPLAN_COEFF_DIR, else the
-// current directory (empty).
-std::string coefficient_directory_for(const ReportOptions& options);
+// Given: the options and the program's text. Returns: the coefficient
+// directory for the run, chosen once by the suite's lookup
+// (ionoplan/coefficient_folder.h): --coeff-dir or --set, else
+// IONOPLAN_COEFF_DIR, else the current directory when it holds a monthly
+// file (empty), else the installed its set beside the program, else the build
+// tree's. When none applies, the current directory (empty), and
+// coefficient_places_searched() says where the files were looked for.
+// Notes: a --set found nowhere ends the run with IO_FAILURE_STATUS and a
+// message listing the places searched, before anything is read or written.
+std::string coefficient_directory_for(const ReportOptions& options, const ProgramText& program);
+
+// coefficient_places_searched
+// Returns: the "none found" text of the last coefficient_directory_for that
+// found no folder (every place searched and how to make a set); empty when
+// it found one.
+const std::string& coefficient_places_searched();
 
 // preset_dialogue_answers
 // Given: the options. Does: installs the dialogue answers given on the

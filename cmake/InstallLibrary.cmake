@@ -1,5 +1,6 @@
 # cmake --install: the library for other projects. libionoplan.a and the
-# model core it links (libionoplan_core.a), the headers under
+# model core and the coefficient-folder lookup it links (libionoplan_core.a,
+# libionoplan_folder.a), the headers under
 # include/ionoplan/, the CMake package (ionoplanConfig.cmake, its version
 # file and the exported targets ionoplan::ionoplan and ionoplan::core) and a
 # pkg-config file. All of it in the component "library", so that
@@ -13,7 +14,7 @@ include(CMakePackageConfigHelpers)
 
 set(IONOPLAN_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/ionoplan")
 
-install(TARGETS ionoplan ionmodel_core EXPORT ionoplanTargets
+install(TARGETS ionoplan ionmodel_core coefficient_folder EXPORT ionoplanTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ionoplan DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}

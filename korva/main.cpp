@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     using namespace ionoplan;
     run_report_program(argc, argv,
                        ReportProgram{{"korva",
-                                      "korva [-i FILE] [-o FILE] [--coeff-dir DIR] [--csv FILE] | korva --check [-i FILE]",
+                                      "korva [-i FILE] [-o FILE] [--coeff-dir DIR | --set NAME] [--csv FILE] | korva --check [-i FILE]",
                                       KORVA_HELP_TEXT},
                                      InputKind::WorldMap, DEFAULT_INPUT_NAME, run_world_map_report});
 }

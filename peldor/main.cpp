@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     using namespace ionoplan;
     run_report_program(argc, argv,
                        ReportProgram{{"peldor",
-                                      "peldor [-i FILE] [-o FILE] [--coeff-dir DIR] [--csv FILE] | peldor --check [-i FILE]",
+                                      "peldor [-i FILE] [-o FILE] [--coeff-dir DIR | --set NAME] [--csv FILE] | peldor --check [-i FILE]",
                                       PELDOR_HELP_TEXT},
                                      InputKind::HourMonth, HOUR_MONTH_DEFAULT_INPUT, run_hour_month_report});
 }

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <dlfcn.h>
 #include <exception>
 #include <filesystem>
 #include <limits>
@@ -38,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "ionoplan/coefficient_folder.h"
 #include "ionoplan/ionoplan.h"
 #include "platform/version.h"
 
@@ -106,6 +108,33 @@ std::string available_numbers() {
         error.operation(), error.file(), error.condition());
     PyErr_SetObject(objects.coefficient_file_error.ptr(), raised.ptr());
     throw py::error_already_set();
+}
+
+// The folder of CoefficientSet(): the one given, else the suite's lookup
+// (ionoplan/coefficient_folder.h), with the installed sets found from this
+// module's own file (IONOPLAN_MODULE_TO_SETS: from its folder to
+// PREFIX/share/ionoplan).
+std::filesystem::path module_coefficient_folder(const std::optional<std::filesystem::path>& folder,
+                                                const std::optional<std::string>& set) {
+    if (folder && set) bad_argument("CoefficientSet: give a folder or a set, not both");
+    if (set && !ionoplan::is_coefficient_set_name(*set)) {
+        bad_argument("CoefficientSet: set is \"its\", \"itu\" or \"ursi\", not \"" + *set + "\"");
+    }
+    ionoplan::CoefficientLookup lookup;
+    lookup.folder = folder;
+    lookup.set_name = set;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&module_coefficient_folder), &info) != 0 && info.dli_fname != nullptr) {
+        lookup.running_file = info.dli_fname;
+        lookup.installed_sets = ionoplan::installed_sets_beside(lookup.running_file, IONOPLAN_MODULE_TO_SETS);
+    }
+    const ionoplan::CoefficientFolderChoice choice = ionoplan::find_coefficient_folder(lookup);
+    if (!choice.folder) {
+        PyErr_SetString(PyExc_FileNotFoundError,
+                        ("finding the coefficient files: " + ionoplan::coefficient_folder_not_found(choice)).c_str());
+        throw py::error_already_set();
+    }
+    return *choice.folder;
 }
 
 // ------------------------------------------------------------ arguments
@@ -926,7 +955,7 @@ R12 = v2_ratio x r12_v2 (v2_ratio 0.7 unless given, above 0 and at most 1).)");
          GRID_DOC)
             .c_str());
 
-    py::class_<ionoplan::CoefficientSet>(m, "CoefficientSet", R"(CoefficientSet(folder, threads=0)
+    py::class_<ionoplan::CoefficientSet>(m, "CoefficientSet", R"(CoefficientSet(folder=None, threads=0, set=None)
 
 A folder of monthly coefficient files DISKBJAN.KVD .. DISKBDEC.KVD (kvdtool
 build makes them). A folder that is missing raises FileNotFoundError when
@@ -935,14 +964,24 @@ later: each month's file is read and checked once, the first time the month
 is used, and kept; a missing or unusable file raises at every use of its
 month.
 
-    folder: str or os.PathLike; "" is the current directory.
+    folder: str or os.PathLike; "" is the current directory. Without it the
+        folder is found as the suite's programs find theirs:
+        set (below) when given; else the environment variable
+        IONOPLAN_COEFF_DIR when set and not empty; else the current directory
+        when it holds a DISKBxxx.KVD; else the installed its set,
+        PREFIX/share/ionoplan/its of the prefix this module is installed in
+        (found from the module's own file); else, for the module of a build
+        tree, that tree's its set. FileNotFoundError, naming every place
+        searched, when none applies.
+    set: "its", "itu" or "ursi": that installed (or build tree's) set
+        instead of a folder (ValueError for another name).
     threads: threads of grid (the calling one included) and of large
         evaluate calls, 0..1024 (ValueError outside); 0 takes every core.
         When fewer can be started, the set runs with those (thread_count).
 
 Every method may be called from several Python threads at once; the work
 runs with the GIL released.)")
-        .def(py::init([](const std::filesystem::path& folder, const py::int_& threads) {
+        .def(py::init([](const py::object& folder, const py::int_& threads, const py::object& set) {
                  // Any Python int is taken and checked here, so that -1 or
                  // 2**31 is a ValueError naming the range.
                  int overflow = 0;
@@ -951,13 +990,18 @@ runs with the GIL released.)")
                      bad_argument("threads must be 0..1024 (0: every core), not " +
                                   (overflow != 0 ? std::string("a number that large") : std::to_string(wanted)));
                  }
+                 std::optional<std::filesystem::path> given_folder;
+                 std::optional<std::string> given_set;
+                 if (!folder.is_none()) given_folder = folder.cast<std::filesystem::path>();
+                 if (!set.is_none()) given_set = set.cast<std::string>();
                  try {
-                     return new ionoplan::CoefficientSet(folder, static_cast<unsigned>(wanted));
+                     return new ionoplan::CoefficientSet(module_coefficient_folder(given_folder, given_set),
+                                                         static_cast<unsigned>(wanted));
                  } catch (const ionoplan::Error& error) {
                      raise_preparation_error(error);
                  }
              }),
-             py::arg("folder"), py::arg("threads") = 0)
+             py::arg("folder") = py::none(), py::arg("threads") = 0, py::arg("set") = py::none())
         .def_property_readonly(
             "folder", [](const ionoplan::CoefficientSet& set) { return set.folder().string(); },
             "The folder as given (str).")

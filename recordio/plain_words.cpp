@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "model/coefficient_file.h"
+#include "cli/command_line.h"
 #include "platform/run_failure.h"
 #include "recordio/devices.h"
 
@@ -77,6 +78,7 @@ std::string coefficient_failure_note(const std::string& message) {
         message.find("cannot open the file: No such file") == std::string::npos) {
         return {};
     }
+    if (!coefficient_places_searched().empty()) return program_name() + ": " + coefficient_places_searched();
     std::string directory = coefficient_file_path(1);
     directory.resize(directory.size() - coefficient_file_name(1).size());
     const std::string where = directory.empty() ? "the current directory" : directory;

@@ -16,7 +16,7 @@ void run_report_program(int argc, char** argv, const ReportProgram& program) {
     if (options.check) {
         std::exit(check_input_file(program.input_kind, options.input.value_or(program.default_input_name)));
     }
-    const std::string directory = coefficient_directory_for(options);
+    const std::string directory = coefficient_directory_for(options, program.text);
     if (!directory.empty()) set_coefficient_directory(directory);
     preset_dialogue_answers(options);
     set_failure_note(coefficient_failure_note);

@@ -141,6 +141,20 @@ public:
     // (FileUnreadable, ENOTDIR).
     static constexpr unsigned MAX_THREADS = 1024;
     explicit CoefficientSet(const std::filesystem::path& folder, unsigned threads = 0);
+    // The set of default_folder().
+    CoefficientSet();
+    // The folder the suite's programs would use (ionoplan/coefficient_folder.h):
+    // IONOPLAN_COEFF_DIR when set and not empty; else the current directory
+    // when it holds a DISKBxxx.KVD; else the installed its set,
+    // PREFIX/share/ionoplan/its for the prefix the library was built for;
+    // else, for a program whose own file lies in the build tree the library
+    // was built in, that tree's its set. Throws Error (FileMissing) naming
+    // every place searched when none applies.
+    static std::filesystem::path default_folder();
+    // The set its, itu or ursi (COEFFICIENT_SET_NAMES), installed or in the
+    // build tree as for default_folder(). Throws Error: Argument for another
+    // name, FileMissing when the set is in neither place.
+    static CoefficientSet named(const std::string& name, unsigned threads = 0);
     ~CoefficientSet();
     // A moved-from set may only be destroyed or assigned to; the maps
     // taken from it stay valid.

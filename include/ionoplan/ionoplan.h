@@ -4,6 +4,7 @@
 
 #include "ionoplan/characteristic.h"
 #include "ionoplan/circuit.h"
+#include "ionoplan/coefficient_folder.h"
 #include "ionoplan/coefficient_set.h"
 #include "ionoplan/error.h"
 #include "ionoplan/field.h"

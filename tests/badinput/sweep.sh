@@ -190,6 +190,9 @@ korva.binary-garbage() { korva_case '\001\377\376KVD\033[2J\r\n\000\000\t\t\x82\
 korva.ten-mb-line-of-blanks() { korva_case "    2    3$(ten_mb_of ' ')\n${korva_good#*\\n}" 44 '' "same:$korva_good"; }
 korva.ten-mb-line-of-letters() { korva_case "$(ten_mb_of x)\n" 255 KORVA.DAT header; }
 korva.coefficient-file-missing() {
+  # Another month's file makes the working directory the folder of the run,
+  # and January is missing from it.
+  : >"$work/DISKBFEB.KVD"
   korva_case "${korva_grid}${korva_month}   15    3\n    1    0\n" 255 DISKBJAN.KVD "ref:${korva_grid}${korva_month}   15    0\n"
 }
 korva.coefficient-file-is-a-directory() {
@@ -307,6 +310,9 @@ peldor.ten-mb-line-of-blanks() {
 }
 peldor.ten-mb-line-of-letters() { peldor_case "$(ten_mb_of x)\n" 255 PELDOR.DAT header; }
 peldor.coefficient-file-missing() {
+  # Another month's file makes the working directory the folder of the run,
+  # and January is missing from it.
+  : >"$work/DISKBFEB.KVD"
   peldor_case "${peldor_place}${peldor_index}   15    3\n    1    0\n" 255 DISKBJAN.KVD "ref:${peldor_place}${peldor_index}   15    0\n"
 }
 peldor.input-is-a-directory() {

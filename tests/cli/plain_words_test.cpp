@@ -42,7 +42,7 @@ std::vector<WordsCase> cases() {
                      "    10.0  10.0  10.0  10.0  10.0  10.0  10.0  10.0  10.0  10.0  10.0  10.0\n   13    0\n"}},
          66, {"peldor: reading input data file IN.DAT: record 6, columns 1-5 (characteristic): '13' reads as 13"}},
         {"korva_coefficient_file_missing", KORVA, {"-i", "IN.DAT", "-o", "R.TXT"}, "",
-         {{"IN.DAT", GRID + "    1 1994     100.0       0.0\n    1    0\n"}}, 255,
+         {{"IN.DAT", GRID + "    1 1994     100.0       0.0\n    1    0\n"}, {"DISKBFEB.KVD", ""}}, 255,
          {"reading coefficient file DISKBJAN.KVD", "were looked for in the current directory",
           "kvdtool build --from-its", "--coeff-dir"}},
         // A latitude beyond 90 degrees is computed and printed, and said.

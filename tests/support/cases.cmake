@@ -1,10 +1,9 @@
 # add_program_cases(TARGET CASES_ROOT PREFIX): one ctest test per folder of
 # CASES_ROOT that holds expect/status, run by run_case.sh. A case folder with
-# a `coeff` file needs coefficient files: those that the coeff_files fixture
-# builds from the public data sets (skipped when they cannot be built), or,
+# a `coeff` file needs coefficient files: the build tree's its set
+# (IONO_COEFF_DIR, checked by the coeff_files fixture), or,
 # when the folder also holds a `synthetic` file whose first line names a set
 # S, the synthetic set PREFIX-S (see add_coefficient_file).
-set(IONO_COEFF_DIR "${CMAKE_BINARY_DIR}/coeff" CACHE PATH "Coefficient files built at test time")
 function(add_program_cases target cases_root prefix)
   file(GLOB case_dirs LIST_DIRECTORIES true "${cases_root}/*")
   foreach(dir ${case_dirs})

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -259,7 +260,10 @@ TEST_F(Ionpoint, CoefficientFilesDefaultToTheCurrentDirectory) {
     EXPECT_EQ(here.status, 0) << here.out << here.err;
     EXPECT_EQ(parsed_values(here.out), direct_values({1, 3, 12.0f, 0.0f, 0.0f, 50.0f, 0.0f}));
 
+    // A current folder with another month's file is the folder of the run:
+    // March missing from it is an error, not a reason to look elsewhere.
     tools_test::TempDir empty;
+    std::ofstream(empty.path() / "DISKBJAN.KVD").put('\0');
     const auto missing = run_program(IONPOINT, {"1", "3", "12", "0", "0", "50", "0"}, "", empty.path());
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(contains(missing.out, "ERROR: reading coefficient file DISKBMAR.KVD: ")) << missing.out;
@@ -270,7 +274,7 @@ TEST_F(Ionpoint, CoefficientFilesDefaultToTheCurrentDirectory) {
 TEST(IonpointCli, HelpVersionAndWrongCommandLines) {
     const auto help = run_program(IONPOINT, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(contains(help.out, "ionpoint [--coeff-dir DIR] [--r12-v2 [--v2-ratio K]]\n             CHAR MONTH UT LAT LON R12 FLUX"))
+    EXPECT_TRUE(contains(help.out, "ionpoint [--coeff-dir DIR | --set NAME] [--r12-v2 [--v2-ratio K]]\n             CHAR MONTH UT LAT LON R12 FLUX"))
         << help.out;
     EXPECT_TRUE(contains(help.out, "version 1 scale")) << "the help says which sunspot scale R12 is on";
     EXPECT_TRUE(contains(help.out, "UT     universal time, hours")) << "units of every parameter";
@@ -279,7 +283,8 @@ TEST(IonpointCli, HelpVersionAndWrongCommandLines) {
     EXPECT_EQ(version.out.rfind("ionpoint ", 0), 0u);
     const std::vector<std::vector<std::string>> wrong = {{}, {"1", "2", "3"}, {"x"}, {"--coeff-dir"}, {"--depth", "-"},
                                                          {"--v2-ratio", "0.6", "-"}, {"--r12-v2", "--v2-ratio", "0", "-"},
-                                                         {"--r12-v2", "--v2-ratio", "x", "-"}};
+                                                         {"--r12-v2", "--v2-ratio", "x", "-"},
+                                                         {"--set", "nasa", "-"}, {"--set", "its", "--coeff-dir", ".", "-"}};
     for (const auto& arguments : wrong) {
         const auto result = run_program(IONPOINT, arguments);
         EXPECT_EQ(result.status, 2) << result.err;

@@ -117,7 +117,8 @@ CLI::App* add_area_command(CLI::App& app, AreaOptions& o) {
     o.r12_option = r12;
     o.flux_option = flux;
     area->add_flag("--long-path", o.long_path, "the long path, the other way round the Earth");
-    area->add_option("--coeff-dir", o.coeff_dir, "folder of DISKBJAN.KVD .. DISKBDEC.KVD")->capture_default_str();
+    area->add_option("--coeff-dir", o.coeff_dir, "folder of DISKBJAN.KVD .. DISKBDEC.KVD")
+        ->excludes(area->add_option("--set", o.set, "the installed (or build tree's) set its, itu or ursi"));
     area->add_option("--step", o.step, "grid step, degrees")->capture_default_str();
     area->add_option("--width", o.width, "width of a PNG picture, pixels")->capture_default_str();
     area->add_flag("--no-coast", o.no_coast, "leave out coastlines and country borders");

@@ -44,7 +44,10 @@ std::vector<float> area_values(const ionoplan::CoefficientSet& set, const AreaQu
 
 // The command line of "area", and the world request it makes.
 struct AreaOptions {
-    std::string from, quantity = "bmuf", month, hours, coeff_dir = ".", out, projection = "azimuthal", centre;
+    std::string from, quantity = "bmuf", month, hours, out, projection = "azimuthal", centre;
+    // The coefficient folder as given (--coeff-dir or --set; both empty: the
+    // suite's lookup), then as found.
+    std::string coeff_dir, set;
     double r12 = 0.0, flux = 0.0, step = 1.0;
     int width = 1600;
     bool long_path = false, no_coast = false;

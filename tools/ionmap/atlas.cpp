@@ -128,7 +128,7 @@ CLI::App* add_atlas_command(CLI::App& app, AtlasRequest& request) {
     CLI::App* atlas = app.add_subcommand("atlas", "a web atlas: one page that computes the maps in the browser");
     atlas->add_option("DIR", request.dir, "folder the page index.html is written to (made if missing)")->required();
     atlas->add_option("--coeff-dir", request.coeff_dir, "folder of DISKBJAN.KVD .. DISKBDEC.KVD, embedded in the page")
-        ->capture_default_str();
+        ->excludes(atlas->add_option("--set", request.set, "the installed (or build tree's) set its, itu or ursi"));
     atlas->add_option("--parts", request.parts, "the atlas page made at build time (default: the installed one)");
     return atlas;
 }

@@ -16,7 +16,8 @@ namespace ionoplan::ionmap {
 
 struct AtlasRequest {
     std::string dir;              // the folder the page is written to (made if missing)
-    std::string coeff_dir = ".";  // DISKBJAN.KVD .. DISKBDEC.KVD, embedded in the page
+    std::string coeff_dir;        // DISKBJAN.KVD .. DISKBDEC.KVD, embedded in the page (empty: the lookup)
+    std::string set;              // or a named set (its, itu, ursi)
     std::string parts;            // the page made at build time; empty: where it is installed or built
     std::string command_line;
 };

@@ -26,6 +26,7 @@
 #include "ionmap/output_file.h"
 #include "ionmap/request.h"
 #include "ionmap/runs.h"
+#include "ionoplan/coefficient_folder.h"
 #include "ionoplan/error.h"
 #include "ionoplan/solar_index.h"
 #include "platform/version.h"
@@ -66,6 +67,30 @@ std::string command_line_of(int argc, char** argv) {
     std::string text;
     for (int k = 0; k < argc; ++k) text += (k == 0 ? "" : " ") + std::string(argv[k]);
     return text;
+}
+
+constexpr const char* COEFF_DIR_HELP =
+    "folder of DISKBJAN.KVD .. DISKBDEC.KVD (made by kvdtool build); without it or --set: $IONOPLAN_COEFF_DIR, "
+    "else the current folder when it holds one, else the installed its set (PREFIX/share/ionoplan/its), else "
+    "the build tree's";
+constexpr const char* SET_HELP = "the installed (or build tree's) set its, itu or ursi";
+
+// The folder of the run, chosen by the suite's one lookup
+// (ionoplan/coefficient_folder.h); an empty dir or set is not given.
+std::string coefficient_folder_for(const std::string& dir, const std::string& set) {
+    CoefficientLookup lookup;
+    if (!dir.empty()) lookup.folder = dir;
+    if (!set.empty()) {
+        if (!is_coefficient_set_name(set)) throw ionmap::UsageError("--set is its, itu or ursi, not '" + set + "'");
+        lookup.set_name = set;
+    }
+    lookup.installed_sets = installed_sets_beside_program();
+    lookup.running_file = running_program();
+    const CoefficientFolderChoice choice = find_coefficient_folder(lookup);
+    if (!choice.folder) {
+        throw Error(ErrorKind::FileMissing, "finding the coefficient files", "", coefficient_folder_not_found(choice));
+    }
+    return choice.folder->string();
 }
 
 // The values a request holds at once may take at most half the physical
@@ -152,7 +177,7 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", "ionmap " IONOPLAN_VERSION);
     app.require_subcommand(1);
 
-    std::string char_text, decile, month_text, hour_text = "", region_text, coeff_dir = ".", out;
+    std::string char_text, decile, month_text, hour_text = "", region_text, coeff_dir, world_set, out;
     double r12 = 0.0, flux = 0.0, step = 1.0;
     int width = 1600;
     bool no_coast = false;
@@ -167,8 +192,8 @@ int main(int argc, char** argv) {
     CLI::Option* world_v2 = world->add_option("--r12-v2", world_r12_v2, "R12 on the version 2 scale (published since 2015)");
     world_v2->excludes(world_r12)->excludes(world_flux);
     CLI::Option* world_ratio = world->add_option("--v2-ratio", world_v2_ratio, "R12(v1) / R12(v2), default 0.7");
-    world->add_option("--coeff-dir", coeff_dir, "folder of DISKBJAN.KVD .. DISKBDEC.KVD (made by kvdtool build)")
-        ->capture_default_str();
+    world->add_option("--coeff-dir", coeff_dir, COEFF_DIR_HELP)
+        ->excludes(world->add_option("--set", world_set, SET_HELP));
     world->add_option("--step", step, "grid step, degrees")->capture_default_str();
     world->add_option("--region", region_text, "W/E/S/N in degrees (default -180/180/-90/90)");
     world->add_option("--width", width, "width of a PNG picture, pixels")->capture_default_str();
@@ -182,7 +207,7 @@ int main(int argc, char** argv) {
     ScaleOptions world_scale;
     add_scale_options(*world, world_scale);
 
-    std::string station_char, station_decile, station_hours = "0-23", station_dir = ".", station_out;
+    std::string station_char, station_decile, station_hours = "0-23", station_dir, station_set, station_out;
     double lat = 0.0, lon = 0.0;
     std::vector<double> station_r12, station_flux;
     int station_width = 1600;
@@ -201,7 +226,8 @@ int main(int argc, char** argv) {
         station->add_option("--r12-v2", station_r12_v2, "version 2 R12: one value, or twelve (comma-separated)")->delimiter(',');
     station_v2->excludes(station_r12_option)->excludes(station_flux_option);
     CLI::Option* station_ratio = station->add_option("--v2-ratio", station_v2_ratio, "R12(v1) / R12(v2), default 0.7");
-    station->add_option("--coeff-dir", station_dir, "folder of DISKBJAN.KVD .. DISKBDEC.KVD")->capture_default_str();
+    station->add_option("--coeff-dir", station_dir, COEFF_DIR_HELP)
+        ->excludes(station->add_option("--set", station_set, SET_HELP));
     station->add_option("--ut", station_hours, "the UT hours of the rows: a list such as 0-23 or 0,3,6")->capture_default_str();
     station->add_option("--width", station_width, "width of a PNG picture, pixels")->capture_default_str();
     station->add_option("--decile", station_decile, "lower or upper: a decile of foF2 (characteristic 2)");
@@ -235,8 +261,10 @@ int main(int argc, char** argv) {
             throw ionmap::UsageError(e.what());
         }
         if (area->parsed()) {
+            area_options.coeff_dir = coefficient_folder_for(area_options.coeff_dir, area_options.set);
             ionmap::run_world(ionmap::area_request(area_options, command_line_of(argc, argv)));
         } else if (atlas->parsed()) {
+            atlas_request.coeff_dir = coefficient_folder_for(atlas_request.coeff_dir, atlas_request.set);
             atlas_request.command_line = command_line_of(argc, argv);
             ionmap::run_atlas(atlas_request);
         } else if (world->parsed()) {
@@ -256,7 +284,7 @@ int main(int argc, char** argv) {
             }
             check_index(request.by_r12 ? "--r12" : "--flux", {request.by_r12 ? r12 : flux});
             request.index_value = static_cast<float>(request.by_r12 ? r12 : flux);
-            request.coeff_dir = coeff_dir;
+            request.coeff_dir = coefficient_folder_for(coeff_dir, world_set);
             if (!(step > 0.0) || step > 90.0) throw ionmap::UsageError("--step must be above 0 and at most 90 degrees");
             request.step_deg = step;
             if (!region_text.empty()) request.region = ionmap::parse_region(region_text);
@@ -310,7 +338,7 @@ int main(int argc, char** argv) {
                 for (double& value : given) value = ionmap_r12_v1(value, station_v2_ratio, request.sunspot_scale);
             }
             for (double value : given) request.index_values.push_back(static_cast<float>(value));
-            request.coeff_dir = station_dir;
+            request.coeff_dir = coefficient_folder_for(station_dir, station_set);
             request.hours = ionmap::parse_hours(station_hours);
             if (station_width < 100 || station_width > 20000) throw ionmap::UsageError("--width must be 100..20000 pixels");
             request.width_px = station_width;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "ionoplan/coefficient_folder.h"
 #include "ionoplan/error.h"
 #include "ionpath/ionpath_help.h"
 #include "ionpath/path_run.h"
@@ -39,7 +40,7 @@ constexpr const char* SYNOPSIS =
 constexpr const char* OPTIONS[] = {"--month", "--months", "--show", "--r12", "--r12-v2", "--v2-ratio", "--flux",
                                    "--ut", "--long-path", "--freq", "--bands", "--detail", "--csv", "--json",
                                    "--power", "--min-elevation", "--dmax-unlimited", "--beyond-dmax-at-dmax",
-                                   "--coeff-dir", "-h", "--help", "--version", "--list-options"};
+                                   "--coeff-dir", "--set", "-h", "--help", "--version", "--list-options"};
 
 
 [[noreturn]] void usage_error(const std::string& condition) {
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     std::string power_text = "low";
     double r12 = 0.0, flux = 0.0, r12_v2 = 0.0, v2_ratio = ionoplan::V2_RATIO, min_elevation = 3.0;
     bool long_path = false, detail = false, dmax_unlimited = false, at_dmax = false;
-    std::optional<std::string> csv, json, coeff_dir;
+    std::optional<std::string> csv, json, coeff_dir, set_name;
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
     app.add_flag("--list-options", list_options);
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     app.add_flag("--dmax-unlimited", dmax_unlimited);
     app.add_flag("--beyond-dmax-at-dmax", at_dmax);
     app.add_option("--coeff-dir", coeff_dir);
+    app.add_option("--set", set_name);
 
     // A position with a southern latitude (-33.87,151.21) would read as an
     // option: such words are held back from the parser and put back as the
@@ -219,8 +221,18 @@ int main(int argc, char** argv) {
         request.json = json;
         ReportOptions lookup;
         lookup.coeff_dir = coeff_dir;
+        lookup.set = set_name;
         if (coeff_dir && coeff_dir->empty()) throw UsageError("--coeff-dir needs a folder");
-        request.coeff_dir = coefficient_directory_for(lookup);
+        if (set_name && !is_coefficient_set_name(*set_name)) {
+            throw UsageError("--set is its, itu or ursi, not '" + *set_name + "'");
+        }
+        if (set_name && coeff_dir) throw UsageError("give --coeff-dir DIR or --set NAME, not both");
+        request.coeff_dir = coefficient_directory_for(lookup, ProgramText{"ionpath", SYNOPSIS, ""});
+        // None found: the places searched, before anything is computed.
+        if (!coefficient_places_searched().empty()) {
+            std::fprintf(stderr, "ionpath: finding the coefficient files: %s\n", coefficient_places_searched().c_str());
+            std::exit(IO_FAILURE_STATUS);
+        }
     } catch (const UsageError& error) {
         usage_error(error.what());
     }

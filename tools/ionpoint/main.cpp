@@ -2,8 +2,8 @@
 // through the ionoplan library, whose values are those of the report
 // programs.
 //
-//   ionpoint [--coeff-dir DIR] [--r12-v2 [--v2-ratio K]] CHAR MONTH UT LAT LON R12 FLUX
-//   ionpoint [--coeff-dir DIR] [--r12-v2 [--v2-ratio K]] -   (seven fields a line on stdin)
+//   ionpoint [--coeff-dir DIR | --set NAME] [--r12-v2 [--v2-ratio K]] CHAR MONTH UT LAT LON R12 FLUX
+//   ionpoint [--coeff-dir DIR | --set NAME] [--r12-v2 [--v2-ratio K]] -   (seven fields a line on stdin)
 // The help text and the manual page are docs/man/ionpoint.txt.
 //
 // Notation: CHAR the characteristic, by number or name; MONTH 1..12; UT universal time,
@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ionoplan/coefficient_folder.h"
 #include "ionpoint/ionpoint_help.h"
 #include "ionpoint/point_query.h"
 #include "kvdlib/numbers.h"
@@ -46,7 +47,7 @@ constexpr int BAD_INPUT_STATUS = 1;
 
 // The options ionpoint takes (--list-options prints them; the manual page
 // names each one).
-constexpr const char* OPTIONS[] = {"--coeff-dir", "--r12-v2", "--v2-ratio", "-h", "--help", "--version", "--list-options"};
+constexpr const char* OPTIONS[] = {"--coeff-dir", "--set", "--r12-v2", "--v2-ratio", "-h", "--help", "--version", "--list-options"};
 
 void write_line(const std::string& line) {
     if (std::fputs(line.c_str(), stdout) == EOF || std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> rest;
     static std::string directory;
+    std::optional<std::string> set_name;
     bool r12_v2 = false;
     std::optional<float> v2_ratio;
     // "--name value" or "--name=value" of an option that takes a value.
@@ -107,6 +109,9 @@ int main(int argc, char** argv) {
         const std::string& argument = arguments[k];
         if (is_option(argument, "--coeff-dir")) {
             directory = value_of(k, "--coeff-dir", "a folder");
+        } else if (is_option(argument, "--set")) {
+            set_name = value_of(k, "--set", "a name: its, itu or ursi");
+            if (!is_coefficient_set_name(*set_name)) usage_error("--set is its, itu or ursi, not '" + *set_name + "'");
         } else if (argument == "--r12-v2") {
             r12_v2 = true;
         } else if (is_option(argument, "--v2-ratio")) {
@@ -135,6 +140,18 @@ int main(int argc, char** argv) {
     if (!from_input && rest.size() != 7) {
         usage_error("give CHAR MONTH UT LAT LON R12 FLUX, or - to read points from standard input");
     }
+    if (set_name && !directory.empty()) usage_error("give --coeff-dir DIR or --set NAME, not both");
+    CoefficientLookup lookup;
+    if (!directory.empty()) lookup.folder = directory;
+    lookup.set_name = set_name;
+    lookup.installed_sets = installed_sets_beside_program();
+    lookup.running_file = running_program();
+    const CoefficientFolderChoice choice = find_coefficient_folder(lookup);
+    if (!choice.folder) {
+        std::fprintf(stderr, "ionpoint: finding the coefficient files: %s\n", coefficient_folder_not_found(choice).c_str());
+        return BAD_INPUT_STATUS;
+    }
+    directory = choice.folder->string();
     std::string why;
     if (!set_point_coefficient_folder(directory, why)) usage_error(why);
     set_point_sunspot_scale(r12_v2, v2_ratio.value_or(V2_RATIO));
