@@ -508,6 +508,21 @@ CoefficientSet::CoefficientSet(const std::filesystem::path& folder, unsigned thr
         throw Error(ErrorKind::Argument, "making a coefficient set", folder.string(),
                     "threads must be 0..1024 (0: every core), not " + std::to_string(threads));
     }
+    // A folder that is not there (or is a file) is said at once rather than
+    // at the first month used; the empty path is the current directory.
+    if (!folder.empty()) {
+        struct stat status{};
+        if (::stat(folder.c_str(), &status) != 0) {
+            const int error = errno;
+            throw Error(error == ENOENT ? ErrorKind::FileMissing : ErrorKind::FileUnreadable,
+                        "opening the coefficient folder", folder.string(),
+                        std::string("cannot open the folder: ") + std::strerror(error), error);
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            throw Error(ErrorKind::FileUnreadable, "opening the coefficient folder", folder.string(),
+                        "cannot open the folder: it is not a directory", ENOTDIR);
+        }
+    }
     if (threads == 0) threads = detail::usable_cpu_count();
     if (threads == 0) threads = 1;
     state_ = std::make_shared<SetState>(folder, threads);

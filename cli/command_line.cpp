@@ -98,6 +98,12 @@ ReportOptions parse_report_command_line(int argc, char** argv, const ProgramText
     }
     if (options.set && options.coeff_dir) usage_error(program, "give --coeff-dir DIR or --set NAME, not both");
     require_value(program, options.csv, "--csv");
+    // "-" is standard output for the CSV as for the report: both cannot be.
+    if (options.csv && *options.csv == "-" && options.output &&
+        (*options.output == "-" || *options.output == "CON" || *options.output == "con")) {
+        usage_error(program, "--csv - and the report on the console (-o " + *options.output +
+                                 ") would both write to standard output; give --csv a file name");
+    }
     return options;
 }
 

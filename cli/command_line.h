@@ -19,7 +19,7 @@ struct ReportOptions {
     std::optional<std::string> output;     // -o/--output FILE ("-" or CON the console, PRN the printer)
     std::optional<std::string> coeff_dir;  // --coeff-dir DIR
     std::optional<std::string> set;        // --set NAME (its, itu, ursi)
-    std::optional<std::string> csv;        // --csv FILE
+    std::optional<std::string> csv;        // --csv FILE ("-" standard output)
     bool check = false;                    // --check
 };
 

@@ -33,12 +33,19 @@ ReadOutcome rejected(const InputDataFile& input, const char* record_kind, const 
 
 // A list of `count` values, eight per record in F10.1 fields; a count of 0 or
 // less still consumes one record and takes nothing from it.
-void read_degree_list(InputDataFile& input, const char* record_kind, int count, float* values) {
+// latitude_limit_deg: a value beyond it is said on standard error (the
+// latitudes; 0 for none).
+void read_degree_list(InputDataFile& input, const char* record_kind, int count, float* values,
+                      float latitude_limit_deg = 0.0f) {
     int taken = 0;
     do {
         input.next_record(record_kind);
         for (int k = 0; k < LIST_VALUES_PER_RECORD && taken < count; ++k, ++taken) {
-            values[taken] = input.real_field(1 + k * LIST_FIELD_WIDTH, LIST_FIELD_WIDTH, 1);
+            const int first_column = 1 + k * LIST_FIELD_WIDTH;
+            values[taken] = input.real_field(first_column, LIST_FIELD_WIDTH, 1);
+            if (latitude_limit_deg > 0.0f && std::fabs(values[taken]) > latitude_limit_deg) {
+                note_on_standard_error(latitude_range_note(input, first_column, LIST_FIELD_WIDTH, values[taken]));
+            }
         }
     } while (taken < count);
 }
@@ -76,7 +83,7 @@ ReadOutcome read_world_grid(InputDataFile& input, WorldGrid& grid) {
     grid.latitude_count = stored_count(latitude_count);
     grid.longitude_count = stored_count(longitude_count);
 
-    read_degree_list(input, "latitude record", grid.latitude_count, grid.latitudes);
+    read_degree_list(input, "latitude record", grid.latitude_count, grid.latitudes, 90.0f);
     read_degree_list(input, "longitude record", grid.longitude_count, grid.longitudes);
 
     input.next_record("hour record");

@@ -1,5 +1,6 @@
 #include "peldor/table_input.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 #include "model/coefficient_file.h"
 #include "model/records.h"
 #include "platform/run_failure.h"
+#include "recordio/plain_words.h"
 
 namespace ionoplan {
 
@@ -37,6 +39,7 @@ ReadOutcome read_table_place(InputDataFile& input, TablePlace& place) {
     copy_text(place.title_text, input.text_field(1, 20), sizeof place.title_text);
     place.latitude = input.real_field(21, 10, 1, "latitude");
     place.longitude = input.real_field(31, 10, 1, "longitude");
+    if (std::fabs(place.latitude) > 90.0f) note_on_standard_error(latitude_range_note(input, 21, 10, place.latitude));
 
     input.next_record("hour count record");
     place.hour_count = input.integer_field(1, 3, "hour count");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace ionoplan {
 
@@ -17,5 +18,10 @@ struct RunDate {
 // Returns: today's date (UTC) from SOURCE_DATE_EPOCH when that is set,
 // else from the system clock.
 RunDate current_run_date();
+
+// run_timestamp_utc
+// Returns: the time of the run in UTC as ISO 8601, "2026-12-25T10:29:22Z",
+// from SOURCE_DATE_EPOCH when that is set, else from the system clock.
+std::string run_timestamp_utc();
 
 }  // namespace ionoplan

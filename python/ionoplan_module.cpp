@@ -77,8 +77,10 @@ std::string available_numbers() {
 [[noreturn]] void bad_argument(const std::string& message) { throw py::value_error(message); }
 
 [[noreturn]] void raise_os_error(PyObject* type, int error_number, const std::string& message, const std::string& file) {
+    // OSError(errno, ...) makes the subclass of its errno (ENOTDIR gives a
+    // NotADirectoryError): the exception is raised as the type it became.
     py::object error = py::reinterpret_borrow<py::object>(type)(error_number, message, file);
-    PyErr_SetObject(type, error.ptr());
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     throw py::error_already_set();
 }
 
@@ -182,7 +184,6 @@ void month_argument(int month) {
 }
 
 float index_value(const py::object& value, const char* name) {
-    if (value.is_none()) return 0.0f;
     const double number = PyFloat_AsDouble(value.ptr());
     if (number == -1.0 && PyErr_Occurred()) throw py::error_already_set();
     if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
@@ -191,26 +192,63 @@ float index_value(const py::object& value, const char* name) {
     return static_cast<float>(number);
 }
 
-// The solar index as the report programs settle a month record: R12 when
-// it is not 0, else FLUX when it is not 0, else R12 = 0. None counts as 0.
-// r12_v2 gives R12 on the version 2 scale instead, taken to the maps'
-// version 1 scale by R12(v1) = v2_ratio x R12(v2) (0.7 unless given).
-ionoplan::SolarIndex index_argument(const py::object& r12, const py::object& flux, const py::object& r12_v2 = py::none(),
-                                    const py::object& v2_ratio = py::none()) {
+// R12 on the version 2 scale, taken to the maps' version 1 scale by
+// R12(v1) = v2_ratio x R12(v2) (0.7 unless given).
+ionoplan::R12Version2 version_2_argument(const py::object& r12_v2, const py::object& v2_ratio) {
+    return ionoplan::R12Version2{.r12_v2 = index_value(r12_v2, "R12 (version 2)"),
+                                 .v2_ratio = v2_ratio.is_none() ? ionoplan::V2_RATIO : index_value(v2_ratio, "v2_ratio")};
+}
+
+// The solar index of a settle_solar_index call, as the report programs
+// settle a month record: R12 when it is not 0, else FLUX when it is not 0,
+// else R12 = 0. None counts as 0. r12_v2 gives R12 on the version 2 scale
+// instead.
+ionoplan::SolarIndex settled_index_argument(const py::object& r12, const py::object& flux, const py::object& r12_v2,
+                                            const py::object& v2_ratio) {
     if (!r12_v2.is_none() && !r12.is_none()) bad_argument("give r12 (version 1) or r12_v2 (version 2), not both");
     if (r12_v2.is_none() && !v2_ratio.is_none()) bad_argument("v2_ratio needs r12_v2 (it converts a version 2 R12)");
-    const float flux_value = index_value(flux, "FLUX");
+    const float flux_value = flux.is_none() ? 0.0f : index_value(flux, "FLUX");
     try {
-        if (!r12_v2.is_none()) {
-            const ionoplan::R12Version2 given{.r12_v2 = index_value(r12_v2, "R12 (version 2)"),
-                                              .v2_ratio = v2_ratio.is_none() ? ionoplan::V2_RATIO
-                                                                             : index_value(v2_ratio, "v2_ratio")};
-            return ionoplan::settle_solar_index(given, flux_value);
-        }
-        return ionoplan::settle_solar_index(index_value(r12, "R12"), flux_value);
+        if (!r12_v2.is_none()) return ionoplan::settle_solar_index(version_2_argument(r12_v2, v2_ratio), flux_value);
+        return ionoplan::settle_solar_index(r12.is_none() ? 0.0f : index_value(r12, "R12"), flux_value);
     } catch (const ionoplan::Error& error) {
         bad_argument(error.condition());
     }
+}
+
+// The solar index of an evaluation: exactly one of r12, r12_v2 and flux,
+// and a sunspot number of 0 or more (a FLUX below 63.75 would give a
+// negative R12). Without this a forgotten index would silently compute at
+// R12 = 0.
+ionoplan::SolarIndex index_argument(const py::object& r12, const py::object& flux, const py::object& r12_v2,
+                                    const py::object& v2_ratio) {
+    const int given = (r12.is_none() ? 0 : 1) + (flux.is_none() ? 0 : 1) + (r12_v2.is_none() ? 0 : 1);
+    if (given != 1) {
+        bad_argument(given == 0 ? "give the solar index: r12=R12, r12_v2=R12 (version 2) or flux=FLUX"
+                                : "give one solar index, r12, r12_v2 or flux, not two");
+    }
+    if (r12_v2.is_none() && !v2_ratio.is_none()) bad_argument("v2_ratio needs r12_v2 (it converts a version 2 R12)");
+    ionoplan::SolarIndex index{};
+    try {
+        if (!r12_v2.is_none()) {
+            index = ionoplan::index_from_r12(version_2_argument(r12_v2, v2_ratio));
+        } else if (!r12.is_none()) {
+            index = ionoplan::index_from_r12(index_value(r12, "R12"));
+        } else {
+            index = ionoplan::index_from_flux(index_value(flux, "FLUX"));
+        }
+    } catch (const ionoplan::Error& error) {
+        bad_argument(error.condition());
+    }
+    const bool below_zero = index.given == ionoplan::IndexKind::R12 ? index.r12 < 0.0f
+                                                                     : index.flux < ionoplan::flux_from_r12(0.0f);
+    if (below_zero) {
+        bad_argument(index.given != ionoplan::IndexKind::R12 ? "FLUX " + number_text(index.flux) + " gives R12 " +
+                                                                   number_text(index.r12) + ", below 0 (FLUX 63.75 or more)"
+                     : r12_v2.is_none() ? "R12 " + number_text(index.r12) + " is negative"
+                                        : "R12 (version 2) " + number_text(PyFloat_AsDouble(r12_v2.ptr())) + " is negative");
+    }
+    return index;
 }
 
 using FloatArray = py::array_t<float, py::array::forcecast>;
@@ -568,11 +606,11 @@ M(3000)F2 rounded to 0.05.
 The values are those of the report programs and of ionpoint, bit for bit.
 )";
 
-constexpr const char* INDEX_ARGS_DOC = R"(    r12, flux: the solar index, settled as the report programs settle a month
-        record: R12 when it is given and not 0 (FLUX derived from it), else
-        FLUX when it is given and not 0 (R12 derived from it), else R12 = 0.
-        For foF2 (1, 2) the map is evaluated at min(R12, 150). R12 is on the
-        version 1 scale the maps were fitted to.
+constexpr const char* INDEX_ARGS_DOC = R"(    r12, flux, r12_v2: the solar index, exactly one of them: R12 (0 or
+        more; FLUX derived from it), R12 on the version 2 scale (see
+        v2_ratio), or FLUX (63.75 or more; R12 derived from it). For foF2
+        (1, 2) the map is evaluated at min(R12, 150). R12 is on the version 1
+        scale the maps were fitted to.
     r12_v2, v2_ratio: R12 on the version 2 scale (published since 2015)
         instead of r12, taken to version 1 by R12 = v2_ratio x r12_v2
         (v2_ratio 0.7 unless given, above 0 and at most 1).
@@ -602,8 +640,9 @@ as its map gives it. For characteristic 2 a Deciles(median, lower, upper) of
 such values. A point with a NaN input is NaN.
 
 Raises ValueError for a characteristic not in the table, a month outside
-1..12, a latitude outside -90..90, an infinite input, a solar index that is
-not finite or a FLUX below -85.06, or shapes that do not broadcast;
+1..12, a latitude outside -90..90, an infinite input, no solar index or two
+of r12, r12_v2 and flux, a solar index that is not finite or gives an R12
+below 0, or shapes that do not broadcast;
 FileNotFoundError when the month's file is missing; CoefficientFileError
 (with .file and .condition) when it cannot be used.
 )";
@@ -759,9 +798,9 @@ east positive) and ut (hours) broadcast against each other (many
 receivers, many hours), as float32.
 
     month: 1..12.
-    r12, flux: the solar index, settled as the report programs settle it;
-        r12_v2 (and v2_ratio) a version 2 sunspot number instead of r12, as
-        for evaluate.
+    r12, flux: the solar index, exactly one of r12, r12_v2 and flux, as
+        for evaluate; r12_v2 (and v2_ratio) a version 2 sunspot number
+        instead of r12.
     long_path: the other way round the Earth.
     min_elevation: the lowest elevation of a hop, degrees.
     high_power: a transmitter EIRP above 30 dBW (the operational MUF).
@@ -857,7 +896,7 @@ class CoefficientFileError(Exception):
     m.def(
         "settle_solar_index",
         [](const py::object& r12, const py::object& flux, const py::object& r12_v2, const py::object& v2_ratio) {
-            return solar_index_tuple(index_argument(r12, flux, r12_v2, v2_ratio));
+            return solar_index_tuple(settled_index_argument(r12, flux, r12_v2, v2_ratio));
         },
         py::arg("r12") = py::none(), py::arg("flux") = py::none(), py::kw_only(), py::arg("r12_v2") = py::none(),
         py::arg("v2_ratio") = py::none(),
@@ -919,9 +958,11 @@ R12 = v2_ratio x r12_v2 (v2_ratio 0.7 unless given, above 0 and at most 1).)");
     py::class_<ionoplan::CoefficientSet>(m, "CoefficientSet", R"(CoefficientSet(folder=None, threads=0, set=None)
 
 A folder of monthly coefficient files DISKBJAN.KVD .. DISKBDEC.KVD (kvdtool
-build makes them). Nothing is read when the set is made: each month's file is
-read and checked once, the first time the month is used, and kept; a missing
-or unusable file raises at every use of its month.
+build makes them). A folder that is missing raises FileNotFoundError when
+the set is made (NotADirectoryError when it is a file); the files are read
+later: each month's file is read and checked once, the first time the month
+is used, and kept; a missing or unusable file raises at every use of its
+month.
 
     folder: str or os.PathLike; "" is the current directory. Without it the
         folder is found as the suite's programs find theirs:
@@ -953,8 +994,12 @@ runs with the GIL released.)")
                  std::optional<std::string> given_set;
                  if (!folder.is_none()) given_folder = folder.cast<std::filesystem::path>();
                  if (!set.is_none()) given_set = set.cast<std::string>();
-                 return new ionoplan::CoefficientSet(module_coefficient_folder(given_folder, given_set),
-                                                     static_cast<unsigned>(wanted));
+                 try {
+                     return new ionoplan::CoefficientSet(module_coefficient_folder(given_folder, given_set),
+                                                         static_cast<unsigned>(wanted));
+                 } catch (const ionoplan::Error& error) {
+                     raise_preparation_error(error);
+                 }
              }),
              py::arg("folder") = py::none(), py::arg("threads") = 0, py::arg("set") = py::none())
         .def_property_readonly(

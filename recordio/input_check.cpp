@@ -82,10 +82,11 @@ public:
         } else {
             check_hour_month();
         }
-        if (!unreadable_) note_unread_records();
+        if (!at_end_) note_unread_records();
         out_ += name_ + ": ";
         if (unreadable_) {
-            out_ += "a record cannot be read; ";
+            out_ += unreadable_count_ == 1 ? "a record cannot be read; "
+                                           : std::to_string(unreadable_count_) + " records cannot be read; ";
         }
         out_ += std::to_string(warnings_) + (warnings_ == 1 ? " warning\n" : " warnings\n");
         if (unreadable_) return CHECK_UNREADABLE;
@@ -118,7 +119,8 @@ private:
         if (next_ == records_.size()) {
             out_ += "error: end of file where record " + std::to_string(next_ + 1) + " (" + kind +
                     ") is needed: the program would stop here with status 255; add the record\n";
-            unreadable_ = true;
+            count_unreadable(static_cast<long>(next_ + 1));
+            at_end_ = true;
             return false;
         }
         record_ = records_[next_];
@@ -127,6 +129,13 @@ private:
         out_ += "record " + std::to_string(number_) + " (" + kind + "):\n";
         check_bytes();
         return true;
+    }
+
+    // A record that cannot be read (counted once however many of its fields).
+    void count_unreadable(long record) {
+        if (!unreadable_ || record != last_unreadable_) ++unreadable_count_;
+        unreadable_ = true;
+        last_unreadable_ = record;
     }
 
     void read_as(const std::string& text) { out_ += "  " + text + "\n"; }
@@ -185,13 +194,19 @@ private:
     }
 
     // ---- fields
+    // A field that cannot be read is an error, after which the program
+    // would stop; the check goes on with the number the field gives when its
+    // tabs and control bytes are read as blanks (else 0), so that every
+    // record after it is still looked at.
     bool integer(int first, int width, const char* what, int32_t& value) {
         if (!parse_integer_field(field(first, width), value)) {
+            if (!parse_integer_field(without_controls(field(first, width)), value)) value = 0;
             out_ += "  error: record " + std::to_string(number_) + ", " + columns_text(first, width) + " (" + what +
                     "): '" + shown_text(field(first, width)) +
-                    "' is not a whole number: the program would stop here with status 255\n";
-            unreadable_ = true;
-            return false;
+                    "' is not a whole number: the program would stop here with status 255; the check goes on "
+                    "reading it as " + std::to_string(value) + "\n";
+            count_unreadable(number_);
+            return true;
         }
         std::string_view text = field(first, width);
         check_inner_blanks(first, width, what, std::to_string(value));
@@ -212,13 +227,17 @@ private:
         return true;
     }
 
-    bool real(int first, int width, int decimals, const char* what, const char* unit, float& value) {
+    // limit: the largest magnitude the value may have (0: any), for the
+    // advice on a number typed without its decimal point.
+    bool real(int first, int width, int decimals, const char* what, const char* unit, float& value, float limit = 0.0f) {
         std::string_view text = field(first, width);
         if (!parse_real_field(text, decimals, value)) {
+            if (!parse_real_field(without_controls(text), decimals, value)) value = 0.0f;
             out_ += "  error: record " + std::to_string(number_) + ", " + columns_text(first, width) + " (" + what +
-                    "): '" + shown_text(text) + "' is not a number: the program would stop here with status 255\n";
-            unreadable_ = true;
-            return false;
+                    "): '" + shown_text(text) + "' is not a number: the program would stop here with status 255; "
+                    "the check goes on reading it as " + real_text(value, decimals) + "\n";
+            count_unreadable(number_);
+            return true;
         }
         const std::string reading = real_text(value, decimals) + unit;
         check_inner_blanks(first, width, what, reading);
@@ -228,11 +247,24 @@ private:
         if (decimals > 0 && !typed.empty() && typed.find('.') == std::string::npos && value != 0.0f) {
             float as_typed = 0.0f;
             parse_real_field(text, 0, as_typed);
+            std::string advice = "; write " + real_text(as_typed, decimals) + " if " + typed + " is meant";
+            if (limit > 0.0f && std::fabs(as_typed) > limit) {
+                // "write 95.0" would name a latitude that is no place either.
+                advice = "; " + typed + " itself would be out of range, beyond " + real_text(limit, 0) +
+                         " degrees: check the value";
+            }
             warn(first, width, std::string(what) + " '" + typed + "' has no decimal point, so the implied decimal reads it as " +
-                                   reading + "; write " + real_text(as_typed, decimals) + " if " + typed +
-                                   " is meant");
+                                   reading + advice);
         }
         return true;
+    }
+
+    static std::string without_controls(std::string_view text) {
+        std::string out(text);
+        for (char& c : out) {
+            if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+        }
+        return out;
     }
 
     // Characters on both sides of a boundary between two numeric fields:
@@ -318,7 +350,7 @@ private:
                 if (taken < count) {
                     float value = 0.0f;
                     const std::string name = std::string(what) + " " + std::to_string(taken + 1);
-                    if (!real(first, 10, 1, name.c_str(), " degrees", value)) return;
+                    real(first, 10, 1, name.c_str(), " degrees", value, limit);
                     if (k > 0) check_straddle(first - 1);
                     if (std::fabs(value) > limit) {
                         warn(first, 10, name + " " + real_text(value, 1) + " is beyond " + real_text(limit, 0) +
@@ -368,9 +400,9 @@ private:
                        "number of longitudes right-justified in column 10");
         }
         degree_list("latitude record", latitudes, "latitude", 90.0f);
-        if (unreadable_) return false;
+        if (at_end_) return false;
         degree_list("longitude record", longitudes, "longitude", 360.0f);
-        if (unreadable_) return false;
+        if (at_end_) return false;
 
         if (!take("hour record")) return false;
         int32_t first = 0;
@@ -469,7 +501,7 @@ private:
 
     void check_world_map() {
         int next = 1;
-        while (!stopped_ && !unreadable_) {
+        while (!stopped_ && !at_end_) {
             if (next == 1 && !world_grid()) return;
             if ((next == 1 || next == 2) && !month_record()) return;
             next = request("a new grid block (counts, latitudes, longitudes, hours), a month record and a "
@@ -489,7 +521,7 @@ private:
             const int first = 4 + 6 * k;
             float value = 0.0f;
             const std::string name = std::string(what) + " " + std::to_string(taken + 1);
-            if (!real(first, 6, 1, name.c_str(), unit, value)) return;
+            real(first, 6, 1, name.c_str(), unit, value);
             check_straddle(first - 1);
             values.push_back(value);
             listed += (listed.empty() ? "" : ", ") + real_text(value, 1);
@@ -506,9 +538,8 @@ private:
         const std::string title(field(1, 20));
         float latitude = 0.0f;
         float longitude = 0.0f;
-        if (!real(21, 10, 1, "latitude", " degrees", latitude) || !real(31, 10, 1, "longitude", " degrees", longitude)) {
-            return false;
-        }
+        real(21, 10, 1, "latitude", " degrees", latitude, 90.0f);
+        real(31, 10, 1, "longitude", " degrees", longitude, 360.0f);
         check_straddle(20);
         check_straddle(30);
         check_unread(41, "the place record ends at column 40");
@@ -567,8 +598,8 @@ private:
             if (!take("hour record")) return false;
             std::vector<float> hours;
             std::string listed;
+            if (taken > 0) check_index_record_read_as_hours(count, taken);
             twelve_values(count, taken, "hour", " UT", hours, listed);
-            if (unreadable_) return false;
             read_as("hours: " + (listed.empty() ? std::string("none") : listed) + " (UT, columns 4-75)");
             for (size_t k = 0; k < hours.size(); ++k) {
                 if (hours[k] < 0.0f || hours[k] > 24.0f) {
@@ -599,7 +630,6 @@ private:
         std::vector<float> values;
         std::string listed;
         twelve_values(12, taken, code == 0 ? "R12 of month" : "flux of month", "", values, listed);
-        if (unreadable_) return false;
         read_as(std::string(code == 0 ? "R12" : "flux") + " January to December: " + listed + " (columns 4-75)");
         for (size_t k = 0; k < values.size(); ++k) {
             const int first = 4 + 6 * static_cast<int>(k);
@@ -615,9 +645,29 @@ private:
         return true;
     }
 
+    // An hour record after the first that has the shape of a solar index
+    // record (a year in columns 2-5, an index code 0 or 1 in columns 6-10,
+    // nothing after): the hour count asks for more hour records than were
+    // written, and the index record is read as hours.
+    void check_index_record_read_as_hours(int count, int taken) {
+        int32_t code = -1;
+        const bool index_shape = static_cast<int>(record_.size()) <= 10 || is_blank_text(field(11, static_cast<int>(record_.size()) - 10));
+        if (!index_shape || is_blank_text(field(2, 4)) || !parse_integer_field(field(6, 5), code) || (code != 0 && code != 1)) {
+            return;
+        }
+        const int records = (count + 11) / 12;
+        warn(1, static_cast<int>(record_.size()),
+             "this looks like the solar index record (year '" + shown_text(field(2, 4)) + "', index code " +
+                 std::to_string(code) + "), but the hour count " + std::to_string(count) + " asks for " +
+                 std::to_string(records) + " hour records of 12 hours, so it is read as hours " +
+                 std::to_string(taken + 1) + "-" + std::to_string(count < taken + 12 ? count : taken + 12) +
+                 " and every record after it one group late; write the missing hour record, or give the hour "
+                 "count of the hours written");
+    }
+
     void check_hour_month() {
         int next = 1;
-        while (!stopped_ && !unreadable_) {
+        while (!stopped_ && !at_end_) {
             if (next == 1 && !table_place()) return;
             if ((next == 1 || next == 2) && !monthly_index()) return;
             next = request("a new place group (place, hour count, hours), a solar index group and a "
@@ -648,6 +698,9 @@ private:
     long number_ = 0;
     const char* kind_ = "";
     int warnings_ = 0;
+    int unreadable_count_ = 0;
+    bool at_end_ = false;
+    long last_unreadable_ = 0;
     bool unreadable_ = false;
     bool stopped_ = false;
 };

@@ -61,6 +61,18 @@ std::string unavailable_characteristic_note(const InputDataFile& input, int32_t 
     return failure_message("reading input data file", input.name(), condition + check_hint(input));
 }
 
+std::string latitude_range_note(const InputDataFile& input, int first_column, int width, float latitude_deg) {
+    char value[48];
+    std::snprintf(value, sizeof value, "%.1f", static_cast<double>(latitude_deg));
+    const std::string typed = shown_field(input, first_column, width);
+    std::string condition = "record " + std::to_string(input.record_number()) + ", columns " +
+                            std::to_string(first_column) + "-" + std::to_string(first_column + width - 1) +
+                            " (latitude): '" + typed + "' reads as latitude " + value +
+                            ", beyond 90 degrees, which is no place on Earth; its values are computed and printed "
+                            "all the same; write a latitude from -90.0 to 90.0";
+    return failure_message("reading input data file", input.name(), condition + check_hint(input));
+}
+
 std::string coefficient_failure_note(const std::string& message) {
     if (message.find("reading coefficient file") == std::string::npos ||
         message.find("cannot open the file: No such file") == std::string::npos) {

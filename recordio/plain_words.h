@@ -24,6 +24,13 @@ void note_on_standard_error(const std::string& line);
 std::string month_zero_note(const InputDataFile& input);
 std::string unavailable_characteristic_note(const InputDataFile& input, int32_t characteristic);
 
+// latitude_range_note
+// Given: input at a record holding a latitude beyond 90 degrees, the
+// latitude's columns and the latitude as read.
+// Returns: that the latitude names no place on Earth although its values
+// are computed and printed, as a failure message (the run goes on).
+std::string latitude_range_note(const InputDataFile& input, int first_column, int width, float latitude_deg);
+
 // coefficient_failure_note
 // Given: a failure message (installed with set_failure_note).
 // Returns: after a coefficient file that cannot be opened because it is

@@ -14,11 +14,13 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/coefficient_file.h"
+#include "cli/command_line.h"
 #include "platform/run_failure.h"
 #include "model/sha256.h"
 #include "platform/staged_file.h"
@@ -36,9 +38,27 @@ std::string csv_path;
 std::string row;
 std::map<std::string, std::string> digests;  // coefficient file -> SHA-256
 
+// "--csv -": the CSV on standard output.
+constexpr const char* STANDARD_OUTPUT = "-";
+
+std::string shown_csv() { return csv_path == STANDARD_OUTPUT ? "standard output" : csv_path; }
+
 [[noreturn]] void csv_failed(const char* operation) {
     const std::string condition = std::strerror(errno);
-    end_run_on_failure(operation, csv_path, condition);
+    end_run_on_failure(operation, shown_csv(), condition);
+}
+
+// The CSV on standard output: when it is asked for, before the dialogue, it
+// takes the descriptor of standard output, which from then on leads to
+// standard error, so that the console's own lines (the dialogue, the return
+// code) do not mix with the rows.
+int standard_output_descriptor = -1;
+int standard_output_errno = 0;
+
+void take_standard_output() {
+    std::fflush(stdout);
+    standard_output_descriptor = ::dup(STDOUT_FILENO);
+    if (standard_output_descriptor < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) standard_output_errno = errno;
 }
 
 void flush_csv_quietly() {
@@ -91,18 +111,8 @@ const std::string& digest_of(const std::string& path) {
     return digests.emplace(path, digest).first->second;
 }
 
-}  // namespace
-
-const char* page_statistic(int32_t characteristic, int page) {
-    if (page == 1 || (page == 0 && characteristic == 9)) return "lower decile";
-    if (page == 2 || (page == 0 && characteristic == 11)) return "upper decile";
-    return "median";
-}
-
-void request_value_csv(std::string_view path) { csv_path = std::string(path); }
-
-void open_requested_value_csv(const InputDataFile& input, const RecordDevice& report) {
-    if (csv_path.empty() || csv_file != nullptr) return;
+// A CSV file by name: never the input data file or the report file.
+void open_csv_file(const InputDataFile& input, const RecordDevice& report) {
     // Replacing the input would destroy it before it is read; writing the
     // report and the CSV into one file would leave neither.
     if (input.is_same_file(csv_path)) end_run_on_failure("opening CSV file", csv_path, "it is the input data file");
@@ -127,6 +137,39 @@ void open_requested_value_csv(const InputDataFile& input, const RecordDevice& re
         if (fd >= 0) ::close(fd);
         csv_failed("opening CSV file");
     }
+}
+
+}  // namespace
+
+const char* page_statistic(int32_t characteristic, int page) {
+    if (page == 1 || (page == 0 && characteristic == 9)) return "lower decile";
+    if (page == 2 || (page == 0 && characteristic == 11)) return "upper decile";
+    return "median";
+}
+
+void request_value_csv(std::string_view path) {
+    csv_path = std::string(path);
+    if (csv_path == STANDARD_OUTPUT) take_standard_output();
+}
+
+void open_requested_value_csv(const InputDataFile& input, const RecordDevice& report) {
+    if (csv_path.empty() || csv_file != nullptr) return;
+    if (csv_path == STANDARD_OUTPUT) {
+        // The report on the console (the dialogue's answer CON) would share
+        // standard output with the rows: refused before either is written.
+        if (report.kind() == DeviceKind::Console) {
+            run_flush_actions();
+            std::fprintf(stderr, "%s: opening CSV file standard output: the report goes to the console, which "
+                                 "--csv - would share; give --csv a file name\n",
+                         program_name().c_str());
+            std::exit(USAGE_STATUS);
+        }
+        errno = standard_output_errno;
+        if (errno == 0) csv_file = ::fdopen(standard_output_descriptor, "wb");
+        if (csv_file == nullptr) csv_failed("opening CSV file");
+    } else {
+        open_csv_file(input, report);
+    }
     add_flush_action(flush_csv_quietly);
     // Each row names the digest of the very bytes its map was read from.
     want_coefficient_digests();
@@ -137,6 +180,7 @@ void open_requested_value_csv(const InputDataFile& input, const RecordDevice& re
     }
     write_row();
 }
+
 
 bool value_csv_open() { return csv_file != nullptr; }
 
@@ -180,6 +224,7 @@ void finish_value_csv() {
     csv_file = nullptr;
     if (std::fflush(file) != 0) csv_failed("writing CSV file");
     if (std::fclose(file) != 0) csv_failed("closing CSV file");
+    if (!csv_staged) return;  // standard output: nothing to put in place
     std::string error;
     if (!csv_staged->put_in_place(error)) {
         end_run_on_failure("closing CSV file", csv_path, "cannot put the finished file in place: " + error);

@@ -45,7 +45,9 @@ const char* page_statistic(int32_t characteristic, int page);
 // Given: the path of --csv. Notes: the file is opened (replaced) only once
 // the input data file and the report are open (open_requested_value_csv),
 // so that a CSV named like either of them is refused before anything is
-// replaced.
+// replaced. "-" is standard output: from this call on the console writes to
+// standard error, and a report on the console is refused (USAGE_STATUS)
+// when the report device is opened.
 void request_value_csv(std::string_view path);
 
 // open_requested_value_csv

@@ -136,9 +136,9 @@ public:
     // directory). threads: the threads of evaluate_grid, the calling thread
     // included; 0 takes every core; more than MAX_THREADS throws Error
     // (ErrorKind::Argument). When fewer threads can be started than asked,
-    // the set runs with those: threads() says how many. A folder that is
-    // missing or not a folder shows as the failure of each month's file
-    // when it is used.
+    // the set runs with those: threads() says how many. Throws Error for a
+    // folder that is missing (FileMissing) or is not a folder
+    // (FileUnreadable, ENOTDIR).
     static constexpr unsigned MAX_THREADS = 1024;
     explicit CoefficientSet(const std::filesystem::path& folder, unsigned threads = 0);
     // The set of default_folder().

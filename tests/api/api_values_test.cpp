@@ -380,6 +380,10 @@ TEST_F(SyntheticFiles, ErrorsNameTheFileAndTheCondition) {
          "FLUX -90 gives no R12", Kind::Argument},
         {"empty month file", [&] { set.map(ionoplan::CharacteristicId::fof2, 7, index); }, path(7), "not a coefficient file: the file is empty",
          Kind::FileMalformed},
+        {"missing folder, at construction", [&] { ionoplan::CoefficientSet((dir_ / "nowhere").string(), 1); },
+         (dir_ / "nowhere").string(), "cannot open the folder: No such file or directory", Kind::FileMissing},
+        {"a file for the folder, at construction", [&] { ionoplan::CoefficientSet(path(6), 1); }, path(6),
+         "it is not a directory", Kind::FileUnreadable},
     };
     for (const Case& c : cases) {
         ionoplan::Error caught(Kind::Output, "", "", "");

@@ -127,8 +127,19 @@ TEST_F(CoefficientFolder, CoefficientSetDefaultAndNamed) {
     };
     EXPECT_EQ(CoefficientSet::default_folder(), expected("its"));
     EXPECT_EQ(CoefficientSet::named("itu").folder(), expected("itu"));
+    const fs::path from_environment = base_ / "from the environment";
+    fs::create_directories(from_environment);
+    setenv("IONOPLAN_COEFF_DIR", from_environment.c_str(), 1);
+    EXPECT_EQ(CoefficientSet().folder(), from_environment);
+    // A folder that is not there fails when the set is made, naming it.
     setenv("IONOPLAN_COEFF_DIR", "/from/the/environment", 1);
-    EXPECT_EQ(CoefficientSet().folder(), fs::path("/from/the/environment"));
+    try {
+        CoefficientSet();
+        ADD_FAILURE() << "no error for a missing folder";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::FileMissing);
+        EXPECT_NE(std::string(error.what()).find("/from/the/environment"), std::string::npos) << error.what();
+    }
     EXPECT_EQ(CoefficientSet::named("ursi").folder(), expected("ursi")) << "a named set is an explicit choice";
     with_file(base_ / "work");
     setenv("IONOPLAN_COEFF_DIR", "", 1);

@@ -532,8 +532,10 @@ ionpoint.coefficient-folder-is-a-file() {
   printf 'x' >"$work/notdir"
   (cd "$work" && timeout 60 "$IONPOINT" --coeff-dir notdir 1 1 12 45 10 100 0 >"$work/.console" 2>"$work/.stderr")
   status=$?
-  want_status 1
-  grep -q 'DISKBJAN.KVD' "$work/.console" || fail "the coefficient file is not named"
+  want_status 2
+  grep -q 'coefficient folder notdir: cannot open the folder: it is not a directory' "$work/.stderr" ||
+    fail "the coefficient folder is not named"
+  if [ -s "$work/.console" ]; then fail "a point was answered"; fi
 }
 
 # ---------------------------------------------------------------- main

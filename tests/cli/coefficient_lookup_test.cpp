@@ -134,8 +134,14 @@ TEST_P(CoefficientLookupOrder, FirstPlaceThatAppliesIsUsed) {
             EXPECT_EQ(run.status, use.success_status) << said;
         } else {
             EXPECT_NE(run.status, use.success_status) << said;
-            const std::string file = "coefficient file " + replaced(c.want, dir, tree) + ":";
-            EXPECT_NE(said.find(file), std::string::npos) << "wanted: " << file << "\n" << said;
+            // The month's file; or, where the library checks the folder when
+            // the set is made, the folder that is not there.
+            const fs::path wanted = replaced(c.want, dir, tree);
+            const std::string file = "coefficient file " + wanted.string() + ":";
+            const std::string folder = "coefficient folder " + wanted.parent_path().string() + ":";
+            const bool named = said.find(file) != std::string::npos ||
+                               (!fs::exists(wanted.parent_path()) && said.find(folder) != std::string::npos);
+            EXPECT_TRUE(named) << "wanted: " << file << "\n" << said;
         }
     }
 }

@@ -281,4 +281,43 @@ TEST(Csv, NeitherTheInputNorTheReport) {
     EXPECT_NE(onto_report.errors.find("it is the report file"), std::string::npos) << onto_report.errors;
 }
 
+// "--csv -" is standard output, as "-o -" is for the report; the console's
+// own lines go to standard error then. With the report on the console too
+// the run is refused with status 2 before anything is written.
+TEST(Csv, DashIsStandardOutput) {
+    const fs::path dir = fresh_dir("csv_standard_output");
+    const std::string input = "    1    1\n      10.0\n      20.0\n    0    0    1\n    3 1995       0.0       0.0\n   15    0\n";
+    write_file(dir / "IN.DAT", input);
+    const ProgramRun to_file = run_program(KORVA, {"-i", "IN.DAT", "-o", "R.TXT", "--csv", "V.CSV"}, dir);
+    ASSERT_EQ(to_file.status, 44) << to_file.errors;
+    fs::remove(dir / "R.TXT");
+    const ProgramRun run = run_program(KORVA, {"-i", "IN.DAT", "-o", "R.TXT", "--csv", "-"}, dir);
+    EXPECT_EQ(run.status, 44) << run.errors;
+    EXPECT_EQ(run.console, read_file(dir / "V.CSV"));
+    EXPECT_EQ(run.errors, to_file.console) << "the console's lines";
+    EXPECT_FALSE(fs::exists(dir / "-"));
+    fs::remove(dir / "R.TXT");
+
+    struct Refused {
+        std::vector<std::string> args;
+        std::string answers;
+        std::string message;
+    };
+    const Refused refused[] = {
+        {{"-o", "-"}, "", "korva: reading the command line: --csv - and the report on the console (-o -)"},
+        {{"-o", "CON"}, "", "(-o CON) would both write to standard output"},
+        {{}, "con\n", "korva: opening CSV file standard output: the report goes to the console"},
+    };
+    for (const Refused& r : refused) {
+        std::vector<std::string> args = {"-i", "IN.DAT", "--csv", "-"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        const ProgramRun refused_run = run_program(KORVA, args, dir, r.answers);
+        EXPECT_EQ(refused_run.status, 2) << r.message << "\n" << refused_run.errors;
+        EXPECT_NE(refused_run.errors.find(r.message), std::string::npos) << refused_run.errors;
+        EXPECT_EQ(refused_run.console, "") << r.message;
+        EXPECT_FALSE(fs::exists(dir / "-"));
+        EXPECT_FALSE(fs::exists(dir / "R.TXT"));
+    }
+}
+
 }  // namespace

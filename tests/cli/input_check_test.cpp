@@ -80,6 +80,21 @@ std::vector<CheckCase> cases() {
          CHECK_UNREADABLE, {"columns 11-20 (R12): '1OO.0' is not a number", "a record cannot be read"}},
         {"record_missing", K, GRID + HOURS + MONTH + "    1    3\n", CHECK_UNREADABLE,
          {"end of file where record 7 (characteristic record) is needed"}},
+        // A record that cannot be read does not end the check: every record
+        // after it is still looked at and counted in the summary.
+        {"tab_in_record_1_then_every_record", K,
+         "   2\t   2\n      60.0     -30.0\n       0.0     -90.0\n" + HOURS + "    1 1994     1OO.0       0.0\n"
+             "    1    0\n",
+         CHECK_UNREADABLE,
+         {"record 1, column 5: a tab counts as one column",
+          "record 1, columns 1-5 (latitude count): '2\\x09' is not a whole number: the program would stop here with "
+          "status 255; the check goes on reading it as 2",
+          "latitudes: 60.0, -30.0 (degrees)", "'1OO.0' is not a number", "record 6 (characteristic record):",
+          "characteristic 1 (columns 1-5): median foF2, MHz", "IN.DAT: 2 records cannot be read; "}},
+        {"latitude_95_without_point", K, "    1    1\n        95\n       0.0\n" + HOURS + MONTH + REQUEST,
+         CHECK_WARNINGS,
+         {"latitude 1 '95' has no decimal point, so the implied decimal reads it as 9.5 degrees; 95 itself would be "
+          "out of range, beyond 90 degrees"}},
         {"counts_above_the_map", K, "   40    2\n", CHECK_WARNINGS, {"40 latitudes: a map holds at most 37"}},
 
         {"peldor_clean", P, PLACE + HOUR_GROUP + INDEX_GROUP + REQUEST, CHECK_CLEAN,
@@ -95,6 +110,10 @@ std::vector<CheckCase> cases() {
          {"hour 1 '12' has no decimal point, so the implied decimal reads it as 1.2 UT; write 12.0",
           "record 3, columns 10-15: hour 25.0 is outside 0-24 UT"}},
         {"hour_count_above_24", P, PLACE + " 30\n", CHECK_WARNINGS, {"30 hours: a table holds at most 24 rows"}},
+        {"hour_count_24_with_one_hour_record", P, PLACE + " 24\n" + HOUR_GROUP.substr(4) + INDEX_GROUP + REQUEST,
+         CHECK_UNREADABLE,
+         {"record 4, columns 1-10: this looks like the solar index record (year '2024', index code 0), but the hour "
+          "count 24 asks for 2 hour records of 12 hours, so it is read as hours 13-24"}},
         {"hour_count_not_right_justified", P, PLACE + "3\n     0.0   2.0   4.0\n" + INDEX_GROUP + REQUEST,
          CHECK_WARNINGS, {"hour count '3' does not end at column 3"}},
         {"index_code_5", P, PLACE + HOUR_GROUP + " 2024    5\n" + INDEX_GROUP.substr(11) + REQUEST,

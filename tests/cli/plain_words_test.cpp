@@ -45,6 +45,17 @@ std::vector<WordsCase> cases() {
          {{"IN.DAT", GRID + "    1 1994     100.0       0.0\n    1    0\n"}, {"DISKBFEB.KVD", ""}}, 255,
          {"reading coefficient file DISKBJAN.KVD", "were looked for in the current directory",
           "kvdtool build --from-its", "--coeff-dir"}},
+        // A latitude beyond 90 degrees is computed and printed, and said.
+        {"korva_latitude_95", KORVA, {"-i", "IN.DAT", "-o", "R.TXT"}, "",
+         {{"IN.DAT", "    2    1\n      10.0     -95.0\n       0.0\n   12   12    1\n    1 1994     100.0       0.0\n"
+                     "   15    0\n"}}, 44,
+         {"korva: reading input data file IN.DAT: record 2, columns 11-20 (latitude): '-95.0' reads as latitude "
+          "-95.0, beyond 90 degrees, which is no place on Earth; its values are computed and printed all the same"}},
+        {"peldor_latitude_95", PELDOR, {"-i", "IN.DAT", "-o", "R.TXT"}, "",
+         {{"IN.DAT", "PLACE                     95.0      20.0\n  1\n     0.0\n 1995    0\n"
+                     "    10.0  10.0  10.0  10.0  10.0  10.0  10.0  10.0  10.0  10.0  10.0  10.0\n   17    0\n"}},
+         4, {"peldor: reading input data file IN.DAT: record 1, columns 21-30 (latitude): '95.0' reads as "
+             "latitude 95.0, beyond 90 degrees"}},
         {"korva_answer_cut", KORVA, {}, "IN.DAT\nmy_long_report_name.txt\n",
          {{"IN.DAT", GRID + "    1 1994     100.0       0.0\n   15    0\n"}}, 44,
          {"korva: the name of the output data file was cut to 12 characters: my_long_repo"}},

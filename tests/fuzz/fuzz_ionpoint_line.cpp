@@ -2,6 +2,7 @@
 // split into its fields and computed as the program does, with synthetic
 // coefficient files. Every line must give either its values or one ERROR
 // line that names the input line, never a crash or a failure that escapes.
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > MAX_INPUT_BYTES) return 0;
     static const bool ready = [] {
         set_program_name("ionpoint");
-        set_point_coefficient_folder(fuzz::synthetic_coefficient_dir());
+        std::string why;
+        if (!set_point_coefficient_folder(fuzz::synthetic_coefficient_dir(), why)) std::abort();
         // The program's own hook: a coefficient failure becomes an ERROR line.
         install_point_failure_hook();
         return true;

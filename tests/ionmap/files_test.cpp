@@ -5,6 +5,7 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -79,12 +80,19 @@ public:
         nc_get_att_text(id_, v, attribute, value.data());
         return value;
     }
-    std::vector<float> float_attribute(const char* attribute) const {
+    std::vector<float> float_attribute(const char* attribute, const char* var_name = nullptr) const {
+        const int v = var_name == nullptr ? NC_GLOBAL : var(var_name);
         std::size_t length = 0;
-        EXPECT_EQ(nc_inq_attlen(id_, NC_GLOBAL, attribute, &length), NC_NOERR) << attribute;
+        EXPECT_EQ(nc_inq_attlen(id_, v, attribute, &length), NC_NOERR) << attribute;
         std::vector<float> values(length);
-        nc_get_att_float(id_, NC_GLOBAL, attribute, values.data());
+        nc_get_att_float(id_, v, attribute, values.data());
         return values;
+    }
+    // "shuffle deflate level" of a variable, e.g. "1 1 4".
+    std::string compression(const char* name) const {
+        int shuffle = -1, deflate = -1, level = -1;
+        EXPECT_EQ(nc_inq_var_deflate(id_, var(name), &shuffle, &deflate, &level), NC_NOERR) << name;
+        return std::to_string(shuffle) + " " + std::to_string(deflate) + " " + std::to_string(level);
     }
     std::vector<int> int_attribute(const char* attribute) const {
         std::size_t length = 0;
@@ -174,6 +182,38 @@ TEST_F(IonmapFiles, WorldNetcdfHoldsTheLibraryValuesCoordinatesAndAttributes) {
         for (std::size_t k = 0; k < axes.size(); ++k) differing += same_bits(values[m * axes.size() + k], upper[k]) ? 0 : 1;
     }
     EXPECT_EQ(differing, 0u);
+}
+
+// One month at one hour: a plain (lat, lon) grid with month and ut as
+// scalar coordinates, which GMT and other grid readers take without a
+// warning; compressed, with its actual range and a history that starts with
+// the time of the run (SOURCE_DATE_EPOCH here).
+TEST_F(IonmapFiles, SingleSliceIsALatLonGridWithScalarMonthAndUt) {
+    const auto run = run_ionmap({"world", "7", "--month", "8", "--ut", "6.5", "--r12", "60", "--step", "10", "--coeff-dir",
+                                 COEFF_DIR.string(), "--out", "one.nc"},
+                                temp.path(), {{"SOURCE_DATE_EPOCH", "762868800"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    NcReader nc(temp / "one.nc");
+    EXPECT_EQ(nc.dims_of("foes"), (std::vector<std::string>{"lat", "lon"}));
+    EXPECT_EQ(nc.dims_of("month"), std::vector<std::string>{});
+    EXPECT_EQ(nc.dims_of("ut"), std::vector<std::string>{});
+    EXPECT_EQ(nc.ints("month"), std::vector<int>{8});
+    EXPECT_EQ(nc.floats("ut"), std::vector<float>{6.5f});
+    EXPECT_EQ(nc.text("foes", "coordinates"), "month ut");
+    EXPECT_EQ(nc.compression("foes"), "1 1 4");
+    const std::vector<float> values = nc.floats("foes");
+    ASSERT_FALSE(values.empty());
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    EXPECT_EQ(nc.float_attribute("actual_range", "foes"), (std::vector<float>{*low, *high}));
+    EXPECT_EQ(nc.text(nullptr, "history").rfind("1994-03-05T12:00:00Z ", 0), 0u) << nc.text(nullptr, "history");
+    EXPECT_TRUE(contains(nc.text(nullptr, "history"), " world 7 --month 8")) << nc.text(nullptr, "history");
+
+    // A list keeps the four dimensions (the docs say which is which).
+    const auto listed = run_ionmap({"world", "7", "--month", "8", "--ut", "6.5,7", "--r12", "60", "--step", "10",
+                                    "--coeff-dir", COEFF_DIR.string(), "--out", "two.nc"},
+                                   temp.path());
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(NcReader(temp / "two.nc").dims_of("foes"), (std::vector<std::string>{"month", "ut", "lat", "lon"}));
 }
 
 TEST_F(IonmapFiles, MufIsFof2TimesTheUnroundedFactor) {
@@ -354,7 +394,7 @@ TEST_F(IonmapFiles, ClosedFormCharacteristicsNeedNoFiles) {
     ASSERT_EQ(run.status, 0) << run.err;
     NcReader nc(temp / "foe.nc");
     EXPECT_EQ(nc.text(nullptr, "coefficient_files"), "none (computed in closed form)");
-    EXPECT_EQ(nc.text(nullptr, "coefficient_set"), "empty") << "no COEFFSET.TXT: the folder's name";
+    EXPECT_EQ(nc.text(nullptr, "coefficient_set"), "unnamed set") << "no COEFFSET.TXT: not the folder's name";
 }
 
 // A wrong command line is status 2 with a usage message; a file or data
@@ -393,17 +433,26 @@ TEST_F(IonmapFiles, BadRequestsFailClearlyAndLeaveNoFile) {
         {{"world", "1", "--month", "3", "--ut", "12", "--r12-v2", "140", "--v2-ratio", "1.5", "--out", "a.nc"}, 2,
          "--v2-ratio must be above 0 and at most 1"},
         {world({"1", "--month", "3", "--v2-ratio", "0.6"}, "a.nc"), 2, "--v2-ratio needs --r12-v2"},
+        {{"world", "1", "--month", "3", "--ut", "12", "--r12", "-20", "--out", "a.nc"}, 2, "--r12 must be 0 or more"},
+        {{"world", "1", "--month", "3", "--ut", "12", "--flux", "50", "--out", "a.nc"}, 2,
+         "--flux 50 gives R12 -19.3, below 0"},
+        {{"station", "1", "--lat", "0", "--lon", "0", "--flux", "63", "--out", "a.nc"}, 2, "--flux 63 gives R12 -1.0"},
         {{"station", "1", "--lat", "40", "--lon", "0", "--r12", "1,2,3", "--out", "a.nc"}, 2, "one value or twelve, not 3"},
         {{"station", "1", "--lat", "91", "--lon", "0", "--r12", "10", "--out", "a.nc"}, 2, "--lat must be within -90..90"},
         {{"station", "1", "--lat", "0", "--lon", "0", "--r12", "10", "--ut", "0,5,6", "--out", "a.png"}, 2, "equal steps"},
         {{"frobnicate"}, 2, "ionmap: "},
+        {world({"1", "--month", "3", "--levels", "3,2"}, "a.png"), 2, "--levels: 2 does not follow above 3"},
+        {world({"1", "--month", "3", "--levels", "2,3", "--range", "2/3"}, "a.png"), 2, "excludes"},
+        {world({"1", "--month", "3", "--range", "5/1"}, "a.png"), 2, "--range '5/1': LOW must be below HIGH"},
+        {world({"1", "--month", "3", "--cpt", "none.cpt"}, "a.png"), 2, "ionmap: --cpt none.cpt: no such file"},
+        {world({"1", "--month", "3", "--cpt", temp.path().string()}, "a.png"), 2, "not a file"},
         {world({"4", "--month", "3"}, "a.nc"), 255, "record 7: end of file"},
         {world({"5", "--month", "3"}, "a.png"), 255, "record 8: end of file"},
         {world({"6", "--month", "3,4"}, "a.csv"), 255, "record 9: end of file"},
         {{"station", "5", "--lat", "40", "--lon", "0", "--r12", "10", "--coeff-dir", dir, "--out", "a.nc"}, 255,
          "DISKBJAN.KVD: record 8: end of file"},
         {{"world", "1", "--month", "3", "--ut", "12", "--r12", "100", "--coeff-dir", (temp / "none").string(), "--out", "a.nc"},
-         255, (temp / "none" / "DISKBMAR.KVD").string() + ": cannot open the file"},
+         255, "ionmap: opening the coefficient folder " + (temp / "none").string() + ": cannot open the folder: No such file"},
         {world({"1", "--month", "3"}, (temp / "no" / "a.nc").string()), 255, "ionmap: writing " + (temp / "no" / "a.nc").string() + ": No such file or directory"},
     };
     for (const Case& c : cases) {

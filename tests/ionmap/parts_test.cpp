@@ -1,12 +1,15 @@
 // ionmap's parts that need no coefficient files: reading CHAR, lists,
-// regions; the names of listed pictures; grid nodes; the colour scale.
+// regions; the names of listed pictures; grid nodes; the colour scale and
+// what GMT is handed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "ionmap/colour_scale.h"
+#include "ionmap/drawing.h"
 #include "ionmap/projection.h"
 #include "ionmap/request.h"
 
@@ -132,6 +135,56 @@ TEST(IonmapParts, ColourScaleCoversTheValuesInRoundSteps) {
         }
     }
     EXPECT_EQ(ionmap::colour_scale_of(std::vector<float>{2.87f, 14.9f}).step, 1.0);
+}
+
+TEST(IonmapParts, ScaleLevelsRangesAndColourTables) {
+    EXPECT_EQ(ionmap::parse_levels("1.8,3.5,7"), (std::vector<double>{1.8, 3.5, 7.0}));
+    EXPECT_EQ(ionmap::parse_levels("-5,0,2.5"), (std::vector<double>{-5.0, 0.0, 2.5}));
+    for (const char* bad : {"3", "3,2", "1,1", "1,,2", "1,x", ""}) EXPECT_THROW(ionmap::parse_levels(bad), UsageError) << bad;
+
+    ionmap::ScaleRequest asked;
+    ionmap::parse_range("2/14/2", asked);
+    EXPECT_TRUE(asked.has_range);
+    EXPECT_EQ(asked.range_step, 2.0);
+    for (const char* bad : {"5/1", "1/5/0", "1/5/3", "1", "1/2/3/4", "a/b", "0/1/0.0001"}) {
+        ionmap::ScaleRequest other;
+        EXPECT_THROW(ionmap::parse_range(bad, other), UsageError) << bad;
+    }
+    // A range without a step: round steps that end on HIGH.
+    for (const auto& [low, high] : std::vector<std::pair<double, double>>{{2, 14}, {0, 1}, {1.8, 28}, {-3, 250}}) {
+        const ionmap::ColourScale scale = ionmap::range_scale(low, high, 0.0);
+        const double steps = (high - low) / scale.step;
+        EXPECT_NEAR(steps, std::round(steps), 1e-6) << low << "/" << high;
+        EXPECT_LE(steps, ionmap::MAX_STEPS + 1e-9) << low << "/" << high;
+        EXPECT_EQ(scale.low, low);
+        EXPECT_EQ(scale.high, high);
+        EXPECT_TRUE(scale.fixed);
+    }
+
+    std::vector<double> levels;
+    std::string why;
+    EXPECT_TRUE(ionmap::colour_table_levels("# mine\n0 red 5 red\n5 0/255/0 10 0/255/0 L\n10 0 0 255 20 0 0 255 ;top\n"
+                                            "B black\nF white\nN gray\n",
+                                            levels, why))
+        << why;
+    EXPECT_EQ(levels, (std::vector<double>{0, 5, 10, 20}));
+    for (const char* bad : {"", "# nothing\n", "0 red\n", "5 red 0 blue\n", "0 red 5 red\n2 red 7 red\n", "a red b red\n"}) {
+        EXPECT_FALSE(ionmap::colour_table_levels(bad, levels, why)) << bad;
+    }
+}
+
+// What GMT is handed: texts that print as typed, labels big enough to read
+// at the default width, and a bilinear image whose colour steps end where
+// the straight contour segments run.
+TEST(IonmapParts, WhatGmtIsGiven) {
+    EXPECT_EQ(ionmap::gmt_text("Boulder+CO @home 40\u00b0N"), "Boulder\\053CO @@home 40\xb0N");
+    EXPECT_EQ(ionmap::gmt_text("+s subtitle"), "\\053s subtitle");
+    // 1600 pixels, the default width, is 160 dots per inch.
+    EXPECT_GE(ionmap::contour_label_points(ionmap::OutputKind::Png, 1600) / 72.0 * 160.0, ionmap::LABEL_MIN_PX);
+    for (int width : {400, 800, 20000}) EXPECT_GE(ionmap::contour_label_points(ionmap::OutputKind::Png, width), 8.0);
+    EXPECT_GE(ionmap::contour_label_points(ionmap::OutputKind::Pdf, 1600), 8.0);
+    const std::vector<std::string> image = ionmap::image_options(ionmap::OutputKind::Png, 1600);
+    EXPECT_NE(std::find(image.begin(), image.end(), "-nl"), image.end()) << "bilinear, not GMT's bicubic default";
 }
 
 }  // namespace

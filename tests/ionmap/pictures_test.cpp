@@ -5,6 +5,8 @@
 // coastlines. Coarse grids and small widths keep them quick.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
@@ -235,6 +237,55 @@ TEST_F(IonmapPictures, EverySubcommandAndFormat) {
     const Image image = read_png(temp / "s.png");
     EXPECT_EQ(image.width, 500u);
     EXPECT_GT(distinct_colours(image), 10u);
+}
+
+// Dark pixels (text, lines) in a box of the page, centimetres from its lower
+// left corner.
+int dark_pixels(const Image& image, double left_cm, double right_cm, double bottom_cm, double top_cm) {
+    const Page page(image);
+    int dark = 0;
+    for (int y = page.y(top_cm); y <= page.y(bottom_cm); ++y) {
+        for (int x = page.x(left_cm); x <= page.x(right_cm); ++x) {
+            const Rgb c = image.at(x, y);
+            dark += c[0] < 110 && c[1] < 110 && c[2] < 110 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+// The dip equator's note stands under the bar only when the line is in
+// the region; a station picture carries the local mean time on its right
+// axis, and takes a name, levels, a range and a colour table of the user's.
+TEST_F(IonmapPictures, NotesAxesAndScalesAsAsked) {
+    const std::string dir = COEFF_DIR.string();
+    for (const auto& [region, with_note] : std::vector<std::pair<std::string, bool>>{{"-180/180/-90/90", true},
+                                                                                    {"-30/60/40/75", false}}) {
+        const auto run = run_ionmap({"world", "1", "--month", "3", "--ut", "12", "--r12", "100", "--step", "5", "--width",
+                                     "400", "--region", region, "--coeff-dir", dir, "--out", "n.png"},
+                                    temp.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Image image = read_png(temp / "n.png");
+        const double middle = 0.5 * layout::PAGE_WIDTH_CM;
+        EXPECT_EQ(dark_pixels(image, middle - 6.0, middle + 6.0, 0.25, 0.8) > 0, with_note) << region;
+    }
+
+    std::ofstream(temp / "mine.cpt") << "0 white 5 white\n5 black 10 black\n10 red 40 red\n";
+    const std::vector<std::vector<std::string>> scales = {
+        {}, {"--levels", "2,4,6,8,10,12"}, {"--range", "0/20"}, {"--cpt", "mine.cpt"}, {"--cpt", "mine.cpt", "--range", "0/20/5"}};
+    for (const std::vector<std::string>& scale : scales) {
+        std::vector<std::string> arguments = {"station", "1", "--lat", "40", "--lon", "-105.3", "--r12", "100", "--width",
+                                              "600", "--name", "Boulder+CO @x", "--coeff-dir", dir, "--out", "s.png"};
+        arguments.insert(arguments.end(), scale.begin(), scale.end());
+        const auto run = run_ionmap(arguments, temp.path());
+        ASSERT_EQ(run.status, 0) << (scale.empty() ? "" : scale[0]) << ": " << run.err;
+        const Image image = read_png(temp / "s.png");
+        EXPECT_EQ(image.width, 600u);
+        const double right = layout::TABLE_LEFT_CM + layout::TABLE_WIDTH_CM;
+        EXPECT_GT(dark_pixels(image, right + 0.3, right + 0.9, layout::TABLE_BOTTOM_CM,
+                              layout::TABLE_BOTTOM_CM + layout::TABLE_HEIGHT_CM),
+                  0)
+            << "the local mean time axis";
+    }
 }
 
 // ionmap with its standard error on a terminal (a pseudo-terminal whose

@@ -120,9 +120,10 @@ def test_solar_index_settled_as_the_report_programs_do(real_set, r12, flux, give
         assert index.flux == 150.0 and index.r12 == ionoplan.r12_from_flux(150.0)
     else:
         assert index.r12 == (r12 or 0.0) and index.flux == ionoplan.flux_from_r12(r12 or 0.0)
-    # The settled pair is what evaluate uses: FLUX reaches foE as given.
-    assert real_set.evaluate(15, 2, 12.0, 10.0, 0.0, r12=r12, flux=flux) == \
-        real_set.evaluate(15, 2, 12.0, 10.0, 0.0, r12=index.r12 if given == "R12" else None, flux=index.flux)
+    # Given alone, the index is what evaluate uses: FLUX reaches foE as given.
+    if (r12 is None) != (flux is None):
+        assert real_set.evaluate(15, 2, 12.0, 10.0, 0.0, r12=r12, flux=flux) == \
+            real_set.evaluate(15, 2, 12.0, 10.0, 0.0, **({"r12": index.r12} if given == "R12" else {"flux": index.flux}))
 
 
 def test_fof2_limited_to_r12_150_and_the_others_not(real_set):

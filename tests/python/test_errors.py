@@ -29,15 +29,30 @@ def test_missing_month_file_is_file_not_found(tmp_path):
         assert "DISKBFEB.KVD" in str(caught.value) and "No such file or directory" in str(caught.value)
 
 
-def test_missing_folder_is_file_not_found(tmp_path):
-    with pytest.raises(FileNotFoundError, match="DISKBMAR.KVD"):
-        ionoplan.CoefficientSet(tmp_path / "nowhere").evaluate(7, 3, 0.0, 0.0, 0.0)
+def test_a_folder_that_is_not_there_fails_when_the_set_is_made(tmp_path):
+    (tmp_path / "plain").write_text("not a folder")
+    for folder, raised in ((tmp_path / "nowhere", FileNotFoundError), (tmp_path / "plain", NotADirectoryError)):
+        with pytest.raises(raised) as caught:
+            ionoplan.CoefficientSet(folder)
+        assert isinstance(caught.value, OSError) and caught.value.filename == str(folder)
+
+
+def test_a_folder_replaced_by_a_file_after_the_set_is_made(tmp_path):
+    # The month's file is then opened through a file: Python's own subclass
+    # of OSError for ENOTDIR comes out, not a RuntimeError of the binding.
+    folder = tmp_path / "coeff"
+    folder.mkdir()
+    cs = ionoplan.CoefficientSet(folder)
+    folder.rmdir()
+    folder.write_text("not a folder")
+    with pytest.raises(NotADirectoryError, match="DISKBMAR.KVD"):
+        cs.evaluate(7, 3, 0.0, 0.0, 0.0, r12=10)
 
 
 def test_a_directory_for_a_month_file(tmp_path):
     (tmp_path / "DISKBAPR.KVD").mkdir()
     with pytest.raises(IsADirectoryError, match="DISKBAPR.KVD"):
-        ionoplan.CoefficientSet(tmp_path).evaluate(1, 4, 0.0, 0.0, 0.0)
+        ionoplan.CoefficientSet(tmp_path).evaluate(1, 4, 0.0, 0.0, 0.0, r12=10)
 
 
 def with_bad_header(data, folder):
@@ -86,13 +101,20 @@ NUMBERS = dict(ut=[1.0, 2.0], lat=[10.0, 20.0], lon=[0.0, 5.0])
     (dict(lon=[0.0, np.inf]), "lon inf .*not a finite number"),
     (dict(ut=[-np.inf, 0.0]), "ut -inf .*not a finite number"),
     (dict(r12=np.nan), "R12 nan is not a finite number"),
-    (dict(flux=np.inf), "FLUX inf is not a finite number"),
-    (dict(flux=-100.0), "FLUX -100 gives no R12"),
+    (dict(r12=None, flux=np.inf), "FLUX inf is not a finite number"),
+    (dict(r12=None, flux=-100.0), "FLUX -100 gives no R12"),
     (dict(r12=1e39), "R12 1e.39 is not a finite number"),
+    # The solar index: exactly one, and no sunspot number below 0.
+    (dict(r12=None), "give the solar index: r12=R12, r12_v2=R12 .version 2. or flux=FLUX"),
+    (dict(r12=100.0, flux=200.0), "give one solar index, r12, r12_v2 or flux, not two"),
+    (dict(r12=None, r12_v2=140.0, flux=200.0), "not two"),
+    (dict(r12=None, r12_v2=-20.0), "R12 .version 2. -20 is negative"),
+    (dict(r12=-20.0), "R12 -20 is negative"),
+    (dict(r12=None, flux=50.0), "FLUX 50 gives R12 -19.3.*below 0"),
 ])
 @pytest.mark.parametrize("function", ["evaluate", "grid"])
 def test_bad_arguments_are_value_errors(real_set, function, changes, message):
-    arguments = dict(characteristic=1, month=1, r12=None, flux=None, **NUMBERS)
+    arguments = dict(characteristic=1, month=1, r12=50.0, flux=None, **NUMBERS)
     arguments.update(changes)
     with pytest.raises(ValueError, match=message):
         getattr(real_set, function)(**arguments)
@@ -108,7 +130,7 @@ def test_module_functions_take_only_the_closed_forms(function):
 @pytest.mark.parametrize("ut", [None, "noon", [1.0, "x"]])
 def test_inputs_that_are_no_numbers(real_set, ut):
     with pytest.raises((TypeError, ValueError)):
-        real_set.evaluate(1, 1, ut, 0.0, 0.0)
+        real_set.evaluate(1, 1, ut, 0.0, 0.0, r12=10)
     with pytest.raises(TypeError):
         real_set.evaluate(1, 1, 0.0, 0.0, 0.0, r12="high")
 
@@ -118,6 +140,13 @@ def test_table_lookups():
         ionoplan.characteristic(10)
     with pytest.raises(ValueError, match="month 13"):
         ionoplan.CoefficientSet("").month_file(13)
+
+
+@pytest.mark.parametrize("index, message", [
+    (dict(), "give the solar index"), (dict(r12=100, flux=150), "not two"), (dict(flux=50), "below 0")])
+def test_a_circuit_takes_exactly_one_solar_index(real_set, index, message):
+    with pytest.raises(ValueError, match=message):
+        real_set.circuit(51.5, -0.1, 40.7, -74.0, 3, 12.0, **index)
 
 
 @pytest.mark.parametrize("threads", [-1, 1025, 2**31, 2**70])

@@ -24,23 +24,38 @@ def with_file(folder):
 
 
 @pytest.mark.parametrize("env, current_holds_file, kwargs, want", [
-    ("/from/env", True, {}, "/from/env"),
+    ("TMP/from/env", True, {}, "TMP/from/env"),
     ("relative/env", False, {}, "relative/env"),
     ("", True, {}, ""),
     (None, True, {}, ""),
     (None, False, {}, str(BUILD_SETS / "its")),
-    ("/from/env", True, {"set": "itu"}, str(BUILD_SETS / "itu")),
-    ("/from/env", True, {"folder": "given"}, "given"),
+    ("TMP/from/env", True, {"set": "itu"}, str(BUILD_SETS / "itu")),
+    ("TMP/from/env", True, {"folder": "given"}, "given"),
 ])
 def test_order_in_the_build_tree(tmp_path, monkeypatch, env, current_holds_file, kwargs, want):
+    # TMP: an absolute folder under the test's own; every folder named exists
+    # (a missing one fails when the set is made).
+    env = env and env.replace("TMP", str(tmp_path))
+    want = want.replace("TMP", str(tmp_path))
     monkeypatch.chdir(tmp_path)
     if env is None:
         monkeypatch.delenv("IONOPLAN_COEFF_DIR", raising=False)
     else:
         monkeypatch.setenv("IONOPLAN_COEFF_DIR", env)
+        if env:
+            (tmp_path / env).mkdir(parents=True, exist_ok=True)
+    if "folder" in kwargs:
+        (tmp_path / kwargs["folder"]).mkdir(parents=True, exist_ok=True)
     if current_holds_file:
         with_file(tmp_path)
     assert ionoplan.CoefficientSet(**kwargs).folder == want
+
+
+def test_a_folder_found_but_not_there_fails_when_the_set_is_made(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    monkeypatch.setenv("IONOPLAN_COEFF_DIR", str(tmp_path / "nowhere"))
+    with pytest.raises(FileNotFoundError, match="nowhere"):
+        ionoplan.CoefficientSet()
 
 
 @pytest.mark.parametrize("kwargs, message", [

@@ -18,6 +18,15 @@ INDICES = [(0.0, 0.0), (10.0, 0.0), (87.5, 0.0), (0.0, 72.0), (0.0, 193.25), (60
 POINTS_PER_INDEX = 60
 
 
+def index_keywords(r12, flux):
+    """ionpoint's R12 and FLUX as the module takes them: the one of the two
+    that ionpoint settles on (R12 when not 0, else FLUX when not 0, else
+    R12 = 0)."""
+    if r12 != 0.0 or flux == 0.0:
+        return {"r12": r12}
+    return {"flux": flux}
+
+
 def random_points(rng, count):
     ut = rng.uniform(0.0, 24.0, count).astype(np.float32)
     lat = rng.uniform(-90.0, 90.0, count).astype(np.float32)
@@ -39,7 +48,7 @@ def check_points(coeff_set, coeff_dir, characteristic, months, seed):
         ut, lat, lon = random_points(rng, POINTS_PER_INDEX)
         lines += [f"{characteristic} {month} {text(u)} {text(a)} {text(o)} {text(r12)} {text(flux)}"
                   for u, a, o in zip(ut, lat, lon)]
-        value = coeff_set.evaluate(characteristic, month, ut, lat, lon, r12=r12, flux=flux)
+        value = coeff_set.evaluate(characteristic, month, ut, lat, lon, **index_keywords(r12, flux))
         got.append(np.stack(value, axis=1) if characteristic == 2 else value[:, None])
     want = ionpoint(coeff_dir, lines)
     got = np.concatenate(got)
@@ -83,7 +92,7 @@ def test_grid_equals_ionpoint(real_set, synthetic_dir, characteristic, month, r1
     lines = [f"{characteristic} {month} {text(u)} {text(a)} {text(o)} {text(r12)} {text(flux)}"
              for u, a, o in zip(ut, lat, lon)]
     want = ionpoint(folder, lines)
-    value = coeff_set.grid(characteristic, month, GRID_UT, GRID_LAT, GRID_LON, r12=r12, flux=flux)
+    value = coeff_set.grid(characteristic, month, GRID_UT, GRID_LAT, GRID_LON, **index_keywords(r12, flux))
     components = value if characteristic == 2 else (value,)
     for column, component in enumerate(components):
         assert component.shape == (len(GRID_UT), len(GRID_LAT), len(GRID_LON))

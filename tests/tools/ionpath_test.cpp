@@ -171,7 +171,7 @@ TEST(IonpathRun, FailuresWriteNothing) {
         {{"IO91wm", "FN20", "--month", "3", "--r12", "100", "--v2-ratio", "0.6"}, 2, "--v2-ratio needs --r12-v2"},
         {{"IO91wm", "FN20", "--month", "3", "--r12", "100", "--bands", "cb"}, 2, "--bands 'cb' is not ham or broadcast"},
         {{"IO91wm", "FN20", "--month", "3", "--r12", "100", "--coeff-dir", "/nonexistent/coeff"}, 255,
-         "ionpath: reading coefficient file /nonexistent/coeff/DISKBMAR.KVD: cannot open the file"},
+         "ionpath: opening the coefficient folder /nonexistent/coeff: cannot open the folder: No such file or directory"},
     };
     for (const Case& c : cases) {
         TempDir dir;

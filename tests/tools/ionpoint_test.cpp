@@ -176,6 +176,38 @@ TEST_F(Ionpoint, StandardInputKeepsOneOutputLinePerPoint) {
     EXPECT_EQ(tools_test::lines_of(good.out).size(), 2u);
 }
 
+// muf, as ionmap's: median foF2 at its sunspot limit times M(3000)F2 before
+// its rounding to 0.05, both from direct model calls; fields also separated
+// by commas, on standard input and on the command line.
+TEST_F(Ionpoint, MufAndCommaSeparatedFields) {
+    const Point p{0, 6, 18.5f, 51.5f, -0.1f, 180.0f, 0.0f};
+    const float fof2 = direct_values({1, p.month, p.ut, p.lat_deg, p.lon_deg, p.r12, p.flux})[0];
+    run_state.sunspot_number = p.r12;  // M(3000)F2 has no sunspot limit
+    prepare_month_map(3, p.month, p.r12);
+    compute_geographic_functions(p.lat_deg * model_constants.DEG_TO_RAD, p.lon_deg * model_constants.DEG_TO_RAD,
+                                 find_characteristic(3)->max_order);
+    compute_harmonic_sums();
+    const float factor = evaluate_time_series(p.ut);
+    ASSERT_NE(round_to_twentieth(factor), factor) << "a point whose factor the rounding changes";
+    const float want = fof2 * factor;
+
+    const auto single = run_program(IONPOINT, {"--coeff-dir", COEFF_DIR.string(), "muf", "6", "18.5", "51.5", "-0.1", "180", "0"});
+    ASSERT_EQ(single.status, 0) << single.out << single.err;
+    EXPECT_EQ(parsed_values(single.out), std::vector<float>{want});
+    const auto joined = run_program(IONPOINT, {"--coeff-dir", COEFF_DIR.string(), "MUF,6,18.5,51.5,-0.1,180,0"});
+    EXPECT_EQ(joined.status, 0) << joined.err;
+    EXPECT_EQ(joined.out, single.out);
+    const auto lines = run_program(IONPOINT, {"--coeff-dir", COEFF_DIR.string(), "-"},
+                                   "muf,6,18.5,51.5,-0.1,180,0\n1, 1, 12, 45, 10, 100, 0\nmuf 6 18.5 51.5 -0.1 180\n");
+    EXPECT_EQ(lines.status, 1);
+    const std::vector<std::string> out = tools_test::lines_of(lines.out);
+    ASSERT_EQ(out.size(), 3u) << lines.out;
+    EXPECT_EQ(out[0] + "\n", single.out);
+    EXPECT_EQ(parsed_values(out[1]), direct_values({1, 1, 12.0f, 45.0f, 10.0f, 100.0f, 0.0f}));
+    EXPECT_EQ(out[2], "ERROR: line 3: 6 fields, 7 expected (CHAR MONTH UT LAT LON R12 FLUX)");
+    EXPECT_TRUE(contains(run_program(IONPOINT, {"--help"}).out, "MUF(3000)F2, MHz, derived"));
+}
+
 // CHAR by name, on the command line and on standard input: the same output
 // as its number; a name that is not in the table is refused like any word.
 TEST_F(Ionpoint, CharacteristicsByName) {
@@ -194,7 +226,7 @@ TEST_F(Ionpoint, CharacteristicsByName) {
     EXPECT_EQ(unknown.status, 1);
     EXPECT_EQ(unknown.out,
               "ERROR: line 1: CHAR: 'fof3' is neither a characteristic number nor a name (fof2 fof2_deciles m3000f2 "
-              "record7 hpf2 hpf_f2 foes foes_lower foes_upper foe fof1)\n");
+              "record7 hpf2 hpf_f2 foes foes_lower foes_upper foe fof1 muf)\n");
 }
 
 // --r12-v2 reads the R12 field as a version 2 number: the value is that of
@@ -258,6 +290,13 @@ TEST(IonpointCli, HelpVersionAndWrongCommandLines) {
         EXPECT_EQ(result.status, 2) << result.err;
         EXPECT_TRUE(contains(result.err, "ionpoint: ")) << result.err;
     }
+    // A coefficient folder that is not there is said once, before any point.
+    const auto no_folder = run_program(IONPOINT, {"--coeff-dir", "/no/such/folder", "15", "1", "12", "0", "0", "50", "0"});
+    EXPECT_EQ(no_folder.status, 2);
+    EXPECT_EQ(no_folder.out, "");
+    EXPECT_TRUE(contains(no_folder.err, "ionpoint: opening the coefficient folder /no/such/folder: cannot open the folder: "
+                                        "No such file or directory"))
+        << no_folder.err;
 }
 
 }  // namespace

@@ -90,15 +90,55 @@ fs::path finish(GmtSession& session, const std::string& name, OutputKind kind) {
     return svg;
 }
 
-// -D: values beyond the ends take the end colours. The image is resampled
-// smoothly (see image_resolution), which can overshoot a peak that lies at
-// the top of the scale a little; GMT would paint that white.
-std::string make_cpt(GmtSession& session, const ColourScale& scale, const std::string& name) {
-    const std::string cpt = session.gmt(
-        {"makecpt", "-Cturbo", "-T" + num(scale.low) + "/" + num(scale.high) + "/" + num(scale.step), "-D", "-H"});
+std::string level_list(const std::vector<double>& levels) {
+    std::string text;
+    for (double level : levels) text += (text.empty() ? "" : ",") + num(level);
+    return text;
+}
+
+// -D: values beyond the ends take the end colours (the values of a fixed
+// scale may lie beyond it; and the image is resampled, which can overshoot
+// a peak at the top of the scale a little; GMT would paint that white).
+// The user's colour table is copied into the session folder under a fixed
+// name, so that nothing of its path can be read by GMT as a modifier.
+std::string make_cpt(GmtSession& session, const ColourScale& scale, const std::string& user_cpt, const std::string& name) {
+    if (!user_cpt.empty()) write_text(session.folder() / "user.cpt", user_cpt, "user.cpt");
+    if (scale.as_cpt) return "user.cpt";
+    const std::string steps = scale.levels.empty() ? num(scale.low) + "/" + num(scale.high) + "/" + num(scale.step)
+                                                   : level_list(scale.levels);
+    const std::string cpt =
+        session.gmt({"makecpt", user_cpt.empty() ? "-Cturbo" : "-Cuser.cpt", "-T" + steps, "-D", "-H"});
     const std::string file = name + ".cpt";
     write_text(session.folder() / file, cpt, file);
     return file;
+}
+
+// A file of levels for -C of grdcontour ("level A": an annotated contour)
+// or for the custom annotations of the colour bar ("level a").
+std::string level_file(GmtSession& session, const std::vector<double>& levels, const char* kind, const std::string& name) {
+    std::string text;
+    for (double level : levels) text += num(level) + " " + kind + "\n";
+    write_text(session.folder() / name, text, name);
+    return name;
+}
+
+// The contour options: the scale's levels one by one, or its even steps
+// with every second one labelled; labels in a white box, legible on any
+// colour.
+std::vector<std::string> contour_arguments(GmtSession& session, const ColourScale& scale, OutputKind kind, int width_px) {
+    const std::string font = "+f" + num(contour_label_points(kind, width_px)) + "p,Helvetica,black+gwhite+c1p/0.5p";
+    if (!scale.levels.empty()) return {"-C" + level_file(session, scale.levels, "A", "contours.txt"), "-A" + font};
+    return {"-C" + num(scale.step), "-A" + num(2.0 * scale.step) + font};
+}
+
+// The colour bar's annotations: its levels one by one, or every step (every
+// second one of many).
+std::vector<std::string> bar_arguments(GmtSession& session, const ColourScale& scale, const std::string& label) {
+    if (!scale.levels.empty()) {
+        return {"-Bxc" + level_file(session, scale.levels, "a", "bar.txt"), "-Bx+l" + gmt_text(label)};
+    }
+    const double steps = (scale.high - scale.low) / scale.step;
+    return {"-Bxa" + num(steps > 8.5 ? 2.0 * scale.step : scale.step) + "f" + num(scale.step) + "+l" + gmt_text(label)};
 }
 
 // The white page under everything, which fixes the size of the picture.
@@ -110,19 +150,28 @@ void draw_page(GmtSession& session, double height_cm) {
                  "-X0", "-Y0"});
 }
 
-std::string bar_annotation(const ColourScale& scale) {
-    const double steps = (scale.high - scale.low) / scale.step;
-    return "a" + num(steps > 8.5 ? 2.0 * scale.step : scale.step) + "f" + num(scale.step);
+// The dots per inch of a picture: a PNG's own, 200 for PDF and SVG.
+double picture_dpi(OutputKind kind, int width_px) {
+    return kind == OutputKind::Png ? width_px / layout::PAGE_WIDTH_INCH : 200.0;
 }
 
-std::string contour_options(const ColourScale& scale) { return num(scale.step); }
+// "+e": triangles at the ends of the bar for the values beyond a scale that
+// was fixed before the values were known.
+std::string bar_ends(const ColourScale& scale) { return scale.fixed ? "+e" : ""; }
 
-// The colour image is resampled to the picture's own resolution (a PNG's
-// dots per inch, 200 for PDF and SVG), so that the colour steps have smooth
-// edges instead of the staircase of the grid's cells.
-std::string image_resolution(OutputKind kind, int width_px) {
-    return "-E" + num(kind == OutputKind::Png ? width_px / layout::PAGE_WIDTH_INCH : 200.0);
+}  // namespace
+
+std::vector<std::string> image_options(OutputKind kind, int width_px) {
+    return {"-E" + num(picture_dpi(kind, width_px)), "-nl"};
 }
+
+double contour_label_points(OutputKind kind, int width_px) {
+    if (kind != OutputKind::Png) return 8.0;
+    const double points = LABEL_MIN_PX * 72.0 / picture_dpi(kind, width_px);
+    return std::fmin(12.0, std::fmax(8.0, std::ceil(points * 2.0) / 2.0));
+}
+
+namespace {
 
 // GMT's fonts are set in ISO Latin-1 (its default character encoding): the
 // UTF-8 of our words (degree sign, middle dot, multiplication sign) is
@@ -144,6 +193,8 @@ std::string latin1(const std::string& text) {
     return out;
 }
 
+}  // namespace
+
 // Any text handed to GMT (titles, labels, the set's name, notes): in
 // Latin-1, with '+' written as its octal code \053 and '@' doubled, so that
 // a name such as "EVIL+gred" prints as it is instead of being read as a
@@ -163,8 +214,6 @@ std::string gmt_text(const std::string& text) {
     }
     return out;
 }
-
-}  // namespace
 
 GmtSession::GmtSession(std::string shown_target) : shown_(std::move(shown_target)) {
     const char* base = std::getenv("TMPDIR");
@@ -250,12 +299,12 @@ fs::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind
     const double page_height_cm = layout::MAP_BOTTOM_CM + map_height_cm + layout::MAP_TOP_CM;
 
     const std::string name = "picture";
-    const std::string cpt = make_cpt(session, picture.scale, name);
+    const std::string cpt = make_cpt(session, picture.scale, picture.cpt_text, name);
     std::string dip_text;
     for (const auto& [lon, lat] : picture.dip_equator) dip_text += num(lon) + " " + num(lat) + "\n";
     write_text(session.folder() / "dip.txt", dip_text, "dip.txt");
-    const std::string layer = picture.grid.filename().string() + "?" + picture.variable + "[" +
-                              std::to_string(picture.month_index) + "," + std::to_string(picture.hour_index) + "]";
+    std::string layer = picture.grid.filename().string() + "?" + picture.variable;
+    if (picture.layered) layer += "[" + std::to_string(picture.month_index) + "," + std::to_string(picture.hour_index) + "]";
     const auto [lon_annot, lon_grid] = degree_intervals(r.east - r.west);
     const auto [lat_annot, lat_grid] = degree_intervals(2.0 * (r.north - r.south));
 
@@ -265,21 +314,32 @@ fs::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind
                  "MAP_GRID_PEN_PRIMARY", "0.25p,60/60/60", "MAP_FRAME_PEN", "0.8p,black",
                  "COLOR_NAN", "white"});
     draw_page(session, page_height_cm);
-    session.gmt({"colorbar", "-C" + cpt,
-                 "-Dx" + cm(0.5 * layout::PAGE_WIDTH_CM) + "/" + cm(layout::BAR_CENTRE_Y_CM) + "+w" + cm(layout::BAR_LENGTH_CM) +
-                     "/" + cm(layout::BAR_THICKNESS_CM) + "+h+jMC",
-                 "-Bx" + bar_annotation(picture.scale) + "+l" + gmt_text(picture.text.bar_label)});
-    write_text(session.folder() / "note.txt", num(0.5 * layout::PAGE_WIDTH_CM) + " 0.35 " + gmt_text(picture.text.note) + "\n", "note.txt");
-    session.gmt({"text", "note.txt", "-R0/" + num(layout::PAGE_WIDTH_CM) + "/0/" + num(page_height_cm), "-Jx1c",
-                 "-F+f8p,Helvetica,black+jCB", "-N"});
-    session.gmt({"grdimage", layer, region, projection, "-C" + cpt, image_resolution(kind, width_px), "-X" + cm(map_left_cm),
-                 "-Y" + cm(layout::MAP_BOTTOM_CM)});
-    session.gmt({"grdcontour", layer, region, projection, "-C" + contour_options(picture.scale),
-                 "-A" + num(2.0 * picture.scale.step) + "+f6p,Helvetica,black", "-Gd7c", "-W0.3p,40/40/40"});
+    std::vector<std::string> bar = {"colorbar", "-C" + cpt,
+                                    "-Dx" + cm(0.5 * layout::PAGE_WIDTH_CM) + "/" + cm(layout::BAR_CENTRE_Y_CM) + "+w" +
+                                        cm(layout::BAR_LENGTH_CM) + "/" + cm(layout::BAR_THICKNESS_CM) + "+h+jMC" +
+                                        bar_ends(picture.scale)};
+    for (std::string& argument : bar_arguments(session, picture.scale, picture.text.bar_label)) bar.push_back(argument);
+    session.gmt(bar);
+    if (!picture.text.note.empty()) {
+        write_text(session.folder() / "note.txt", num(0.5 * layout::PAGE_WIDTH_CM) + " 0.35 " + gmt_text(picture.text.note) + "\n",
+                   "note.txt");
+        session.gmt({"text", "note.txt", "-R0/" + num(layout::PAGE_WIDTH_CM) + "/0/" + num(page_height_cm), "-Jx1c",
+                     "-F+f8p,Helvetica,black+jCB", "-N"});
+    }
+    std::vector<std::string> image = {"grdimage", layer, region, projection, "-C" + cpt};
+    for (std::string& option : image_options(kind, width_px)) image.push_back(option);
+    image.push_back("-X" + cm(map_left_cm));
+    image.push_back("-Y" + cm(layout::MAP_BOTTOM_CM));
+    session.gmt(image);
+    std::vector<std::string> contours = {"grdcontour", layer, region, projection};
+    for (std::string& option : contour_arguments(session, picture.scale, kind, width_px)) contours.push_back(option);
+    contours.push_back("-Gd7c");
+    contours.push_back("-W0.3p,40/40/40");
+    session.gmt(contours);
     if (picture.coast) {
         session.gmt({"coast", region, projection, "-Dl", "-A2000", "-W0.4p,black", "-N1/0.3p,30/30/30"});
     }
-    session.gmt({"plot", "dip.txt", region, projection, "-W1.2p,magenta,-"});
+    if (!picture.dip_equator.empty()) session.gmt({"plot", "dip.txt", region, projection, "-W1.2p,magenta,-"});
     if (picture.marker) {
         // The transmitter: a white star edged in black.
         write_text(session.folder() / "marker.txt", num(picture.marker->first) + " " + num(picture.marker->second) + "\n",
@@ -308,30 +368,50 @@ fs::path draw_station(GmtSession& session, const StationPicture& picture, Output
     const double page_height_cm = layout::TABLE_BOTTOM_CM + layout::TABLE_HEIGHT_CM + layout::TABLE_TOP_CM;
 
     const std::string name = "picture";
-    const std::string cpt = make_cpt(session, picture.scale, name);
+    const std::string cpt = make_cpt(session, picture.scale, picture.cpt_text, name);
     static constexpr const char* MONTHS[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     std::string months;
     for (int m = 1; m <= 12; ++m) months += std::to_string(m) + " a " + MONTHS[m - 1] + "\n";
     write_text(session.folder() / "months.txt", months, "months.txt");
     const double span = last - first;
     const double hour_annot = span > 12.0 ? 2.0 : 1.0;
+    // The second axis, on the right: the local mean time of the place
+    // (UT + longitude / 15 hours, within 0..24), at the UT where each of its
+    // whole hours falls.
+    const double offset_h = static_cast<double>(picture.lon_deg) / 15.0;
+    std::string local;
+    for (double lmt = std::ceil((first - half + offset_h) / hour_annot) * hour_annot; lmt - offset_h <= last + half;
+         lmt += hour_annot) {
+        const double wrapped = lmt - 24.0 * std::floor(lmt / 24.0);
+        local += num(lmt - offset_h) + " a " + num(wrapped) + "\n";
+    }
+    write_text(session.folder() / "local.txt", local, "local.txt");
 
     session.gmt(begin_arguments(name, kind, width_px));
     session.gmt({"set", "FONT_ANNOT_PRIMARY", "8p,Helvetica,black", "FONT_LABEL", "9p,Helvetica,black", "FONT_TITLE",
                  "13p,Helvetica-Bold,black", "FONT_SUBTITLE", "9p,Helvetica,black", "MAP_TITLE_OFFSET", "8p",
                  "MAP_FRAME_PEN", "0.8p,black", "COLOR_NAN", "white"});
     draw_page(session, page_height_cm);
-    session.gmt({"colorbar", "-C" + cpt,
-                 "-Dx" + cm(layout::TABLE_LEFT_CM + layout::TABLE_WIDTH_CM + layout::TABLE_BAR_GAP_CM) + "/" +
-                     cm(layout::TABLE_BOTTOM_CM) + "+w" + cm(layout::TABLE_HEIGHT_CM) + "/" + cm(layout::BAR_THICKNESS_CM) + "+jBL",
-                 "-Bx" + bar_annotation(picture.scale) + "+l" + gmt_text(picture.text.bar_label)});
+    std::vector<std::string> bar = {"colorbar", "-C" + cpt,
+                                    "-Dx" + cm(layout::TABLE_LEFT_CM + layout::TABLE_WIDTH_CM + layout::TABLE_BAR_GAP_CM) +
+                                        "/" + cm(layout::TABLE_BOTTOM_CM) + "+w" + cm(layout::TABLE_HEIGHT_CM) + "/" +
+                                        cm(layout::BAR_THICKNESS_CM) + "+jBL" + bar_ends(picture.scale)};
+    for (std::string& argument : bar_arguments(session, picture.scale, picture.text.bar_label)) bar.push_back(argument);
+    session.gmt(bar);
     const std::string grid = picture.grid.filename().string() + "?" + picture.variable;
-    session.gmt({"grdimage", grid, region, projection, "-C" + cpt, image_resolution(kind, width_px),
-                 "-X" + cm(layout::TABLE_LEFT_CM), "-Y" + cm(layout::TABLE_BOTTOM_CM)});
-    session.gmt({"grdcontour", grid, region, projection, "-C" + contour_options(picture.scale),
-                 "-A" + num(2.0 * picture.scale.step) + "+f6p,Helvetica,black", "-Gd5c", "-W0.3p,40/40/40"});
+    std::vector<std::string> image = {"grdimage", grid, region, projection, "-C" + cpt};
+    for (std::string& option : image_options(kind, width_px)) image.push_back(option);
+    image.push_back("-X" + cm(layout::TABLE_LEFT_CM));
+    image.push_back("-Y" + cm(layout::TABLE_BOTTOM_CM));
+    session.gmt(image);
+    std::vector<std::string> contours = {"grdcontour", grid, region, projection};
+    for (std::string& option : contour_arguments(session, picture.scale, kind, width_px)) contours.push_back(option);
+    contours.push_back("-Gd5c");
+    contours.push_back("-W0.3p,40/40/40");
+    session.gmt(contours);
     session.gmt({"basemap", region, projection, "-Bxcmonths.txt", "-Bya" + num(hour_annot) + "f1+lUT (hours)",
-                 "-BWSen+t" + gmt_text(picture.text.title) + "+s" + gmt_text(picture.text.subtitle)});
+                 "-BWSn+t" + gmt_text(picture.text.title) + "+s" + gmt_text(picture.text.subtitle)});
+    session.gmt({"basemap", region, projection, "-Byclocal.txt+lLocal mean time (hours)", "-BE"});
     return finish(session, name, kind);
 }
 

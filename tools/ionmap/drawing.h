@@ -58,12 +58,14 @@ struct PictureText {
 struct WorldPicture {
     std::filesystem::path grid;  // netCDF file in the session folder
     std::string variable;
+    bool layered = false;         // the grid is (month, ut, lat, lon), not one (lat, lon) slice
     std::size_t month_index = 0;  // the layer of the grid to draw
     std::size_t hour_index = 0;
     Region region;
     Projection projection;
     std::optional<std::pair<double, double>> marker;  // lon, lat of a transmitter to mark (ionmap area)
     ColourScale scale;
+    std::string cpt_text;  // the user's colour table (--cpt), or empty for GMT's turbo
     PictureText text;
     bool coast = true;
     std::vector<std::pair<double, double>> dip_equator;  // lon, lat degrees
@@ -73,7 +75,9 @@ struct StationPicture {
     std::filesystem::path grid;
     std::string variable;
     std::vector<float> hours;  // equally spaced, at least two
+    float lon_deg = 0.0f;      // of the place: its local mean time is UT + lon / 15 hours
     ColourScale scale;
+    std::string cpt_text;
     PictureText text;
 };
 
@@ -81,6 +85,23 @@ struct StationPicture {
 // kind: Png (width_px wide), Pdf or Svg.
 std::filesystem::path draw_world(GmtSession& session, const WorldPicture& picture, OutputKind kind, int width_px);
 std::filesystem::path draw_station(GmtSession& session, const StationPicture& picture, OutputKind kind, int width_px);
+
+// A text as GMT is given it (titles, labels, notes): in ISO Latin-1, GMT's
+// font encoding (UTF-8 beyond it becomes '?'), with GMT's escape character
+// @ doubled and + (which starts a modifier of -B) written as its octal
+// code, so that every character prints as typed.
+std::string gmt_text(const std::string& text);
+
+// The size of the contour labels, points: at least 8, and for a PNG at
+// least LABEL_MIN_PX pixels high at its resolution (at most 12 points).
+inline constexpr double LABEL_MIN_PX = 16.0;
+double contour_label_points(OutputKind kind, int width_px);
+
+// The options of gmt grdimage that resample the grid to the picture:
+// bilinear (-nl), as the contour lines run straight between the nodes, so
+// that the colour steps end where the lines are; at the picture's own
+// resolution (-E).
+std::vector<std::string> image_options(OutputKind kind, int width_px);
 
 // The width and height of a PNG file from its header; {0, 0} when it is not
 // a PNG.

@@ -11,8 +11,9 @@
 // narrower); its height follows from the region. The colour bar lies
 // centred under the map.
 //
-// Station table: months across, UT down, TABLE_WIDTH_CM by TABLE_HEIGHT_CM,
-// the colour bar upright on its right.
+// Station table: months across, UT down (local mean time on the right-hand
+// axis), TABLE_WIDTH_CM by TABLE_HEIGHT_CM, the colour bar upright on its
+// right.
 #pragma once
 
 namespace ionoplan::ionmap::layout {
@@ -31,10 +32,10 @@ inline constexpr double BAR_THICKNESS_CM = 0.45;
 inline constexpr double BAR_CENTRE_Y_CM = 2.3;  // centre line of the bar, from the page bottom
 
 inline constexpr double TABLE_LEFT_CM = 2.4;
-inline constexpr double TABLE_WIDTH_CM = 18.0;
+inline constexpr double TABLE_WIDTH_CM = 17.0;
 inline constexpr double TABLE_HEIGHT_CM = 12.0;
 inline constexpr double TABLE_BOTTOM_CM = 1.6;
 inline constexpr double TABLE_TOP_CM = 2.2;
-inline constexpr double TABLE_BAR_GAP_CM = 0.9;
+inline constexpr double TABLE_BAR_GAP_CM = 2.2;  // room for the local-time axis on the table's right
 
 }  // namespace ionoplan::ionmap::layout

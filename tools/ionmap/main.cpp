@@ -115,10 +115,45 @@ void check_memory_needed(double bytes) {
     throw ionmap::UsageError(text);
 }
 
+// The sunspot number must not be below 0: an R12 given so, or a flux below
+// 63.75 sfu (the flux of R12 = 0), whose R12 would be negative.
 void check_index(const std::string& name, const std::vector<double>& values) {
     for (double value : values) {
         if (!std::isfinite(value) || value < 0.0) throw ionmap::UsageError(name + " must be 0 or more");
+        if (name == "--flux" && static_cast<float>(value) < ionoplan::flux_from_r12(0.0f)) {
+            const float r12 = ionoplan::r12_from_flux(static_cast<float>(value));
+            {
+                char text[160];
+                std::snprintf(text, sizeof text, "--flux %g gives R12 %.1f, below 0: give --flux 63.75 or more", value,
+                              static_cast<double>(r12));
+                throw ionmap::UsageError(text);
+            }
+        }
     }
+}
+
+// The options that fix the colour scale, the same for both subcommands.
+struct ScaleOptions {
+    std::string levels, range, cpt;
+};
+
+void add_scale_options(CLI::App& command, ScaleOptions& options) {
+    CLI::Option* levels = command.add_option(
+        "--levels", options.levels,
+        "LIST: the colour steps and contour levels, increasing, comma-separated (default for muf: the amateur band "
+        "edges 1.8,3.5,5.3,7,10.1,14,18.068,21,24.89,28 MHz)");
+    CLI::Option* range = command.add_option("--range", options.range,
+                                            "LOW/HIGH[/STEP]: a fixed colour scale (the same across runs)");
+    levels->excludes(range);
+    command.add_option("--cpt", options.cpt, "FILE: a GMT colour table of your own (its steps, unless --levels or --range)");
+}
+
+ionmap::ScaleRequest scale_request(const ScaleOptions& options) {
+    ionmap::ScaleRequest scale;
+    if (!options.levels.empty()) scale.levels = ionmap::parse_levels(options.levels);
+    if (!options.range.empty()) ionmap::parse_range(options.range, scale);
+    if (!options.cpt.empty()) scale.cpt_text = ionmap::read_colour_table(options.cpt);
+    return scale;
 }
 
 // A version 2 R12 of the command line on the maps' version 1 scale, both
@@ -169,6 +204,8 @@ int main(int argc, char** argv) {
     world->add_option("--centre", centre_text, "LAT,LON: the centre of the projection (default: the region's centre)");
     world->add_option("--decile", decile, "lower or upper: draw a decile of foF2 (characteristic 2)");
     world->add_option("--out", out, "FILE: .png, .pdf, .svg, .nc, .csv or .geojson")->required();
+    ScaleOptions world_scale;
+    add_scale_options(*world, world_scale);
 
     std::string station_char, station_decile, station_hours = "0-23", station_dir, station_set, station_out;
     double lat = 0.0, lon = 0.0;
@@ -194,7 +231,11 @@ int main(int argc, char** argv) {
     station->add_option("--ut", station_hours, "the UT hours of the rows: a list such as 0-23 or 0,3,6")->capture_default_str();
     station->add_option("--width", station_width, "width of a PNG picture, pixels")->capture_default_str();
     station->add_option("--decile", station_decile, "lower or upper: a decile of foF2 (characteristic 2)");
+    std::string station_name;
+    station->add_option("--name", station_name, "TEXT: the place's name, for the picture's title");
     station->add_option("--out", station_out, "FILE: .png, .pdf, .svg, .nc or .csv")->required();
+    ScaleOptions station_scale;
+    add_scale_options(*station, station_scale);
 
     ionmap::AtlasRequest atlas_request;
     CLI::App* atlas = ionmap::add_atlas_command(app, atlas_request);
@@ -268,6 +309,7 @@ int main(int argc, char** argv) {
             const double slices = static_cast<double>(request.hours.size()) *
                                   static_cast<double>(request.kind == ionmap::OutputKind::Csv ? 1 : request.months.size());
             check_memory_needed(nodes * slices * sizeof(float));
+            request.scale = scale_request(world_scale);
             request.command_line = command_line_of(argc, argv);
             stage = "computing and writing the world grid";
             ionmap::run_world(request);
@@ -316,6 +358,8 @@ int main(int argc, char** argv) {
                                              "(the .nc and .csv tables take any list)");
                 }
             }
+            request.name = station_name;
+            request.scale = scale_request(station_scale);
             request.command_line = command_line_of(argc, argv);
             stage = "computing and writing the station table";
             ionmap::run_station(request);

@@ -2,11 +2,15 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "ionoplan/error.h"
+#include "platform/run_date.h"
 #include "platform/version.h"
 
 namespace ionoplan::ionmap {
@@ -49,6 +53,9 @@ public:
         check(nc_def_var(id_, name, type, static_cast<int>(dims.size()), dims.data(), &var), "defining a variable");
         return var;
     }
+    // The variable compressed: deflate at level 4 after the byte shuffle,
+    // which groups the like bytes of neighbouring floats.
+    void compressed(int var) { check(nc_def_var_deflate(id_, var, 1, 1, 4), "setting the compression"); }
     void text(int var, const char* name, const std::string& value) {
         check(nc_put_att_text(id_, var, name, value.size(), value.c_str()), "writing an attribute");
     }
@@ -82,7 +89,8 @@ void global_attributes(NcFile& file, const GridProvenance& p, const std::string&
     file.text(NC_GLOBAL, "Conventions", "CF-1.8");
     file.text(NC_GLOBAL, "title", title);
     file.text(NC_GLOBAL, "source", "ionoplan " IONOPLAN_VERSION " ionmap: monthly median ionospheric characteristics from monthly coefficient files");
-    file.text(NC_GLOBAL, "history", p.history);
+    // CF: each line of history is a time stamp and what was run.
+    file.text(NC_GLOBAL, "history", run_timestamp_utc() + " " + p.history);
     file.text(NC_GLOBAL, "ionoplan_version", IONOPLAN_VERSION);
     file.text(NC_GLOBAL, "characteristic", p.characteristic_text);
     file.text(NC_GLOBAL, "characteristic_name", p.quantity.long_name);
@@ -103,9 +111,19 @@ void global_attributes(NcFile& file, const GridProvenance& p, const std::string&
     file.text(NC_GLOBAL, "coefficient_files_sha256", p.coefficient_sha256.empty() ? "none" : joined(p.coefficient_sha256));
 }
 
-void value_attributes(NcFile& file, int var, const Quantity& quantity) {
+// The value variable's attributes; actual_range: the lowest and highest
+// finite value (left out when there is none).
+void value_attributes(NcFile& file, int var, const Quantity& quantity, const std::vector<float>& values) {
     file.text(var, "long_name", quantity.long_name);
     file.text(var, "units", quantity.unit);
+    float low = std::numeric_limits<float>::infinity();
+    float high = -low;
+    for (float value : values) {
+        if (!std::isfinite(value)) continue;
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    if (low <= high) file.floats(var, "actual_range", {low, high});
 }
 
 void check_write(std::FILE* out, const std::string& shown) {
@@ -127,15 +145,16 @@ void close_csv(std::FILE* out, const std::string& shown) {
 // The coordinate variables both kinds of file carry, with their CF
 // attributes. Latitude and longitude are coordinate variables of a world
 // grid (dims given) and scalars of a station table (no dims).
+// A dimension of -1: a scalar coordinate (a single value, no dimension).
 int month_coordinate(NcFile& file, int month_dim) {
-    const int var = file.variable("month", NC_INT, {month_dim});
+    const int var = file.variable("month", NC_INT, month_dim < 0 ? std::vector<int>{} : std::vector<int>{month_dim});
     file.text(var, "long_name", "month of the year");
     file.text(var, "units", "1");
     return var;
 }
 
 int ut_coordinate(NcFile& file, int ut_dim) {
-    const int var = file.variable("ut", NC_FLOAT, {ut_dim});
+    const int var = file.variable("ut", NC_FLOAT, ut_dim < 0 ? std::vector<int>{} : std::vector<int>{ut_dim});
     file.text(var, "long_name", "universal time");
     file.text(var, "units", "hours");
     return var;
@@ -146,8 +165,11 @@ int ut_coordinate(NcFile& file, int ut_dim) {
 void write_world_netcdf(const std::filesystem::path& path, const std::string& shown_name, const WorldGrid& grid,
                         const GridProvenance& provenance) {
     NcFile file(path, shown_name);
-    const int month_dim = file.dimension("month", grid.months.size());
-    const int ut_dim = file.dimension("ut", grid.hours.size());
+    // One month at one hour is a plain (lat, lon) grid, with the month and
+    // the hour as scalar coordinates, which every grid reader takes as is.
+    const bool slice = grid.months.size() == 1 && grid.hours.size() == 1;
+    const int month_dim = slice ? -1 : file.dimension("month", grid.months.size());
+    const int ut_dim = slice ? -1 : file.dimension("ut", grid.hours.size());
     const int lat_dim = file.dimension("lat", grid.lat_deg.size());
     const int lon_dim = file.dimension("lon", grid.lon_deg.size());
     const int month_var = month_coordinate(file, month_dim);
@@ -160,8 +182,12 @@ void write_world_netcdf(const std::filesystem::path& path, const std::string& sh
     file.text(lon_var, "standard_name", "longitude");
     file.text(lon_var, "long_name", "geographic longitude");
     file.text(lon_var, "units", "degrees_east");
-    const int value_var = file.variable(provenance.quantity.var_name.c_str(), NC_FLOAT, {month_dim, ut_dim, lat_dim, lon_dim});
-    value_attributes(file, value_var, provenance.quantity);
+    const int value_var = file.variable(provenance.quantity.var_name.c_str(), NC_FLOAT,
+                                        slice ? std::vector<int>{lat_dim, lon_dim}
+                                              : std::vector<int>{month_dim, ut_dim, lat_dim, lon_dim});
+    file.compressed(value_var);
+    value_attributes(file, value_var, provenance.quantity, grid.values);
+    if (slice) file.text(value_var, "coordinates", "month ut");
     global_attributes(file, provenance, provenance.quantity.long_name + ", world grid");
     file.end_definitions();
     file.put(month_var, grid.months.data());
@@ -186,7 +212,8 @@ void write_station_netcdf(const std::filesystem::path& path, const std::string& 
     file.text(lon_var, "standard_name", "longitude");
     file.text(lon_var, "units", "degrees_east");
     const int value_var = file.variable(provenance.quantity.var_name.c_str(), NC_FLOAT, {ut_dim, month_dim});
-    value_attributes(file, value_var, provenance.quantity);
+    file.compressed(value_var);
+    value_attributes(file, value_var, provenance.quantity, table.values);
     file.text(value_var, "coordinates", "lat lon");
     global_attributes(file, provenance, provenance.quantity.long_name + ", hour by month at one place");
     file.end_definitions();

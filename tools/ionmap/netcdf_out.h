@@ -2,10 +2,13 @@
 // variables with units, the value with units and long_name, global
 // attributes saying how the file was made), and CSV rows.
 //
-// World grid:   value(month, ut, lat, lon), always all four dimensions (a
-//               single month or hour is a dimension of length 1), so that
-//               one file holds a whole list of months and hours.
+// World grid:   value(lat, lon) for one month at one hour, with month and
+//               ut as scalar coordinates; value(month, ut, lat, lon) for a
+//               list of months or hours (a single one of them then is a
+//               dimension of length 1), so that one file holds the list.
 // Station table: value(ut, month), months 1..12 across, UT down.
+// The value is compressed (deflate level 4, shuffle) and carries its
+// actual_range; history starts with the time of the run (UTC).
 #pragma once
 
 #include <filesystem>

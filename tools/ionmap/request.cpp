@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fstream>
+#include <iterator>
+
+#include "ionmap/colour_scale.h"
 #include "ionoplan/characteristic.h"
 
 namespace ionoplan::ionmap {
@@ -191,6 +195,68 @@ std::filesystem::path listed_name(const std::filesystem::path& file, std::option
     std::filesystem::path name = file;
     name.replace_filename(file.stem().string() + label + file.extension().string());
     return name;
+}
+
+std::vector<double> parse_levels(const std::string& text) {
+    std::vector<double> levels;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find(',', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string item = text.substr(at, end - at);
+        const std::optional<double> value = number_of(item);
+        if (!value) throw UsageError("--levels: '" + item + "' is not a number");
+        if (!levels.empty() && !(*value > levels.back())) {
+            throw UsageError("--levels: " + item + " does not follow above " + number_text(levels.back()) +
+                             " (give the levels increasing)");
+        }
+        levels.push_back(*value);
+        at = end + 1;
+    }
+    if (levels.size() < 2) throw UsageError("--levels needs at least two levels, comma-separated: 1.8,3.5,7");
+    return levels;
+}
+
+void parse_range(const std::string& text, ScaleRequest& scale) {
+    double parts[3] = {0.0, 0.0, 0.0};
+    int count = 0;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find('/', at);
+        if (end == std::string::npos) end = text.size();
+        const std::optional<double> value = count < 3 ? number_of(text.substr(at, end - at)) : std::nullopt;
+        if (!value) throw UsageError("--range '" + text + "' is not LOW/HIGH or LOW/HIGH/STEP (numbers)");
+        parts[count++] = *value;
+        at = end + 1;
+    }
+    if (count < 2) throw UsageError("--range '" + text + "' is not LOW/HIGH or LOW/HIGH/STEP (numbers)");
+    if (!(parts[0] < parts[1])) throw UsageError("--range '" + text + "': LOW must be below HIGH");
+    if (count == 3) {
+        const double steps = (parts[1] - parts[0]) / parts[2];
+        if (!(parts[2] > 0.0) || steps > 1000.0 || std::fabs(steps - std::round(steps)) > 1e-6) {
+            throw UsageError("--range '" + text + "': STEP must be above 0 and divide HIGH - LOW into at most 1000 steps");
+        }
+    }
+    scale.has_range = true;
+    scale.range_low = parts[0];
+    scale.range_high = parts[1];
+    scale.range_step = count == 3 ? parts[2] : 0.0;
+}
+
+std::string read_colour_table(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        throw UsageError("--cpt " + file.string() + ": " +
+                         (std::filesystem::exists(file, error) ? "not a file" : "no such file"));
+    }
+    if (std::filesystem::file_size(file, error) > 1000000) throw UsageError("--cpt " + file.string() + ": larger than a colour table");
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) throw UsageError("--cpt " + file.string() + ": cannot be read");
+    std::vector<double> levels;
+    std::string why;
+    if (!colour_table_levels(text, levels, why)) throw UsageError("--cpt " + file.string() + ": not a GMT colour table: " + why);
+    return text;
 }
 
 Region parse_region(const std::string& text) {

@@ -78,6 +78,25 @@ Region parse_region(const std::string& text);
 // is given.
 std::vector<float> axis_nodes(double from, double to, double step);
 
+// The colour scale asked for on the command line, to keep it the same
+// across runs: --levels (the colour boundaries and contour levels one by
+// one; the same levels serve other outputs that draw levels), --range
+// LOW/HIGH[/STEP], --cpt FILE (the user's own GMT colour table).
+struct ScaleRequest {
+    std::vector<double> levels;
+    bool has_range = false;
+    double range_low = 0.0, range_high = 0.0, range_step = 0.0;  // step 0: a round step
+    std::string cpt_text;  // the colour table as read (checked), or empty
+};
+
+// "1.8,3.5,7": at least two numbers, increasing.
+std::vector<double> parse_levels(const std::string& text);
+// "LOW/HIGH" or "LOW/HIGH/STEP", LOW below HIGH, a step above 0 that divides
+// the range into at most 1000 steps.
+void parse_range(const std::string& text, ScaleRequest& scale);
+// The colour table of --cpt: a readable file of colour slices; its text.
+std::string read_colour_table(const std::filesystem::path& file);
+
 // An R12 given on the version 2 scale (--r12-v2): the numbers as given and
 // the ratio R12(v1) / R12(v2) that took them to the maps' version 1 scale.
 struct SunspotScale {
@@ -102,6 +121,7 @@ struct WorldRequest {
     std::shared_ptr<const AreaQuantity> area;
     int width_px = 1600;
     bool coast = true;
+    ScaleRequest scale;
     std::filesystem::path out;
     OutputKind kind = OutputKind::Png;
     std::string command_line;  // as typed, for the history attribute
@@ -117,6 +137,8 @@ struct StationRequest {
     std::filesystem::path coeff_dir = ".";
     std::vector<float> hours;
     int width_px = 1600;
+    std::string name;  // --name: the place's name for the picture's title, or empty
+    ScaleRequest scale;
     std::filesystem::path out;
     OutputKind kind = OutputKind::Png;
     std::string command_line;

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <iterator>
 #include <optional>
+#include <span>
 
 #include "ionmap/area.h"
 #include "ionmap/colour_scale.h"
@@ -119,6 +121,25 @@ private:
 
 std::string shown(const fs::path& file) { return file.string(); }
 
+// The colour scale of the pictures: the one asked for, the amateur band
+// edges for the MUF, else round steps over the values.
+ColourScale picture_scale(const ScaleRequest& asked, const Quantity& quantity, std::span<const float> values) {
+    if (!asked.levels.empty()) return levels_scale(asked.levels);
+    if (asked.has_range) return range_scale(asked.range_low, asked.range_high, asked.range_step);
+    if (!asked.cpt_text.empty()) {
+        std::vector<double> levels;
+        std::string why;
+        colour_table_levels(asked.cpt_text, levels, why);  // checked when it was read
+        ColourScale scale = levels_scale(levels);
+        scale.as_cpt = true;
+        return scale;
+    }
+    if (quantity.muf) {
+        return levels_scale(std::vector<double>(std::begin(AMATEUR_BAND_EDGES_MHZ), std::end(AMATEUR_BAND_EDGES_MHZ)));
+    }
+    return colour_scale_of(values);
+}
+
 // When fewer threads could be started than the cores asked for, the grid is
 // computed with those, and standard error says so.
 void say_threads(const ionoplan::CoefficientSet& set) {
@@ -161,11 +182,9 @@ std::string coefficient_set_name(const fs::path& folder) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) return line;
     }
-    std::error_code error;
-    fs::path absolute = fs::weakly_canonical(fs::absolute(folder), error);
-    if (error) absolute = folder;
-    const std::string name = absolute.filename().string();
-    return name.empty() ? absolute.string() : name;
+    // The folder's own name says nothing of the set ("work", "coeff"), and
+    // would differ between two copies of the same files.
+    return UNNAMED_SET;
 }
 
 void run_world(const WorldRequest& request) {
@@ -276,16 +295,24 @@ void run_world(const WorldRequest& request) {
     WorldPicture picture;
     picture.grid = grid_file;
     picture.variable = request.quantity.var_name;
+    picture.layered = request.months.size() > 1 || request.hours.size() > 1;
     picture.region = request.region;
-    picture.scale = colour_scale_of(grid.values);
+    picture.scale = picture_scale(request.scale, request.quantity, grid.values);
+    picture.cpt_text = request.scale.cpt_text;
     picture.coast = request.coast;
     picture.projection = request.projection;
     if (request.area) picture.marker = std::make_pair(double(request.area->from.lon_deg), double(request.area->from.lat_deg));
+    // The dip equator and its note only where it crosses the region.
     picture.dip_equator = dip_equator(request.region.west, request.region.east, request.step_deg);
+    bool dip_in_region = false;
+    for (const auto& [lon, lat] : picture.dip_equator) {
+        dip_in_region = dip_in_region || (lat >= request.region.south && lat <= request.region.north);
+    }
+    if (!dip_in_region) picture.dip_equator.clear();
     picture.text.bar_label = bar_label(request.quantity);
     picture.text.subtitle = index_text(index, sunspot_number) + scale_text(request.sunspot_scale) +
                             " \u00b7 coefficient set: " + provenance.coefficient_set;
-    picture.text.note = "dashed magenta line: magnetic dip equator of the model's field (300 km)";
+    if (dip_in_region) picture.text.note = "dashed magenta line: magnetic dip equator of the model's field (300 km)";
     Progress progress(request.months.size() * request.hours.size());
     for (std::size_t m = 0; m < request.months.size(); ++m) {
         for (std::size_t t = 0; t < request.hours.size(); ++t) {
@@ -365,9 +392,13 @@ void run_station(const StationRequest& request) {
         picture.grid = grid_file;
         picture.variable = request.quantity.var_name;
         picture.hours = table.hours;
-        picture.scale = colour_scale_of(table.values);
+        picture.lon_deg = request.lon_deg;
+        picture.scale = picture_scale(request.scale, request.quantity, table.values);
+        picture.cpt_text = request.scale.cpt_text;
         picture.text.bar_label = bar_label(request.quantity);
-        picture.text.title = title_of(request.quantity) + " at " + place_text(request.lat_deg, request.lon_deg);
+        picture.text.title = title_of(request.quantity) + " at " +
+                             (request.name.empty() ? place_text(request.lat_deg, request.lon_deg)
+                                                   : request.name + " (" + place_text(request.lat_deg, request.lon_deg) + ")");
         std::string index_words;
         if (request.index_values.size() == 1) {
             index_words = index_text(indices[0], provenance.sunspot_number[0]) + scale_text(request.sunspot_scale);

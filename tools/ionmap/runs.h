@@ -18,7 +18,8 @@ inline constexpr const char* SET_DESCRIPTION_FILE = "COEFFSET.TXT";
 inline constexpr std::size_t MAX_SET_DESCRIPTION_BYTES = 16384;
 
 // The coefficient set as titles and files name it: the first line of the
-// description file when present, else the folder's name.
+// description file when present, else UNNAMED_SET.
+inline constexpr const char* UNNAMED_SET = "unnamed set";
 std::string coefficient_set_name(const std::filesystem::path& folder);
 
 // Each returns the exit status; failures throw ionoplan::Error (status 255

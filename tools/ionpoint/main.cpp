@@ -128,10 +128,18 @@ int main(int argc, char** argv) {
         }
     }
     if (v2_ratio && !r12_v2) usage_error("--v2-ratio needs --r12-v2 (it converts a version 2 R12)");
-    if (rest.size() != 1 && rest.size() != 7) {
+    // Fields may also come comma-separated: "1,1,12,45,10,100,0".
+    const bool from_input = rest.size() == 1 && rest[0] == "-";
+    if (!from_input) {
+        std::vector<std::string> fields;
+        for (const std::string& argument : rest) {
+            for (std::string_view field : point_fields(argument)) fields.emplace_back(field);
+        }
+        rest = fields;
+    }
+    if (!from_input && rest.size() != 7) {
         usage_error("give CHAR MONTH UT LAT LON R12 FLUX, or - to read points from standard input");
     }
-    if (rest.size() == 1 && rest[0] != "-") usage_error("give CHAR MONTH UT LAT LON R12 FLUX, or - to read points from standard input");
     if (set_name && !directory.empty()) usage_error("give --coeff-dir DIR or --set NAME, not both");
     CoefficientLookup lookup;
     if (!directory.empty()) lookup.folder = directory;
@@ -144,7 +152,8 @@ int main(int argc, char** argv) {
         return BAD_INPUT_STATUS;
     }
     directory = choice.folder->string();
-    set_point_coefficient_folder(directory);
+    std::string why;
+    if (!set_point_coefficient_folder(directory, why)) usage_error(why);
     set_point_sunspot_scale(r12_v2, v2_ratio.value_or(V2_RATIO));
     install_point_failure_hook();
 

@@ -1,6 +1,7 @@
 // The point queries of ionpoint: one input line of seven fields (CHAR MONTH
-// UT LAT LON R12 FLUX) computed through the ionoplan library, giving one
-// output line.
+// UT LAT LON R12 FLUX, separated by blanks or commas) computed through the
+// ionoplan library, giving one output line. CHAR is a characteristic number
+// or "muf", the derived MUF(3000)F2.
 #pragma once
 
 #include <string>
@@ -14,8 +15,12 @@ namespace ionoplan {
 void install_point_failure_hook();
 
 // The folder of the monthly coefficient files (empty: the current
-// directory); opened once, each file read at its first use.
-void set_point_coefficient_folder(const std::string& folder);
+// directory); opened once, each file read at its first use. False, with
+// the reason, when the folder is not there or is no folder.
+bool set_point_coefficient_folder(const std::string& folder, std::string& why);
+
+// The fields of a text: separated by blanks, tabs or commas.
+std::vector<std::string_view> point_fields(std::string_view text);
 
 // The output line of one point from its fields; false when it is an ERROR
 // line ("ERROR: " + where + the reason).
