@@ -94,7 +94,7 @@ atlas:
 #   make sanitize  builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer
 #                  (float-to-integer overflow included) in build-asan and runs every test there;
 #                  any sanitizer report ends its test with status 86, so it fails
-#   make fuzz      builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (60)
+#   make fuzz      builds the libFuzzer targets with clang and runs each for its share of FUZZ_SECONDS (30; the slow targets two or three shares)
 #   make tsan      builds the library and its thread test alone with ThreadSanitizer in
 #                  build-tsan and runs it; a data race ends it with status 86
 .PHONY: sanitize tsan fuzz

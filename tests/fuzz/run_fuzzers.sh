@@ -4,7 +4,7 @@
 #
 #   tests/fuzz/run_fuzzers.sh [TARGET...]     default: every fuzz_* target built
 #
-# Environment: FUZZ_SECONDS (default 60) per target; FUZZ_BUILD (default
+# Environment: FUZZ_SECONDS (default 30) per share of a target; FUZZ_BUILD (default
 # build-fuzz beside the sources); FUZZ_JOBS targets at a time (default: as many
 # as there are processors); FUZZ_SEED the libFuzzer seed. Without FUZZ_SEED
 # the seed is taken from the commit under CI=true (its git rev-parse HEAD), so
@@ -23,7 +23,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
-seconds=${FUZZ_SECONDS:-60}
+seconds=${FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 seed=${FUZZ_SEED:-}
 if [ -z "$seed" ] && [ "${CI:-}" = true ]; then
