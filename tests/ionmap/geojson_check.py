@@ -122,6 +122,12 @@ subprocess.run([IONMAP, "area", "51,0", "--month", "1", "--ut", "12", "--r12", "
 circuit_map = read_valid("area.geojson", "bmuf")
 check(circuit_map["ionoplan"]["levels"] == HAM_EDGES, "area.geojson: the basic MUF's levels are the amateur band edges")
 
+# --levels and --range set the GeoJSON levels as they set the pictures' steps.
+for option, want in ((("--levels", "4,8,12"), [4, 8, 12]), (("--range", "2/10/4"), [2, 6, 10])):
+    name = "asked%s.geojson" % option[0].replace("-", "_")
+    ionmap("1", "--month", "1", "--ut", "12", "--r12", "100", "--step", "10", *option, "--out", name)
+    check(read_valid(name, "fof2")["ionoplan"]["levels"] == want, "%s: %s %s gives the levels %s" % (name, *option, want))
+
 # A version 2 R12: both numbers in the provenance, as in the netCDF attributes.
 ionmap("1", "--month", "3", "--ut", "6", "--r12-v2", "100", "--step", "10", "--out", "v2.geojson")
 v2 = read_valid("v2.geojson", "fof2")["ionoplan"]

@@ -253,7 +253,7 @@ std::string v2_members(const GridProvenance& provenance, std::size_t month_index
 std::vector<double> default_band_levels(const Quantity& quantity, std::span<const float> values) {
     // The MUFs: MUF(3000)F2, and the circuit frequencies of ionmap area.
     if (quantity.muf || (quantity.circuit && quantity.unit == "MHz")) {
-        return {HAM_BAND_EDGES_MHZ.begin(), HAM_BAND_EDGES_MHZ.end()};
+        return {std::begin(AMATEUR_BAND_EDGES_MHZ), std::end(AMATEUR_BAND_EDGES_MHZ)};
     }
     const ColourScale scale = colour_scale_of(values);
     std::vector<double> levels;

@@ -20,13 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "ionmap/colour_scale.h"
 #include "ionmap/netcdf_out.h"
 #include "ionmap/request.h"
 
 namespace ionoplan::ionmap {
-
-// The amateur band edges, MHz (the list of ionpath --bands ham).
-inline constexpr std::array<double, 10> HAM_BAND_EDGES_MHZ = {1.8, 3.5, 5.3, 7, 10.1, 14, 18.068, 21, 24.89, 28};
 
 // The default levels of a quantity's bands: the amateur band edges for the
 // MUFs (MUF(3000)F2, and the circuit frequencies of ionmap area), else the

@@ -134,7 +134,7 @@ ColourScale picture_scale(const ScaleRequest& asked, const Quantity& quantity, s
         scale.as_cpt = true;
         return scale;
     }
-    if (quantity.muf) {
+    if (quantity.muf || (quantity.circuit && quantity.unit == "MHz")) {
         return levels_scale(std::vector<double>(std::begin(AMATEUR_BAND_EDGES_MHZ), std::end(AMATEUR_BAND_EDGES_MHZ)));
     }
     return colour_scale_of(values);
@@ -269,8 +269,22 @@ void run_world(const WorldRequest& request) {
     }
 
     if (request.kind == OutputKind::GeoJson) {
-        // One FeatureCollection per month and UT, all on the same levels.
-        const std::vector<double> levels = default_band_levels(request.quantity, grid.values);
+        // One FeatureCollection per month and UT, all on the same levels:
+        // the pictures' when the scale was asked for (--levels, --range,
+        // --cpt), else the quantity's own.
+        std::vector<double> levels;
+        const ScaleRequest& asked = request.scale;
+        if (asked.levels.empty() && !asked.has_range && asked.cpt_text.empty()) {
+            levels = default_band_levels(request.quantity, grid.values);
+        } else {
+            const ColourScale scale = picture_scale(asked, request.quantity, grid.values);
+            levels = scale.levels;
+            if (levels.empty()) {  // even steps over the range (--range)
+                for (int k = 0; scale.low + k * scale.step <= scale.high + 1e-9 * scale.step; ++k) {
+                    levels.push_back(scale.low + k * scale.step);
+                }
+            }
+        }
         for (std::size_t m = 0; m < request.months.size(); ++m) {
             for (std::size_t t = 0; t < request.hours.size(); ++t) {
                 const fs::path target = name_of(m, t);
