@@ -90,6 +90,7 @@
 // state, no allocation, no library calls but sqrt on doubles (exact).
 
 #include "crmath.h"
+#include "crmath_bits.h"
 
 #include <cmath>
 #include <cstdint>
@@ -104,28 +105,7 @@ void crmath_probe(double y);
 namespace {
 
 // ---------------------------------------------------------------- bits
-inline uint32_t float_bits(float x) {
-    uint32_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
-inline float float_from_bits(uint32_t u) {
-    float x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
-inline uint64_t double_bits(double x) {
-    uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
-inline double double_from_bits(uint64_t u) {
-    double x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
-// 2^k for -1022 <= k <= 1023.
-inline double power_of_two(int k) { return double_from_bits(static_cast<uint64_t>(1023 + k) << 52); }
+using namespace crmath_bits;
 // Nearest integer of |v| < 2^51 (ties to even), in the default rounding mode.
 inline double nearest_int(double v) { return (v + 0x1.8p52) - 0x1.8p52; }
 

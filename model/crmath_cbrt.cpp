@@ -19,34 +19,14 @@
 // Needs IEEE binary64 arithmetic as written, no FMA contraction
 // (-ffp-contract=off), round to nearest. Pure: no state, no library call.
 #include "crmath.h"
+#include "crmath_bits.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-inline uint64_t bits_of_double(double x) {
-    uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
-inline double double_of_bits(uint64_t u) {
-    double x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
-inline uint32_t bits_of_float(float x) {
-    uint32_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
-inline float float_of_bits(uint32_t u) {
-    float x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
-// 2^k for -1022 <= k <= 1023.
-inline double power_of_two(int k) { return double_of_bits(static_cast<uint64_t>(1023 + k) << 52); }
+using namespace crmath_bits;
 
 // a * b = hi + lo exactly (Dekker), for products far from overflow and underflow.
 inline void exact_product(double a, double b, double& hi, double& lo) {
@@ -64,13 +44,13 @@ inline void exact_product(double a, double b, double& hi, double& lo) {
 }  // namespace
 
 float cr_cbrtf(float x) {
-    const uint32_t ab = bits_of_float(x) & 0x7fffffffu;
+    const uint32_t ab = float_bits(x) & 0x7fffffffu;
     if (ab >= 0x7f800000u || ab == 0) return x + x;  // NaN, infinities and zeros as they are
     const bool negative = x < 0.0f;
     const double a = negative ? -static_cast<double>(x) : static_cast<double>(x);
 
     // a = m 2^(3k), m in [1, 8): a float (subnormals included) is a normal double.
-    const int e = static_cast<int>((bits_of_double(a) >> 52) & 0x7ff) - 1023;
+    const int e = static_cast<int>((double_bits(a) >> 52) & 0x7ff) - 1023;
     const int k = e >= 0 ? e / 3 : -((-e + 2) / 3);
     const double m = a * power_of_two(-3 * k);
 
@@ -85,8 +65,8 @@ float cr_cbrtf(float x) {
     const double df = f;
     float chosen = f;
     if (root != df) {
-        const uint32_t b = bits_of_float(f);
-        const double other = float_of_bits(root > df ? b + 1 : b - 1);
+        const uint32_t b = float_bits(f);
+        const double other = float_from_bits(root > df ? b + 1 : b - 1);
         const double mid = 0.5 * (df + other);  // exact: 25 significant bits
         const double gap = root > mid ? root - mid : mid - root;
         if (gap <= 0x1p-40 * root) {
