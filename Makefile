@@ -56,7 +56,7 @@ check:
 	$(MAKE) test atlas sanitize tsan fuzz reproducible copy-test JOBS=$(JOBS)
 
 # The tracked files alone (git ls-files), copied to a temporary folder with
-# nothing beside it (no ../shared), pass make test there. A step of make
+# nothing beside it (no folder outside the repository), pass make test there. A step of make
 # check, not a ctest test: it runs once, not again in the sanitizer build.
 copy-test:
 	JOBS=$(JOBS) bash tests/setup/copy_test.sh

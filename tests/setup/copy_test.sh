@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The tracked files alone pass the tests: copies what `git ls-files` lists
-# into a fresh temporary folder with nothing beside it (so no ../shared),
+# into a fresh temporary folder with nothing beside it (so nothing outside
+# the repository can be read),
 # then runs `make test` there with JOBS jobs. The copy is removed when the
 # tests pass and kept, with its path printed, when they fail.
 set -euo pipefail
