@@ -29,34 +29,21 @@ float field_g(int32_t n, int32_t m) { return FIELD_COEFF_G[field_coeff_index(n, 
 float field_h(int32_t n, int32_t m) { return FIELD_COEFF_H[field_coeff_index(n, m)]; }
 float recursion_k(int32_t n, int32_t m) { return LEGENDRE_RECURSION[legendre_recursion_index(n, m)]; }
 
-}  // namespace
+// The northward, eastward and downward components (gauss) of the degree-6
+// expansion at the point whose colatitude cosine and sine are cos_colat,
+// sin_colat and longitude sine and cosine sin_long, cos_long. One body for
+// the modified dip and for the total intensity, so that both sum the same
+// floats; always inlined, so that the unrolled loops keep their constant
+// indices and registers in compute_field_modip.
+struct FieldComponents {
+    float x_north;
+    float y_east;
+    float z_down;
+};
 
-// compute_geomagnetic_field
-// In: height_km, lat_deg, long_deg. Out: modip_rad.
-// Reads model_constants (EARTH_RADIUS_KM, DEG_TO_RAD, HALF_PI).
-// Working storage is local and fixed in size; nothing is allocated.
-void compute_geomagnetic_field(const float& height_km, const float& lat_deg, const float& long_deg,
-                               float& modip_rad) {
-    FieldAngles angles;
-    modip_rad = compute_field_modip(height_km, lat_deg, long_deg, angles);
-}
-
-float compute_field_modip(float height_km, float lat_deg, float long_deg, FieldAngles& angles) {
+[[gnu::always_inline]] inline FieldComponents field_components(float height_km, float cos_colat, float sin_colat,
+                                                               float sin_long, float cos_long) {
     const ModelConstants& k = model_constants;
-
-    // One argument reduction for the sine and the cosine of each angle.
-    const float lat_rad = lat_deg * k.DEG_TO_RAD;
-    angles.lat_rad = lat_rad;
-    cr_sincosf(lat_rad, angles.sin_lat, angles.cos_lat);
-    const float cos_colat = angles.sin_lat;
-    const float sin_colat = max_real(angles.cos_lat, MIN_SIN_COLATITUDE);
-
-    const float long_rad = long_deg * k.DEG_TO_RAD;
-    angles.long_rad = long_rad;
-    cr_sincosf(long_rad, angles.sin_long, angles.cos_long);
-    const float sin_long = angles.sin_long;
-    const float cos_long = angles.cos_long;
-
     // Radius ratios q(N) = a^(N+2), N = 1..6.
     const float ratio = k.EARTH_RADIUS_KM / (height_km + k.EARTH_RADIUS_KM);
     float radius_power[DEGREES + 1];
@@ -125,6 +112,41 @@ float compute_field_modip(float height_km, float lat_deg, float long_deg, FieldA
     }
 
     const float y_east = -w_east / sin_colat;
+    return {x_north, y_east, z_down};
+}
+
+}  // namespace
+
+// compute_geomagnetic_field
+// In: height_km, lat_deg, long_deg. Out: modip_rad.
+// Reads model_constants (EARTH_RADIUS_KM, DEG_TO_RAD, HALF_PI).
+// Working storage is local and fixed in size; nothing is allocated.
+void compute_geomagnetic_field(const float& height_km, const float& lat_deg, const float& long_deg,
+                               float& modip_rad) {
+    FieldAngles angles;
+    modip_rad = compute_field_modip(height_km, lat_deg, long_deg, angles);
+}
+
+float compute_field_modip(float height_km, float lat_deg, float long_deg, FieldAngles& angles) {
+    const ModelConstants& k = model_constants;
+
+    // One argument reduction for the sine and the cosine of each angle.
+    const float lat_rad = lat_deg * k.DEG_TO_RAD;
+    angles.lat_rad = lat_rad;
+    cr_sincosf(lat_rad, angles.sin_lat, angles.cos_lat);
+    const float cos_colat = angles.sin_lat;
+    const float sin_colat = max_real(angles.cos_lat, MIN_SIN_COLATITUDE);
+
+    const float long_rad = long_deg * k.DEG_TO_RAD;
+    angles.long_rad = long_rad;
+    cr_sincosf(long_rad, angles.sin_long, angles.cos_long);
+    const float sin_long = angles.sin_long;
+    const float cos_long = angles.cos_long;
+
+    const FieldComponents field = field_components(height_km, cos_colat, sin_colat, sin_long, cos_long);
+    const float x_north = field.x_north;
+    const float y_east = field.y_east;
+    const float z_down = field.z_down;
     const float horizontal = std::sqrt(x_north * x_north + y_east * y_east);
 
     // A vanishing horizontal intensity means a vertical field: the dip is a
@@ -158,4 +180,21 @@ void compute_geomagnetic_latitude(const float& lat_rad, const float& long_rad, f
     }
 
     geomagnetic_lat_deg = cr_asinf(sine) * k.RAD_TO_DEG;
+}
+
+// compute_field_intensity
+// In: height_km, lat_deg, long_deg. Returns: the total intensity
+// sqrt(X^2 + Y^2 + Z^2), gauss, of the same expansion (the HF-circuit layer
+// takes the electron gyrofrequency from it, 2.8 MHz per gauss).
+float compute_field_intensity(float height_km, float lat_deg, float long_deg) {
+    const ModelConstants& k = model_constants;
+    float sin_lat;
+    float cos_lat;
+    cr_sincosf(lat_deg * k.DEG_TO_RAD, sin_lat, cos_lat);
+    float sin_long;
+    float cos_long;
+    cr_sincosf(long_deg * k.DEG_TO_RAD, sin_long, cos_long);
+    const FieldComponents field =
+        field_components(height_km, sin_lat, max_real(cos_lat, MIN_SIN_COLATITUDE), sin_long, cos_long);
+    return std::sqrt(field.x_north * field.x_north + field.y_east * field.y_east + field.z_down * field.z_down);
 }
