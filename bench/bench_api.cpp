@@ -62,6 +62,22 @@ void report_allocations(benchmark::State& state, uint64_t before) {
 
 const ionoplan::SolarIndex INDEX = ionoplan::index_from_r12(80.0f);
 
+// January's foF2 map (record 4) of the synthetic set, prepared at R12 80 for
+// the characteristic given (1 the median, 2 with the deciles); on the heap,
+// which the caller frees.
+PreparedMap& prepared_january_fof2(int characteristic) {
+    PreparedMap& map = *new PreparedMap;
+    LoadedMap& loaded = *new LoadedMap;
+    LoadFailure failure;
+    const std::string path = (folder().dir / "DISKBJAN.KVD").string();
+    read_map_record_file(path.c_str(), 4, loaded.coefficients, loaded.header, loaded.fourier_term_count,
+                         loaded.geo_function_count, failure);
+    prepare_map(loaded.coefficients, loaded.header, loaded.fourier_term_count, loaded.geo_function_count,
+                *find_characteristic(characteristic), 80.0f, map);
+    delete &loaded;
+    return map;
+}
+
 // foF2 at one place and time, field included: places walk a 5-degree world
 // grid and the hours of the day.
 void BM_Fof2Point(benchmark::State& state) {
@@ -86,17 +102,7 @@ BENCHMARK(BM_Fof2Point);
 // The same without the field step: the modified dip of each place is given
 // (computed before the timing), then geographic functions, sums and series.
 void BM_Fof2PointWithoutField(benchmark::State& state) {
-    PreparedMap& map = *new PreparedMap;
-    {
-        LoadedMap& loaded = *new LoadedMap;
-        LoadFailure failure;
-        const std::string path = (folder().dir / "DISKBJAN.KVD").string();
-        read_map_record_file(path.c_str(), 4, loaded.coefficients, loaded.header, loaded.fourier_term_count,
-                             loaded.geo_function_count, failure);
-        prepare_map(loaded.coefficients, loaded.header, loaded.fourier_term_count, loaded.geo_function_count,
-                    *find_characteristic(1), 80.0f, map);
-        delete &loaded;
-    }
+    PreparedMap& map = prepared_january_fof2(1);
     const float deg = model_constants.DEG_TO_RAD;
     float modip[37][72];
     for (int a = 0; a < 37; ++a)
@@ -132,17 +138,7 @@ BENCHMARK(BM_Fof2PointWithoutField);
 // once per time for a whole block of places). The times of a day in quarter
 // hours.
 void BM_FurtherUtOfAPlace(benchmark::State& state) {
-    PreparedMap& map = *new PreparedMap;
-    {
-        LoadedMap& loaded = *new LoadedMap;
-        LoadFailure failure;
-        const std::string path = (folder().dir / "DISKBJAN.KVD").string();
-        read_map_record_file(path.c_str(), 4, loaded.coefficients, loaded.header, loaded.fourier_term_count,
-                             loaded.geo_function_count, failure);
-        prepare_map(loaded.coefficients, loaded.header, loaded.fourier_term_count, loaded.geo_function_count,
-                    *find_characteristic(2), 80.0f, map);
-        delete &loaded;
-    }
+    PreparedMap& map = prepared_january_fof2(2);
     const float deg = model_constants.DEG_TO_RAD;
     const float lat_rad = 51.5f * deg;
     const float lon_rad = -0.1f * deg;

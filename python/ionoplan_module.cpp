@@ -301,6 +301,35 @@ struct PointFailure {
     std::string message;
 };
 
+// Runs work(first, last, failure) over the points [0, size) in as many even
+// pieces as there are threads (at most thread_count, at least per_thread
+// points a piece), the calling thread taking the first; the caller has
+// released the GIL. Returns the failure at the lowest point, if any.
+template <typename Work>
+PointFailure over_threads(py::ssize_t size, py::ssize_t per_thread, unsigned thread_count, const Work& work) {
+    const py::ssize_t wanted = std::max<py::ssize_t>(1, size / per_thread);
+    const py::ssize_t threads = std::min<py::ssize_t>(wanted, std::max(1u, thread_count));
+    PointFailure failure;
+    if (threads <= 1) {
+        work(0, size, failure);
+        return failure;
+    }
+    std::vector<PointFailure> failures(static_cast<std::size_t>(threads));
+    std::vector<std::thread> workers;
+    const py::ssize_t step = (size + threads - 1) / threads;
+    for (py::ssize_t t = 1; t < threads; ++t) {
+        const py::ssize_t first = std::min(size, t * step);
+        const py::ssize_t last = std::min(size, first + step);
+        workers.emplace_back([&, first, last, t] { work(first, last, failures[static_cast<std::size_t>(t)]); });
+    }
+    work(0, std::min(size, step), failures[0]);
+    for (std::thread& worker : workers) worker.join();
+    for (const PointFailure& each : failures) {
+        if (each.at < failure.at) failure = each;
+    }
+    return failure;
+}
+
 std::string index_text(const std::vector<py::ssize_t>& shape, py::ssize_t flat) {
     if (shape.empty()) return "";
     std::vector<py::ssize_t> index(shape.size());
@@ -410,28 +439,10 @@ py::object evaluate_points(const ionoplan::CoefficientSet& set, const py::object
     PointFailure failure;
     {
         py::gil_scoped_release release;
-        const py::ssize_t wanted = std::max<py::ssize_t>(1, in.size / POINTS_PER_THREAD);
-        const py::ssize_t threads = std::min<py::ssize_t>(wanted, std::max(1u, set.thread_count()));
-        if (threads <= 1) {
-            evaluate_range(map, in, 0, in.size, median_out, lower_out, upper_out, failure);
-        } else {
-            std::vector<PointFailure> failures(static_cast<std::size_t>(threads));
-            std::vector<std::thread> workers;
-            const py::ssize_t step = (in.size + threads - 1) / threads;
-            for (py::ssize_t t = 1; t < threads; ++t) {
-                const py::ssize_t first = std::min(in.size, t * step);
-                const py::ssize_t last = std::min(in.size, first + step);
-                workers.emplace_back([&, first, last, t] {
-                    evaluate_range(map, in, first, last, median_out, lower_out, upper_out,
-                                   failures[static_cast<std::size_t>(t)]);
-                });
-            }
-            evaluate_range(map, in, 0, std::min(in.size, step), median_out, lower_out, upper_out, failures[0]);
-            for (std::thread& worker : workers) worker.join();
-            for (const PointFailure& each : failures) {
-                if (each.at < failure.at) failure = each;
-            }
-        }
+        failure = over_threads(in.size, POINTS_PER_THREAD, set.thread_count(),
+                               [&](py::ssize_t first, py::ssize_t last, PointFailure& part) {
+                                   evaluate_range(map, in, first, last, median_out, lower_out, upper_out, part);
+                               });
     }
     if (!failure.message.empty()) bad_argument(failure.message);
 
@@ -757,24 +768,10 @@ py::object circuit_call(const ionoplan::CoefficientSet& set, const py::object& t
     PointFailure failure;
     {
         py::gil_scoped_release release;
-        const py::ssize_t wanted = std::max<py::ssize_t>(1, in.size / 64);
-        const py::ssize_t threads = std::min<py::ssize_t>(wanted, std::max(1u, set.thread_count()));
-        std::vector<PointFailure> failures(static_cast<std::size_t>(threads));
-        std::vector<std::thread> workers;
-        const py::ssize_t step = (in.size + threads - 1) / threads;
-        for (py::ssize_t t = 1; t < threads; ++t) {
-            const py::ssize_t first = std::min(in.size, t * step);
-            const py::ssize_t last = std::min(in.size, first + step);
-            workers.emplace_back([&, first, last, t] {
-                evaluate_circuits(*prepared, in, long_path, options, first, last, out,
-                                  failures[static_cast<std::size_t>(t)]);
-            });
-        }
-        evaluate_circuits(*prepared, in, long_path, options, 0, std::min(in.size, step), out, failures[0]);
-        for (std::thread& worker : workers) worker.join();
-        for (const PointFailure& each : failures) {
-            if (each.at < failure.at) failure = each;
-        }
+        failure = over_threads(in.size, 64, set.thread_count(),
+                               [&](py::ssize_t first, py::ssize_t last, PointFailure& part) {
+                                   evaluate_circuits(*prepared, in, long_path, options, first, last, out, part);
+                               });
     }
     if (!failure.message.empty()) bad_argument(failure.message);
 
