@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ionoplan/error.h"
-#include "model/records.h"
+#include "model/characteristic_table.h"
 
 namespace ionoplan {
 

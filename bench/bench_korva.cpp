@@ -34,7 +34,6 @@
 #include "korva/world_report.h"
 #include "kvdlib/framing.h"
 #include "model/coefficient_file.h"
-#include "model/records.h"
 #include "platform/channels.h"
 #include "recordio/devices.h"
 #include "recordio/fields.h"

@@ -9,6 +9,7 @@
 #include "model/map_core.h"
 #include "model/maps.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
 #include "model/solar_layers.h"
 #include "recordio/dialogue.h"
 #include "recordio/plain_words.h"
@@ -51,14 +52,14 @@ bool prepare_characteristic(const MapRequest& request, const MonthSpec& spec, Re
     run_state.sunspot_number = requested != nullptr ? effective_sunspot_number(*requested, spec.r12) : spec.r12;
     run_state.month = spec.month;
     flags.with_deciles = requested != nullptr && requested->with_deciles;
+    flags.requested = request.characteristic;
     flags.characteristic = requested != nullptr ? requested->evaluated_as : request.characteristic;
-    flags.label_number = flags.characteristic;
+    flags.sunspot_number = run_state.sunspot_number;
+    flags.flux = solar_state.flux;
 
     if (requested == nullptr) return false;
-    const CharacteristicEntry* entry = find_characteristic(flags.characteristic);
-    if (is_map_characteristic(*entry)) {
-        prepare_month_map(flags.characteristic, run_state.month, run_state.sunspot_number);
-    }
+    const CharacteristicEntry& working = working_characteristic(*requested);
+    if (is_map_characteristic(working)) prepare_month_map(working.number, run_state.month, run_state.sunspot_number);
     return true;
 }
 

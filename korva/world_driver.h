@@ -31,11 +31,14 @@ struct WorldMaps {
     int32_t local_times[MAX_LONGITUDES];
 };
 
-// Run flags of the current request.
+// Run flags of the current request: the requested characteristic and the
+// one computed, side by side, and the solar index the model was given.
 struct RequestFlags {
     bool with_deciles = false;  // request 2: lower and upper decile pages
-    int32_t characteristic = 0; // working number c (2 becomes 1)
-    int32_t label_number = 0;   // whose label the headings print (= c)
+    int32_t requested = 0;      // the number of the characteristic record (2 for foF2 with deciles)
+    int32_t characteristic = 0; // working number c, computed and labelled (2 is computed as 1)
+    float sunspot_number = 0;   // R12 the model computes with (foF2: at most 150)
+    float flux = 0;             // 10.7 cm flux in effect
 };
 
 // The time-independent steps of every grid point of a map characteristic
@@ -70,7 +73,8 @@ ReadOutcome read_request_block(InputDataFile& input, WorldContinuation next, Wor
 // Given: request, spec (settled).
 // Returns: flags; true when the characteristic is available.
 // Notes: writes run_state.sunspot_number (R12, at most 150 for requests 1
-// and 2) and run_state.month; for a map characteristic loads and prepares
+// and 2) and run_state.month, and keeps them with the flux in effect in
+// flags; for a map characteristic loads and prepares
 // its map (prepare_month_map). Returns false, before any model call, when
 // the working number is not available.
 bool prepare_characteristic(const MapRequest& request, const MonthSpec& spec, RequestFlags& flags);

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "model/records.h"
+#include "model/numeric.h"
+#include "model/solar.h"
 #include "platform/run_failure.h"
 #include "recordio/plain_words.h"
 
@@ -112,7 +113,8 @@ ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec) {
     spec.flux = input.real_field(21, 10, 1);
 
     if (spec.month == 0) return rejected_request({}, month_zero_note(input));
-    char condition[128];
+    // Room for the widest float in %.2f (39 digits) beside the words.
+    char condition[256];
     if (spec.month < 1 || spec.month > 12) {
         std::snprintf(condition, sizeof condition, "month %d (columns 1-5) is not 1 to 12", spec.month);
         return rejected(input, "month record", condition);
@@ -126,10 +128,9 @@ ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec) {
         return rejected(input, "month record", condition);
     }
     // R12 = sqrt(1123 FLUX + 95524) - 408.8 has no value below this flux.
-    if (spec.r12 == 0.0f && 1123.0f * spec.flux + 95524.0f < 0.0f) {
-        std::snprintf(condition, sizeof condition,
-                      "FLUX %.2f (columns 21-30) gives no R12 (1123 FLUX + 95524 must not be negative: FLUX -85.06 or more)",
-                      static_cast<double>(spec.flux));
+    if (spec.r12 == 0.0f && !flux_has_r12(spec.flux)) {
+        std::snprintf(condition, sizeof condition, "FLUX %.2f (columns 21-30) gives no R12 %s",
+                      static_cast<double>(spec.flux), FLUX_WITHOUT_R12_REASON);
         return rejected(input, "month record", condition);
     }
     return {};

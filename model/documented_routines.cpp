@@ -23,6 +23,7 @@
 #include "platform/run_failure.h"
 #include "model/sha256.h"
 #include "records.h"
+#include "characteristic_table.h"
 #include "solar.h"
 #include "solar_layers.h"
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "records.h"
+#include "characteristic_table.h"
 
 // Lanes of the harmonic sums: the mean and the sine and cosine sums of up to
 // six harmonics (13 Fourier terms, the widest record), padded to 16 so that

@@ -30,6 +30,8 @@
 #include "geomagnetic.h"
 #include "map_core.h"
 #include "records.h"
+#include "characteristic_table.h"
+#include "numeric.h"
 
 namespace {
 

@@ -78,14 +78,14 @@ ReadOutcome read_monthly_index(InputDataFile& input, MonthlyIndex& index) {
         const float value = input.real_field(value_column(m), VALUE_FIELD_WIDTH, 1, what);
         index.index_values[m] = value;
         // Such a month would only give meaningless tables.
-        if (table_index(index) == TableIndex::Flux && 1123.0f * value + 95524.0f < 0.0f) {
+        if (table_index(index) == SolarIndexKind::Flux && !flux_has_r12(value)) {
             const int column = value_column(m);
-            char condition[200];
+            // Room for the widest float in %.2f (39 digits) beside the words.
+            char condition[256];
             std::snprintf(condition, sizeof condition,
-                          "record %ld, columns %d-%d: the flux %.2f of %s gives no R12 (1123 FLUX + 95524 must "
-                          "not be negative: FLUX -85.06 or more); request rejected",
+                          "record %ld, columns %d-%d: the flux %.2f of %s gives no R12 %s; request rejected",
                           input.record_number(), column, column + VALUE_FIELD_WIDTH - 1, static_cast<double>(value),
-                          MONTH_ABBREVIATION[m]);
+                          MONTH_ABBREVIATION[m], FLUX_WITHOUT_R12_REASON);
             return rejected(input, condition);
         }
     }

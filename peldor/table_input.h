@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "model/solar.h"
 #include "recordio/input_file.h"
 #include "recordio/rejection.h"
 
@@ -32,9 +33,6 @@ struct TablePlace {
     float hours[MAX_TABLE_HOURS];   // universal times, hours, in the order read
 };
 
-// What the twelve index values of a solar-index group are.
-enum class TableIndex { R12, Flux };
-
 // The solar-index group: one value per month.
 struct MonthlyIndex {
     char year_text[4];              // printed at the end of the place line
@@ -45,8 +43,8 @@ struct MonthlyIndex {
 // table_index
 // Given: a solar-index group. Returns: what its values are: R12 for index
 // code 0, the 10.7 cm flux for every other code (labelled PHI).
-inline TableIndex table_index(const MonthlyIndex& index) {
-    return index.index_code == 0 ? TableIndex::R12 : TableIndex::Flux;
+inline SolarIndexKind table_index(const MonthlyIndex& index) {
+    return index.index_code == 0 ? SolarIndexKind::R12 : SolarIndexKind::Flux;
 }
 
 // read_table_place

@@ -59,11 +59,7 @@ struct ModuleObjects {
 };
 ModuleObjects objects;
 
-std::string number_text(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
-}
+using ionoplan::number_text;
 
 std::string available_numbers() {
     std::string text;

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "model/characteristic_table.h"
+#include "model/solar.h"
 #include "platform/run_failure.h"
 #include "recordio/fields.h"
 
@@ -28,32 +30,6 @@ namespace {
 constexpr int MAX_LATITUDES = 37;
 constexpr int MAX_LONGITUDES = 13;
 constexpr int MAX_TABLE_HOURS = 24;
-constexpr float LOWEST_FLUX = -85.06f;  // 1123 FLUX + 95524 must not be negative
-
-struct Characteristic {
-    int number;
-    const char* what;
-};
-constexpr Characteristic CHARACTERISTICS[] = {
-    {1, "median foF2, MHz"},
-    {2, "foF2 median with lower and upper decile, MHz (three pages)"},
-    {3, "M(3000)F2"},
-    {4, "the map of record 7"},
-    {5, "h'F2, km"},
-    {6, "h'F,F2, km"},
-    {7, "median foEs, MHz"},
-    {9, "lower decile of foEs, MHz"},
-    {11, "upper decile of foEs, MHz"},
-    {15, "foE (Muggleton), MHz"},
-    {17, "foF1, MHz"},
-};
-
-const char* characteristic_what(int32_t number) {
-    for (const Characteristic& c : CHARACTERISTICS) {
-        if (c.number == number) return c.what;
-    }
-    return nullptr;
-}
 
 std::string columns_text(int first, int width) {
     if (width == 1) return "column " + std::to_string(first);
@@ -308,18 +284,18 @@ private:
         if (!integer(6, 5, "continuation code", code)) return 0;
         check_straddle(5);
         check_unread(16, "columns 11-15 of this record are ignored and nothing follows them");
-        const char* what = characteristic_what(number);
-        read_as("characteristic " + std::to_string(number) + " (columns 1-5): " + (what ? what : "not available"));
+        const CharacteristicEntry* entry = find_characteristic(number);
+        read_as("characteristic " + std::to_string(number) + " (columns 1-5): " +
+                (entry != nullptr ? entry->description : "not available"));
         if (is_blank_text(field(1, 5))) {
             warn(1, 5, "the characteristic field is blank and reads as 0, which is not available; write a "
                        "characteristic number right-justified in columns 1-5 (1 median foF2, 3 M(3000)F2, ...)");
             stop_here("return code 66 (characteristic 0)");
             return 0;
         }
-        if (what == nullptr) {
-            warn(1, 5, "characteristic " + std::to_string(number) +
-                           " is not in the table (1, 2, 3, 4, 5, 6, 7, 9, 11, 15, 17 are); the run ends with "
-                           "return code 66 here");
+        if (entry == nullptr) {
+            warn(1, 5, "characteristic " + std::to_string(number) + " is not in the table (" +
+                           characteristic_numbers(", ", ", ") + " are); the run ends with return code 66 here");
             stop_here("return code 66");
             return 0;
         }
@@ -485,7 +461,7 @@ private:
             }
         } else if (flux != 0.0f) {
             read_as("solar index: FLUX " + real_text(flux, 1) + " given, R12 derived from it");
-            if (flux < LOWEST_FLUX) {
+            if (!flux_has_r12(flux)) {
                 warn(21, 10, "FLUX below -85.06 gives no R12; give a flux of 0 or more");
                 stop_here("the request is rejected (return code 66)");
                 return false;
@@ -633,7 +609,7 @@ private:
         read_as(std::string(code == 0 ? "R12" : "flux") + " January to December: " + listed + " (columns 4-75)");
         for (size_t k = 0; k < values.size(); ++k) {
             const int first = 4 + 6 * static_cast<int>(k);
-            if (code != 0 && values[k] < LOWEST_FLUX) {
+            if (code != 0 && !flux_has_r12(values[k])) {
                 warn(first, 6, "a flux below -85.06 gives no R12; give a flux of 0 or more");
                 stop_here("the request is rejected (return code 66)");
                 return false;

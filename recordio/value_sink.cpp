@@ -141,12 +141,6 @@ void open_csv_file(const InputDataFile& input, const RecordDevice& report) {
 
 }  // namespace
 
-const char* page_statistic(int32_t characteristic, int page) {
-    if (page == 1 || (page == 0 && characteristic == 9)) return "lower decile";
-    if (page == 2 || (page == 0 && characteristic == 11)) return "upper decile";
-    return "median";
-}
-
 void request_value_csv(std::string_view path) {
     csv_path = std::string(path);
     if (csv_path == STANDARD_OUTPUT) take_standard_output();

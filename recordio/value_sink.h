@@ -15,7 +15,7 @@ namespace ionoplan {
 struct PrintedValue {
     int32_t characteristic;      // the requested number (2 for foF2 with deciles)
     std::string_view label;      // the heading label, as printed
-    const char* statistic;       // "median", "lower decile" or "upper decile"
+    const char* statistic;       // "median", "lower decile" or "upper decile" (page_statistic)
     int32_t month;               // 1..12
     std::string_view year_text;  // the 4 characters printed in the headings
     float ut_hours;              // universal time, hours
@@ -33,13 +33,6 @@ struct PrintedValue {
 // Given: whether the request prints the decile pages. Returns: the pages
 // of one hour (korva) or one request (peldor): 3 with deciles, else 1.
 inline int value_page_count(bool with_deciles) { return with_deciles ? 3 : 1; }
-
-// page_statistic
-// Given: the working characteristic number and a page (0 the median page, 1
-// the lower-decile and 2 the upper-decile page of foF2).
-// Returns: the statistic column of its rows: the median page of 9 and 11
-// shows the lower and upper decile of foEs, every other one the median.
-const char* page_statistic(int32_t characteristic, int page);
 
 // request_value_csv
 // Given: the path of --csv. Notes: the file is opened (replaced) only once

@@ -21,6 +21,7 @@
 #include "model/geomagnetic.h"
 #include "model/maps.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
 #include "peldor/table_driver.h"
 #include "model/sha256.h"
 #include "tests/maps/kvd_fixture.h"

@@ -50,12 +50,6 @@ float real_field(std::string_view text, const char* name) {
     return value;
 }
 
-std::string number_text(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
-}
-
 bool is_muf(std::string_view text) {
     if (text.size() != 3) return false;
     for (std::size_t k = 0; k < 3; ++k) {
@@ -76,7 +70,12 @@ Point parse_point(const std::vector<std::string_view>& fields) {
         point.muf = true;
     } else if (kvd::parse_int32(fields[0], number, why)) {
         if (ionoplan::find_characteristic(number) == nullptr) {
-            throw BadPoint("characteristic " + std::to_string(number) + " is not available (1 2 3 4 5 6 7 9 11 15 17)");
+            std::string numbers;
+            for (const ionoplan::Characteristic& each : ionoplan::characteristics()) {
+                numbers += " " + std::to_string(each.number);
+            }
+            throw BadPoint("characteristic " + std::to_string(number) + " is not available (" + numbers.substr(1) +
+                           ")");
         }
         point.characteristic = ionoplan::characteristic_id(number);
     } else if (const std::optional<ionoplan::CharacteristicId> named = ionoplan::parse_characteristic(fields[0])) {
