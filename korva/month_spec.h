@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "model/solar.h"
+#include "model/characteristic_table.h"
 
 namespace ionoplan {
 

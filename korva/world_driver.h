@@ -12,7 +12,7 @@
 
 #include "korva/month_spec.h"
 #include "korva/world_input.h"
-#include "model/map_core.h"
+#include "korva/world_maps.h"
 #include "recordio/devices.h"
 #include "recordio/map_request.h"
 #include "recordio/rejection.h"
@@ -22,31 +22,6 @@ namespace ionoplan {
 // What the continuation code of a characteristic record says comes next
 // (the values are the codes; see continuation_of).
 enum class WorldContinuation { NewGrid = 1, NewMonth = 2, NewCharacteristic = 3, EndOfRun = 4 };
-
-// One hour of maps, overwritten every hour; indexed [longitude][latitude].
-struct WorldMaps {
-    float median[MAX_LONGITUDES][MAX_LATITUDES];
-    float lower[MAX_LONGITUDES][MAX_LATITUDES];  // ratios, then values (deciles only)
-    float upper[MAX_LONGITUDES][MAX_LATITUDES];
-    int32_t local_times[MAX_LONGITUDES];
-};
-
-// Run flags of the current request: the requested characteristic and the
-// one computed, side by side, and the solar index the model was given.
-struct RequestFlags {
-    bool with_deciles = false;  // request 2: lower and upper decile pages
-    int32_t requested = 0;      // the number of the characteristic record (2 for foF2 with deciles)
-    int32_t characteristic = 0; // working number c, computed and labelled (2 is computed as 1)
-    float sunspot_number = 0;   // R12 the model computes with (foF2: at most 150)
-    float flux = 0;             // 10.7 cm flux in effect
-};
-
-// The time-independent steps of every grid point of a map characteristic
-// (modified dip, geographic functions, harmonic sums), indexed
-// [longitude][latitude]; made once per request and used by every hour.
-struct GridPlaces {
-    PlaceSums sums[MAX_LONGITUDES][MAX_LATITUDES];
-};
 
 // run_world_map_report
 // Given: the dialogue answers (or their preset values).
@@ -84,22 +59,8 @@ bool prepare_characteristic(const MapRequest& request, const MonthSpec& spec, Re
 // Returns: maps (median; lower/upper with deciles; local_times).
 // Notes: reads run_state and solar_state.flux; writes
 // solar_state.declination (characteristics 15, 17). Makes the place steps
-// itself: compute_grid_places and compute_hour_maps_from_places in one call.
+// itself; run_hour_loop makes them once for all the hours of a request.
 void compute_hour_maps(const WorldGrid& grid, int32_t hour, const RequestFlags& flags, WorldMaps& maps);
-
-// compute_grid_places
-// Given: grid, flags, the map prepared by prepare_characteristic.
-// Returns: places.
-// Notes: does nothing for a characteristic that is not a map.
-void compute_grid_places(const WorldGrid& grid, const RequestFlags& flags, GridPlaces& places);
-
-// compute_hour_maps_from_places
-// Given: what compute_hour_maps is given, and the places of
-// compute_grid_places. Returns: the maps of compute_hour_maps.
-// Notes: the place steps are not repeated; places are read only for a map
-// characteristic.
-void compute_hour_maps_from_places(const WorldGrid& grid, int32_t hour, const RequestFlags& flags,
-                                   const GridPlaces& places, WorldMaps& maps);
 
 // hour_trip_count
 // Given: the hour record. Returns: the trips of the hour loop,

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "korva/month_spec.h"
-#include "korva/world_driver.h"
 #include "korva/world_input.h"
+#include "korva/world_maps.h"
 
 namespace ionoplan {
 

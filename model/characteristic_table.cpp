@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "maps.h"
 #include "numeric.h"
 
 const CharacteristicEntry* find_characteristic(int32_t number) {
@@ -20,6 +21,10 @@ float effective_sunspot_number(const CharacteristicEntry& entry, float r12) {
     return entry.sunspot_limited ? min_real(r12, FOF2_SUNSPOT_LIMIT) : r12;
 }
 
+float value_after_series(const CharacteristicEntry& entry, float value) {
+    return entry.rounded_to_twentieth ? round_to_twentieth(value) : value;
+}
+
 const char* page_statistic(const CharacteristicEntry& requested, int page) {
     if (page == 1) return LOWER_DECILE_STATISTIC;
     if (page == 2) return UPPER_DECILE_STATISTIC;
@@ -34,3 +39,5 @@ std::string characteristic_numbers(std::string_view separator, std::string_view 
     }
     return text;
 }
+
+const char* solar_index_name(SolarIndexKind kind) { return kind == SolarIndexKind::Flux ? "FLUX" : "R12"; }

@@ -1,6 +1,7 @@
-// The characteristic table: every rule that belongs to one characteristic
-// number, written once and read by the model, the report programs, their
-// input check, the CSV rows and the public library alike.
+// The characteristic table and the solar-index rules: every rule that
+// belongs to one characteristic number or to the solar index, written once
+// and read by the model, the report programs, their input check, the CSV
+// rows and the public library alike.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +100,10 @@ inline bool is_map_characteristic(const CharacteristicEntry& entry) {
 // foF2 (1 and 2), R12 unchanged for every other one.
 float effective_sunspot_number(const CharacteristicEntry& entry, float r12);
 
+// The value of a characteristic after the series: M(3000)F2 rounded to the
+// nearest 0.05, every other value as it is.
+float value_after_series(const CharacteristicEntry& entry, float value);
+
 // page_statistic
 // Given: the requested characteristic and a page of its report (0 the median
 // page, 1 the lower-decile and 2 the upper-decile page of foF2 with deciles).
@@ -108,3 +113,17 @@ const char* page_statistic(const CharacteristicEntry& requested, int page);
 // The numbers of the table in increasing order, separated by `separator`,
 // the last two by `last_separator` ("1 2 ... 15 17", "1, 2, ... 15 and 17").
 std::string characteristic_numbers(std::string_view separator, std::string_view last_separator);
+
+// Which of the two solar indices was given (the other is derived from it).
+// The one index kind of the suite's own code; input records keep the codes
+// of their formats and map them to this where they are read.
+enum class SolarIndexKind { R12, Flux };
+
+// "R12" or "FLUX", as the CSV rows and the messages name the index.
+const char* solar_index_name(SolarIndexKind kind);
+
+// Why a FLUX below the lowest one that has an R12 (flux_has_r12 of
+// model/solar.h) has none, as every message that refuses one says it, after
+// "FLUX x gives no R12 ".
+inline constexpr const char* FLUX_WITHOUT_R12_REASON =
+    "(1123 FLUX + 95524 must not be negative: FLUX -85.06 or more)";

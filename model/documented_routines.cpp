@@ -257,6 +257,41 @@ float evaluate_map_characteristic(const int32_t& characteristic, const float& la
     return value_after_series(entry, evaluate_time_series(ut));
 }
 
+// ------------------------------------------- place steps kept for an hour
+// Scratch of the world maps, like month_coefficients: one set per program.
+
+namespace {
+
+PlaceSums kept_places[KEPT_PLACE_CAPACITY];
+SeriesAngles kept_angles;
+
+void check_kept_place(int32_t place) {
+    if (place < 0 || place >= KEPT_PLACE_CAPACITY) {
+        end_run_on_failure("keeping the place steps of a grid", "",
+                           "place " + std::to_string(place) + " is beyond the " +
+                               std::to_string(KEPT_PLACE_CAPACITY) + " places kept");
+    }
+}
+
+}  // namespace
+
+void keep_place_steps(const int32_t& place, const float& lat_rad, const float& long_rad, const int32_t& max_order) {
+    check_kept_place(place);
+    const MonthCoefficients& map = month_coefficients;
+    float geo_function[GEO_FUNCTION_CAPACITY];
+    compute_place_functions(map.order_limit, lat_rad, long_rad, max_order, geo_function);
+    compute_place_sums<MAX_FOURIER_TERMS>(map.coefficients[1], map.order_limit, geo_function, kept_places[place]);
+}
+
+void start_kept_series(const float& ut) {
+    compute_series_angles(ut, month_coefficients.order_limit[9], kept_angles);
+}
+
+float evaluate_kept_place(const int32_t& place) {
+    check_kept_place(place);
+    return evaluate_series(kept_places[place], kept_angles);
+}
+
 // ------------------------------------------------- the closed-form layers
 
 // compute_solar_geometry

@@ -229,10 +229,6 @@ float evaluate_series(const PlaceSums& sums, const SeriesAngles& angles) {
     return sums.mean_sum + sum;
 }
 
-float value_after_series(const CharacteristicEntry& entry, float value) {
-    return entry.rounded_to_twentieth ? round_to_twentieth(value) : value;
-}
-
 // round_to_twentieth
 //   in: value; returns the nearest multiple of 0.05 (halves away from zero),
 //   n * 0.05f with n = round(value * 20), the product formed in double so that

@@ -87,8 +87,6 @@ SolarIndexValues solar_index_from_r12(float r12) { return {r12, flux_from_r12(r1
 
 SolarIndexValues solar_index_from_flux(float flux) { return {r12_from_flux(flux), flux, SolarIndexKind::Flux}; }
 
-const char* solar_index_name(SolarIndexKind kind) { return kind == SolarIndexKind::Flux ? "FLUX" : "R12"; }
-
 SolarIndexValues settle_solar_index_values(float r12, float flux) {
     if (r12 != 0.0f) return solar_index_from_r12(r12);
     if (flux != 0.0f) return solar_index_from_flux(flux);

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "characteristic_table.h"
+
 // Per month (row 1..12 at index 0..11), for one representative day, degrees:
 // E at 00 UT, E at 24 UT, delta at 00 UT, delta at 24 UT.
 inline constexpr int32_t SOLAR_TABLE_COLUMNS = 4;
@@ -61,14 +63,6 @@ float flux_from_r12(const float& r12);
 // formula reaches, rather than a NaN that would spread through a report.
 float r12_from_flux(const float& flux);
 
-// Which of the two solar indices was given (the other is derived from it).
-// The one index kind of the suite's own code; input records keep the codes
-// of their formats and map them to this where they are read.
-enum class SolarIndexKind { R12, Flux };
-
-// "R12" or "FLUX", as the CSV rows and the messages name the index.
-const char* solar_index_name(SolarIndexKind kind);
-
 // A solar index with both of its numbers: the one given and the one derived
 // from it with the two conversions above.
 struct SolarIndexValues {
@@ -89,8 +83,3 @@ SolarIndexValues settle_solar_index_values(float r12, float flux);
 
 // The lowest FLUX that has an R12: 1123 FLUX + 95524 must not be negative.
 bool flux_has_r12(float flux);
-
-// Why a FLUX below that has no R12, as every message that refuses one says
-// it, after "FLUX x gives no R12 ".
-inline constexpr const char* FLUX_WITHOUT_R12_REASON =
-    "(1123 FLUX + 95524 must not be negative: FLUX -85.06 or more)";

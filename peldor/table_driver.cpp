@@ -1,7 +1,6 @@
 #include "peldor/table_driver.h"
 
 #include "model/deciles.h"
-#include "model/map_core.h"
 #include "model/maps.h"
 #include "model/records.h"
 #include "model/characteristic_table.h"
