@@ -37,7 +37,7 @@
 #include "platform/channels.h"
 #include "recordio/devices.h"
 #include "recordio/fields.h"
-#include "recordio/map_request.h"
+#include "reportkit/map_request.h"
 
 #include "bench/allocation_counter.h"
 

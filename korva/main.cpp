@@ -2,7 +2,7 @@
 #include "korva/korva_help.h"
 #include "korva/world_driver.h"
 #include "korva/world_input.h"
-#include "recordio/report_program.h"
+#include "reportkit/report_program.h"
 
 int main(int argc, char** argv) {
     using namespace ionoplan;

@@ -10,9 +10,9 @@
 #include "model/records.h"
 #include "model/characteristic_table.h"
 #include "model/solar_layers.h"
-#include "recordio/dialogue.h"
-#include "recordio/plain_words.h"
-#include "recordio/request_blocks.h"
+#include "reportkit/dialogue.h"
+#include "reportkit/plain_words.h"
+#include "reportkit/request_blocks.h"
 
 namespace ionoplan {
 

@@ -14,8 +14,8 @@
 #include "korva/world_input.h"
 #include "korva/world_maps.h"
 #include "recordio/devices.h"
-#include "recordio/map_request.h"
-#include "recordio/rejection.h"
+#include "reportkit/map_request.h"
+#include "reportkit/rejection.h"
 
 namespace ionoplan {
 

@@ -7,7 +7,7 @@
 #include "model/numeric.h"
 #include "model/solar.h"
 #include "platform/run_failure.h"
-#include "recordio/plain_words.h"
+#include "reportkit/plain_words.h"
 
 namespace ionoplan {
 

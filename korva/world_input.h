@@ -9,7 +9,7 @@
 
 #include "korva/month_spec.h"
 #include "recordio/input_file.h"
-#include "recordio/rejection.h"
+#include "reportkit/rejection.h"
 
 namespace ionoplan {
 

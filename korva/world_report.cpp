@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "model/characteristic_table.h"
-#include "recordio/dialogue.h"
+#include "reportkit/dialogue.h"
 #include "recordio/fields.h"
 #include "reportkit/print_form.h"
 

@@ -2,7 +2,7 @@
 #include "peldor/peldor_help.h"
 #include "peldor/table_driver.h"
 #include "peldor/table_input.h"
-#include "recordio/report_program.h"
+#include "reportkit/report_program.h"
 
 int main(int argc, char** argv) {
     using namespace ionoplan;

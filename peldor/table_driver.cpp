@@ -8,9 +8,9 @@
 #include "model/solar_layers.h"
 #include "peldor/table_report.h"
 #include "peldor/table_values.h"
-#include "recordio/dialogue.h"
-#include "recordio/plain_words.h"
-#include "recordio/request_blocks.h"
+#include "reportkit/dialogue.h"
+#include "reportkit/plain_words.h"
+#include "reportkit/request_blocks.h"
 
 namespace ionoplan {
 

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "peldor/table_input.h"
-#include "recordio/map_request.h"
-#include "recordio/rejection.h"
+#include "reportkit/map_request.h"
+#include "reportkit/rejection.h"
 
 namespace ionoplan {
 

@@ -8,7 +8,7 @@
 #include "model/coefficient_file.h"
 #include "model/records.h"
 #include "platform/run_failure.h"
-#include "recordio/plain_words.h"
+#include "reportkit/plain_words.h"
 
 namespace ionoplan {
 

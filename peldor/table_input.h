@@ -13,7 +13,7 @@
 
 #include "model/solar.h"
 #include "recordio/input_file.h"
-#include "recordio/rejection.h"
+#include "reportkit/rejection.h"
 
 namespace ionoplan {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/characteristic_table.h"
-#include "recordio/dialogue.h"
+#include "reportkit/dialogue.h"
 #include "recordio/fields.h"
 #include "reportkit/print_form.h"
 

@@ -4,7 +4,7 @@
 
 #include "model/characteristic_table.h"
 #include "model/solar.h"
-#include "recordio/value_sink.h"
+#include "reportkit/value_sink.h"
 
 namespace ionoplan {
 

@@ -3,7 +3,7 @@
 
 #include "peldor/table_driver.h"
 #include "peldor/table_input.h"
-#include "recordio/map_request.h"
+#include "reportkit/map_request.h"
 
 namespace ionoplan {
 

@@ -29,7 +29,6 @@ public:
     // Opens an existing file for reading; false with the reason in error.
     bool open(const std::string& name, std::string& error);
     const std::string& name() const { return name_; }
-    bool is_open() const { return file_ != nullptr; }
     // True when path names the open file itself (under any name).
     bool is_same_file(const std::string& path) const;
 

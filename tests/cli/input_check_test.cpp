@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "recordio/input_check.h"
+#include "reportkit/input_check.h"
 #include "tests/cli/run_program.h"
 
 using namespace ionoplan;

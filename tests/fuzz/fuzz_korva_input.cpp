@@ -19,7 +19,7 @@
 #include "model/records.h"
 #include "model/characteristic_table.h"
 #include "recordio/input_file.h"
-#include "recordio/map_request.h"
+#include "reportkit/map_request.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace ionoplan;

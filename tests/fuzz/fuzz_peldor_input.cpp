@@ -15,7 +15,7 @@
 #include "peldor/table_input.h"
 #include "peldor/table_report.h"
 #include "recordio/devices.h"
-#include "recordio/map_request.h"
+#include "reportkit/map_request.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace ionoplan;

@@ -22,7 +22,7 @@
 #include "model/solar.h"
 #include "recordio/fields.h"
 #include "recordio/input_file.h"
-#include "recordio/map_request.h"
+#include "reportkit/map_request.h"
 #include "tests/support/failure_capture.h"
 
 using namespace ionoplan;

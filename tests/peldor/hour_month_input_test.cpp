@@ -16,8 +16,8 @@
 #include "model/records.h"
 #include "peldor/table_driver.h"
 #include "peldor/table_input.h"
-#include "recordio/dialogue.h"
-#include "recordio/rejection.h"
+#include "reportkit/dialogue.h"
+#include "reportkit/rejection.h"
 
 using namespace ionoplan;
 

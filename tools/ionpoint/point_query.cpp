@@ -23,14 +23,6 @@ namespace ionoplan {
 
 namespace {
 
-// A coefficient-file failure for one point, turned into an exception by the
-// failure hook so that the run can go on with the next point.
-struct PointFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-void throw_point_failure(const std::string& message) { throw PointFailure(message); }
-
 // A bad field of a point.
 struct BadPoint : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -169,8 +161,6 @@ std::string reason_of(const std::string& message) {
 
 }  // namespace
 
-void install_point_failure_hook() { set_failure_hook(throw_point_failure); }
-
 void set_point_sunspot_scale(bool r12_v2, float v2_ratio) {
     ionoplan::check_v2_ratio(v2_ratio);
     sunspot_scale() = SunspotScale{r12_v2, v2_ratio};
@@ -193,8 +183,6 @@ bool point_line(const std::vector<std::string_view>& fields, const std::string& 
         return true;
     } catch (const BadPoint& bad) {
         line = "ERROR: " + where + bad.what();
-    } catch (const PointFailure& failure) {
-        line = "ERROR: " + where + reason_of(failure.what());
     } catch (const ionoplan::Error& error) {
         line = "ERROR: " + where + reason_of(failure_message(error.operation(), error.file(), error.condition()));
     }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/command_line.h"
-#include "recordio/input_check.h"
+#include "reportkit/input_check.h"
 
 namespace ionoplan {
 

@@ -6,7 +6,7 @@
 // which reads back to the same single-precision number. Text fields are
 // quoted when they hold a comma, a quote, a line end or a leading or
 // trailing blank; quotes are doubled; records end with CR LF (RFC 4180).
-#include "recordio/value_sink.h"
+#include "reportkit/value_sink.h"
 
 #include <cerrno>
 #include <cstdio>

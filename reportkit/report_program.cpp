@@ -1,12 +1,12 @@
-#include "recordio/report_program.h"
+#include "reportkit/report_program.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "model/coefficient_file.h"
 #include "platform/run_failure.h"
-#include "recordio/plain_words.h"
-#include "recordio/value_sink.h"
+#include "reportkit/plain_words.h"
+#include "reportkit/value_sink.h"
 
 namespace ionoplan {
 

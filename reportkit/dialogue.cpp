@@ -1,5 +1,5 @@
 // The start-up dialogue of the report programs and the end of a run.
-#include "recordio/dialogue.h"
+#include "reportkit/dialogue.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include "cli/command_line.h"
 #include "platform/run_failure.h"
 #include "recordio/fields.h"
-#include "recordio/value_sink.h"
+#include "reportkit/value_sink.h"
 
 namespace ionoplan {
 

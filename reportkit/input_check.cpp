@@ -5,7 +5,7 @@
 // (parse_integer_field, parse_real_field: blanks ignored, an empty field 0,
 // a typed decimal point overriding the implied decimal). Columns count from
 // 1. Angles are degrees, hours universal time.
-#include "recordio/input_check.h"
+#include "reportkit/input_check.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "recordio/plain_words.h"
+#include "reportkit/plain_words.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "recordio/map_request.h"
+#include "reportkit/map_request.h"
 
 namespace ionoplan {
 
