@@ -18,10 +18,6 @@ inline constexpr int MAX_LATITUDES = 37;
 inline constexpr int MAX_LONGITUDES = 13;
 inline constexpr int RUN_END_CODE = 44;
 
-// Values per list record and the field of one list value (F10.1).
-inline constexpr int LIST_VALUES_PER_RECORD = 8;
-inline constexpr int LIST_FIELD_WIDTH = 10;
-
 struct WorldGrid {
     int16_t latitude_count;           // as read (0 or less: no latitude)
     int16_t longitude_count;          // as read (0 or less: no longitude)

@@ -1,17 +1,12 @@
 // Run parameters of an hour-month run: the place group and the solar-index
 // group of the input data file, read in fixed columns.
 //
-// Input data file groups (fixed columns, one implied decimal in real fields):
-//   place       title 1-20, latitude 21-30, longitude 31-40 (degrees)
-//   hour count  1-3; then the hours, twelve a record in 4-75 (6 columns each)
-//   index       year text 2-5, index code 6-10 (0 R12, otherwise 10.7 cm flux)
-//   values      the twelve monthly indices in 4-75 (6 columns each)
-//   request     characteristic 1-5, continuation 6-10
+// The fields of each record are those of table_columns.h.
 #pragma once
 
 #include <cstdint>
 
-#include "model/solar.h"
+#include "model/characteristic_table.h"
 #include "recordio/input_file.h"
 #include "reportkit/rejection.h"
 

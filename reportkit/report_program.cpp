@@ -14,7 +14,7 @@ void run_report_program(int argc, char** argv, const ReportProgram& program) {
     set_program_name(program.text.name);
     const ReportOptions options = parse_report_command_line(argc, argv, program.text);
     if (options.check) {
-        std::exit(check_input_file(program.input_kind, options.input.value_or(program.default_input_name)));
+        std::exit(check_input_file(program.check_input, options.input.value_or(program.default_input_name)));
     }
     const std::string directory = coefficient_directory_for(options, program.text);
     if (!directory.empty()) set_coefficient_directory(directory);

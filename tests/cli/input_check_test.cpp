@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
-#include "reportkit/input_check.h"
+#include "korva/world_check.h"
+#include "peldor/table_check.h"
+#include "reportkit/check_kit.h"
 #include "tests/cli/run_program.h"
 
 using namespace ionoplan;
@@ -15,7 +17,7 @@ using namespace cli_test;
 
 struct CheckCase {
     const char* name;
-    InputKind kind;
+    InputCheckFunction kind;  // the program's check
     std::string input;
     int want_status;
     std::vector<std::string> want;  // texts the listing must hold
@@ -38,8 +40,8 @@ const std::string INDEX_GROUP =
     " 2024    0\n   120.0 121.0 122.0 123.0 124.0 125.0 126.0 127.0 128.0 129.0 130.0 131.0\n";
 
 std::vector<CheckCase> cases() {
-    const InputKind K = InputKind::WorldMap;
-    const InputKind P = InputKind::HourMonth;
+    const InputCheckFunction K = check_world_input_text;
+    const InputCheckFunction P = check_table_input_text;
     return {
         {"korva_clean", K, GRID + HOURS + MONTH + REQUEST, CHECK_CLEAN,
          {"latitudes: 60.0, -30.0 (degrees)", "longitudes: 0.0, -90.0", "4 pages per characteristic",
@@ -128,7 +130,7 @@ class InputCheck : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(InputCheck, WarnsWhereTheReadingIsLikelyNotMeant) {
     const CheckCase& c = GetParam();
     std::string listing;
-    EXPECT_EQ(check_input_text(c.kind, "IN.DAT", c.input, listing), c.want_status) << listing;
+    EXPECT_EQ(c.kind("IN.DAT", c.input, listing), c.want_status) << listing;
     for (const std::string& text : c.want) EXPECT_NE(listing.find(text), std::string::npos) << text << "\n" << listing;
 }
 
@@ -141,8 +143,8 @@ TEST(InputCheckExamples, ExamplesAreClean) {
         const std::string name = entry.path().filename().string();
         if (name != "KORVA.DAT" && name != "PELDOR.DAT") continue;
         std::string listing;
-        const InputKind kind = name == "KORVA.DAT" ? InputKind::WorldMap : InputKind::HourMonth;
-        EXPECT_EQ(check_input_text(kind, name, read_file(entry.path()), listing), CHECK_CLEAN)
+        const InputCheckFunction check = name == "KORVA.DAT" ? check_world_input_text : check_table_input_text;
+        EXPECT_EQ(check(name, read_file(entry.path()), listing), CHECK_CLEAN)
             << entry.path() << "\n" << listing;
     }
 }
