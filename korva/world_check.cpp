@@ -190,14 +190,6 @@ private:
             stop_here(REJECTED);
             return false;
         }
-        for (const auto& [f, value] : {std::pair{R12, r12}, std::pair{FLUX, flux}}) {
-            if (!std::isfinite(value)) {
-                warn(f, std::string(f.name) + " " + real_text(value, 1) +
-                            " is not a finite number; write a number of at most 38 digits");
-                stop_here(REJECTED);
-                return false;
-            }
-        }
         if (r12 != 0.0f) {
             read_as("solar index: R12 " + real_text(r12, 1) + " given, FLUX derived from it");
             if (flux != 0.0f) {

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "korva/world_check.h"
+#include "korva/world_driver.h"
+#include "model/characteristic_table.h"
 #include "peldor/table_check.h"
+#include "peldor/table_driver.h"
 #include "reportkit/check_kit.h"
 #include "tests/cli/run_program.h"
+#include "tests/support/failure_capture.h"
 
 using namespace ionoplan;
 
@@ -97,6 +102,10 @@ std::vector<CheckCase> cases() {
          CHECK_WARNINGS,
          {"latitude 1 '95' has no decimal point, so the implied decimal reads it as 9.5 degrees; 95 itself would be "
           "out of range, beyond 90 degrees"}},
+        // The lowest FLUX with an R12 is -95524/1123 (about -85.0614): one
+        // just above it is read, as the reader reads it, not refused.
+        {"flux_just_above_the_lowest", K, GRID + HOURS + "    1 1994       0.0   -85.061\n" + REQUEST, CHECK_CLEAN,
+         {"solar index: FLUX -85.1 given, R12 derived from it", "IN.DAT: 0 warnings"}},
         {"counts_above_the_map", K, "   40    2\n", CHECK_WARNINGS, {"40 latitudes: a map holds at most 37"}},
 
         {"peldor_clean", P, PLACE + HOUR_GROUP + INDEX_GROUP + REQUEST, CHECK_CLEAN,
@@ -166,6 +175,125 @@ TEST(InputCheckProgram, StatusAndDefaultFile) {
     EXPECT_EQ(missing.status, 255);
     EXPECT_NE(missing.errors.find("PELDOR.DAT"), std::string::npos) << missing.errors;
     EXPECT_FALSE(fs::exists(dir / ".printer"));
+}
+
+// The checker and the reader of each program held to each other: over the
+// table of mistaken files above, the program cases and the fuzz corpora,
+// an input the check says the run reads to its end is read to its end by
+// the program's reader, one the check says the run rejects is rejected, and
+// one with a record the check cannot read ends the reader on the failure
+// path; and the reverse.
+enum class Reading { ToTheEnd, Rejected, Unreadable };
+
+const char* reading_name(Reading reading) {
+    switch (reading) {
+        case Reading::ToTheEnd: return "read to the end";
+        case Reading::Rejected: return "a request rejected";
+        case Reading::Unreadable: return "a record that cannot be read";
+    }
+    return "";
+}
+
+Reading checked_reading(InputCheckFunction check, const std::string& bytes, std::string& listing) {
+    const int status = check("IN.DAT", bytes, listing);
+    if (status == CHECK_UNREADABLE) return Reading::Unreadable;
+    return listing.find("  the run ends here: ") != std::string::npos ? Reading::Rejected : Reading::ToTheEnd;
+}
+
+// The request blocks as the program reads them, without computing.
+template <typename Next, typename ReadBlock>
+Reading reader_reading(const char* program, const fs::path& path, ReadBlock read_block) {
+    test_support::FailureCapture capture(program);
+    InputDataFile input;
+    std::string error;
+    if (!input.open(path.string(), error)) ADD_FAILURE() << path << ": " << error;
+    MapRequest request{};
+    try {
+        for (Next next = static_cast<Next>(1); next != static_cast<Next>(4);
+             next = continuation_of<Next>(request.continuation)) {
+            if (!read_block(input, next, request).accepted) return Reading::Rejected;
+        }
+    } catch (const test_support::RunEnded&) {
+        return Reading::Unreadable;
+    }
+    return Reading::ToTheEnd;
+}
+
+// korva's request block as read_request_block reads it, without the map
+// of the request, which the check does not look at: a coefficient file
+// without the map's record ends the run, but not for its input.
+Reading korva_reading(const fs::path& path) {
+    static WorldGrid grid;
+    static MonthSpec spec;
+    return reader_reading<WorldContinuation>("korva", path, [&](InputDataFile& input, WorldContinuation next,
+                                                                 MapRequest& request) {
+        if (next == WorldContinuation::NewGrid) {
+            const ReadOutcome outcome = read_world_grid(input, grid);
+            if (!outcome.accepted) return outcome;
+        }
+        if (next == WorldContinuation::NewGrid || next == WorldContinuation::NewMonth) {
+            const ReadOutcome outcome = read_month_spec(input, spec);
+            if (!outcome.accepted) return outcome;
+        }
+        read_map_request(input, request);
+        settle_solar_index(spec);
+        return find_characteristic(request.characteristic) != nullptr ? ReadOutcome{} : rejected_request({}, "");
+    });
+}
+
+Reading peldor_reading(const fs::path& path) {
+    static TablePlace place;
+    static MonthlyIndex index;
+    static HourMonthTables tables;
+    return reader_reading<TableContinuation>("peldor", path, [&](InputDataFile& input, TableContinuation next,
+                                                                  MapRequest& request) {
+        return read_request_block(input, next, place, index, request, tables);
+    });
+}
+
+TEST(InputCheckAgreesWithReader, OverMistakenFilesProgramCasesAndFuzzCorpora) {
+    const fs::path dir = fresh_dir("check_agrees");
+    struct Input {
+        std::string name;
+        bool korva;
+        std::string bytes;
+    };
+    std::vector<Input> inputs;
+    for (const CheckCase& c : cases()) inputs.push_back({c.name, c.kind == check_world_input_text, c.input});
+    const fs::path tests = fs::path(PROJECT_SOURCE_DIR) / "tests";
+    for (const auto& [folder, korva] : {std::pair{tests / "korva" / "cases", true}, {tests / "peldor" / "cases", false},
+                                        {tests / "fuzz" / "corpus" / "korva_input", true},
+                                        {tests / "fuzz" / "corpus" / "peldor_input", false}}) {
+        ASSERT_TRUE(fs::is_directory(folder)) << folder;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            const bool case_input = name == (korva ? "KORVA.DAT" : "PELDOR.DAT");
+            const bool corpus_input = entry.path().parent_path().filename().string().ends_with("_input");
+            if (!entry.is_regular_file() || !(case_input || corpus_input)) continue;
+            inputs.push_back({entry.path().lexically_relative(tests).string(), korva, read_file(entry.path())});
+        }
+    }
+    int read_through = 0;
+    int rejected = 0;
+    int unreadable = 0;
+    for (const Input& in : inputs) {
+        const fs::path path = dir / "IN.DAT";
+        write_file(path, in.bytes);
+        std::string listing;
+        const Reading checked =
+            checked_reading(in.korva ? check_world_input_text : check_table_input_text, in.bytes, listing);
+        const Reading read = in.korva ? korva_reading(path) : peldor_reading(path);
+        EXPECT_EQ(reading_name(checked), std::string(reading_name(read)))
+            << in.name << ": the check and the reader differ\n" << listing;
+        read_through += read == Reading::ToTheEnd;
+        rejected += read == Reading::Rejected;
+        unreadable += read == Reading::Unreadable;
+    }
+    // Every kind of ending is among the inputs, so that none of the three is
+    // held to the others by default.
+    EXPECT_GT(read_through, 0);
+    EXPECT_GT(rejected, 0);
+    EXPECT_GT(unreadable, 0);
 }
 
 }  // namespace
