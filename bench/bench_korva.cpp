@@ -123,7 +123,7 @@ void BM_LargestRequest(benchmark::State& state) {
         write_run_header(report, RunDate{5, 3, 94});
         prepare_characteristic(request, spec, flags);
         const uint64_t before = allocation_count.load();
-        run_hour_loop(report, grid, spec, flags, maps);
+        run_hour_loop(report, run_value_sink(), grid, spec, flags, maps);
         allocations += allocation_count.load() - before;
         report.finish();
         return true;

@@ -127,7 +127,7 @@ void compute_hour_maps(const WorldGrid& grid, int32_t hour, const RequestFlags& 
     compute_hour_maps_from_kept_places(grid, hour, flags, maps);
 }
 
-void run_hour_loop(RecordDevice& report, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
+void run_hour_loop(RecordDevice& report, ValueSink& values, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                    WorldMaps& maps) {
     const int64_t trips = hour_trip_count(grid.first_hour, grid.last_hour, grid.hour_step);
     // Nothing in the place steps depends on the hour: once per request.
@@ -139,7 +139,7 @@ void run_hour_loop(RecordDevice& report, const WorldGrid& grid, const MonthSpec&
         run_state.ut = static_cast<float>(hour);
         compute_hour_maps_from_kept_places(grid, hour, flags, maps);
         write_map_pages(report, hour, grid, spec, flags, maps);
-        emit_hour_values(hour, grid, spec, flags, maps);
+        emit_hour_values(values, hour, grid, spec, flags, maps);
         pages_written(pages_per_hour);
     }
     end_page_progress();
@@ -178,7 +178,7 @@ void run_world_map_report() {
     run_request_blocks<WorldContinuation>(
         files, request,
         [&](WorldContinuation next) { return read_request_block(files.input, next, grid, spec, request, flags); },
-        [&] { run_hour_loop(report, grid, spec, flags, world_maps); });
+        [&] { run_hour_loop(report, *files.values, grid, spec, flags, world_maps); });
     write_final_page(report);
     end_run_with_return_code(files, RUN_END_CODE);
 }

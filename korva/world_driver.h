@@ -14,6 +14,7 @@
 #include "korva/world_input.h"
 #include "korva/world_maps.h"
 #include "recordio/devices.h"
+#include "reportkit/value_sink.h"
 #include "reportkit/map_request.h"
 #include "reportkit/rejection.h"
 
@@ -75,11 +76,11 @@ int64_t hour_trip_count(int32_t first_hour, int32_t last_hour, int32_t hour_step
 int32_t local_mean_time(float east_longitude_deg, int32_t hour);
 
 // run_hour_loop
-// Given: the report, the request's grid, spec and flags.
+// Given: the report and the CSV, the request's grid, spec and flags.
 // Does: for each hour, run_state.ut, the maps and the pages (and their CSV
 // rows).
 // Notes: nothing is allocated here once the report device exists.
-void run_hour_loop(RecordDevice& report, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
+void run_hour_loop(RecordDevice& report, ValueSink& values, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                    WorldMaps& maps);
 
 }  // namespace ionoplan

@@ -1,16 +1,17 @@
 #include "korva/world_values.h"
 
+#include <string>
 #include <string_view>
 
-#include "model/solar.h"
 #include "model/characteristic_table.h"
+#include "model/coefficient_file.h"
 #include "reportkit/value_sink.h"
 
 namespace ionoplan {
 
-void emit_hour_values(int32_t hour, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
+void emit_hour_values(ValueSink& sink, int32_t hour, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                       const WorldMaps& maps) {
-    if (!value_csv_open()) return;
+    if (!sink.is_open()) return;
     const CharacteristicEntry* requested = find_characteristic(flags.requested);
     if (requested == nullptr) return;
     const CharacteristicEntry& working = working_characteristic(*requested);
@@ -24,7 +25,13 @@ void emit_hour_values(int32_t hour, const WorldGrid& grid, const MonthSpec& spec
     row.flux_used = flags.flux;
     row.index_given = solar_index_name(given_index(spec));
     row.index_value = spec.index_value;
-    row.uses_coefficients = is_map_characteristic(working);
+    // The month's coefficient file, read for a map characteristic.
+    std::string file;
+    if (is_map_characteristic(working)) {
+        file = coefficient_file_path(spec.month);
+        row.coefficient_sha256 = coefficient_file_digest(spec.month);
+    }
+    row.coefficient_file = file;
 
     // Pages in print order, then latitude rows, then longitude columns.
     const int pages = value_page_count(flags.with_deciles);
@@ -36,7 +43,7 @@ void emit_hour_values(int32_t hour, const WorldGrid& grid, const MonthSpec& spec
                 row.latitude_deg = grid.latitudes[j];
                 row.longitude_deg = grid.longitudes[i];
                 row.value = values[i][j];
-                emit_printed_value(row);
+                sink.emit(row);
             }
         }
     }

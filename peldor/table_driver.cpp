@@ -95,7 +95,7 @@ void run_hour_month_report() {
         [&] {
             compute_hour_month_tables(place, index, request, tables);
             write_hour_month_tables(report, place, index, request, tables);
-            emit_table_values(place, index, request, tables);
+            emit_table_values(*files.values, place, index, request, tables);
         });
     write_hour_month_final_page(report);
     end_run_with_return_code(files, HOUR_MONTH_END_CODE);

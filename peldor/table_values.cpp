@@ -1,16 +1,17 @@
 #include "peldor/table_values.h"
 
+#include <string>
 #include <string_view>
 
 #include "model/characteristic_table.h"
-#include "model/solar.h"
+#include "model/coefficient_file.h"
 #include "reportkit/value_sink.h"
 
 namespace ionoplan {
 
-void emit_table_values(const TablePlace& place, const MonthlyIndex& index, const MapRequest& request,
+void emit_table_values(ValueSink& sink, const TablePlace& place, const MonthlyIndex& index, const MapRequest& request,
                        const HourMonthTables& tables) {
-    if (!value_csv_open()) return;
+    if (!sink.is_open()) return;
     const CharacteristicEntry* requested = find_characteristic(request.characteristic);
     if (requested == nullptr) return;
     const CharacteristicEntry& working = working_characteristic(*requested);
@@ -21,7 +22,10 @@ void emit_table_values(const TablePlace& place, const MonthlyIndex& index, const
     row.latitude_deg = place.latitude;
     row.longitude_deg = place.longitude;
     row.index_given = solar_index_name(table_index(index));
-    row.uses_coefficients = is_map_characteristic(working);
+    // The coefficient file of each month, read for a map characteristic.
+    const bool map = is_map_characteristic(working);
+    std::string files[TABLE_MONTHS];
+    for (int m = 0; m < TABLE_MONTHS && map; ++m) files[m] = coefficient_file_path(m + 1);
 
     const int pages = value_page_count(tables.with_deciles);
     for (int page = 0; page < pages; ++page) {
@@ -36,7 +40,9 @@ void emit_table_values(const TablePlace& place, const MonthlyIndex& index, const
                 row.flux_used = tables.flux[m];
                 row.index_value = index.index_values[m];
                 row.value = values[m][h];
-                emit_printed_value(row);
+                row.coefficient_file = files[m];
+                row.coefficient_sha256 = map ? coefficient_file_digest(m + 1) : "";
+                sink.emit(row);
             }
         }
     }

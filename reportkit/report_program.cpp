@@ -20,7 +20,11 @@ void run_report_program(int argc, char** argv, const ReportProgram& program) {
     if (!directory.empty()) set_coefficient_directory(directory);
     preset_dialogue_answers(options);
     set_failure_note(coefficient_failure_note);
-    if (options.csv) request_value_csv(*options.csv);
+    if (options.csv) {
+        run_value_sink().request(*options.csv);
+        // Each row names the digest of the very bytes its map was read from.
+        want_coefficient_digests();
+    }
     program.run_report();
     std::abort();  // not reached: the run ends the process with its return code
 }

@@ -1,14 +1,19 @@
 // The numbers behind a report: every printed value (and every decile) as a
 // CSV row (RFC 4180, header row), written beside the report when --csv FILE
-// is given. The report programs call emit_printed_value where they print a
+// is given. The report programs call ValueSink::emit where they print a
 // value; nothing is written when no CSV file is open.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "recordio/devices.h"
 #include "recordio/input_file.h"
+#include "platform/staged_file.h"
 
 namespace ionoplan {
 
@@ -26,7 +31,8 @@ struct PrintedValue {
     float flux_used;             // the 10.7 cm flux of the model
     const char* index_given;     // "R12" or "FLUX": which index the input gave
     float index_value;           // the value of the given index, as printed
-    bool uses_coefficients;      // a map characteristic (a coefficient file was read)
+    std::string_view coefficient_file;    // the file its map was read from; empty when none was read
+    std::string_view coefficient_sha256;  // the SHA-256 of the bytes read; empty: the file's is computed
 };
 
 // value_page_count
@@ -34,43 +40,79 @@ struct PrintedValue {
 // of one hour (korva) or one request (peldor): 3 with deciles, else 1.
 inline int value_page_count(bool with_deciles) { return with_deciles ? 3 : 1; }
 
-// request_value_csv
-// Given: the path of --csv. Notes: the file is opened (replaced) only once
-// the input data file and the report are open (open_requested_value_csv),
-// so that a CSV named like either of them is refused before anything is
-// replaced. "-" is standard output: from this call on the console writes to
-// standard error, and a report on the console is refused (USAGE_STATUS)
-// when the report device is opened.
-void request_value_csv(std::string_view path);
+// The CSV file of a run: its state is this object's, one for the run
+// (run_value_sink), reached through the run's files.
+class ValueSink {
+public:
+    ValueSink() = default;
+    ValueSink(const ValueSink&) = delete;
+    ValueSink& operator=(const ValueSink&) = delete;
 
-// open_requested_value_csv
-// Given: the open input data file and report.
-// Does: opens the requested CSV file, if any, and writes its header row.
-// Notes: a CSV that is the input or the report file, or that cannot be
-// opened, ends the run. The file appears under its name only when the run
-// completes (finish_value_csv); rows written before a later failure are
-// kept as NAME.partial.
-void open_requested_value_csv(const InputDataFile& input, const RecordDevice& report);
+    // request
+    // Given: the path of --csv. Notes: the file is opened (replaced) only
+    // once the input data file and the report are open (open), so that a CSV
+    // named like either of them is refused before anything is replaced. "-"
+    // is standard output: from this call on the console writes to standard
+    // error, and a report on the console is refused (USAGE_STATUS) when the
+    // report device is opened.
+    void request(std::string_view path);
 
-// value_csv_open
-// Returns: true when a CSV file is open for rows.
-bool value_csv_open();
+    // open
+    // Given: the open input data file and report.
+    // Does: opens the requested CSV file, if any, and writes its header row.
+    // Notes: a CSV that is the input or the report file, or that cannot be
+    // opened, ends the run. The file appears under its name only when the
+    // run completes (finish); rows written before a later failure are kept
+    // as NAME.partial.
+    void open(const InputDataFile& input, const RecordDevice& report);
 
-// emit_printed_value
-// Given: one printed value. Does: writes its row.
-// Notes: the program column is the failure path's program name; the
-// coefficient file is that of `month` in the coefficient directory, named
-// with its SHA-256. Does nothing when no CSV file is open.
-void emit_printed_value(const PrintedValue& value);
+    // True when a CSV file is open for rows.
+    bool is_open() const { return file_ != nullptr; }
 
-// flush_value_csv
-// Does: writes every row out (so that the file is complete before anything
-// is put in place); a failure ends the run.
-void flush_value_csv();
+    // emit
+    // Given: one printed value. Does: writes its row.
+    // Notes: the program column is the failure path's program name; the
+    // coefficient columns name the value's file and its SHA-256. Does nothing
+    // when no CSV file is open.
+    void emit(const PrintedValue& value);
 
-// finish_value_csv
-// Does: flushes and closes the CSV file at the end of a run and puts it
-// under its name; a failure ends the run.
-void finish_value_csv();
+    // flush
+    // Does: writes every row out (so that the file is complete before
+    // anything is put in place); a failure ends the run.
+    void flush();
+
+    // finish
+    // Does: flushes and closes the CSV file at the end of a run and puts it
+    // under its name; a failure ends the run.
+    void finish();
+
+private:
+    [[noreturn]] void failed(const char* operation) const;
+    std::string shown() const;
+    void take_standard_output();
+    void open_file(const InputDataFile& input, const RecordDevice& report);
+    void append_field(std::string_view text);
+    void append_real(float value);
+    void append_integer(int32_t value);
+    void write_row();
+    const std::string& digest_of(const std::string& path);
+    static void flush_quietly();
+
+    std::FILE* file_ = nullptr;
+    // The file the rows go to: it appears under path_ only at the end of a
+    // run that completes (file_ writes through a duplicate of its
+    // descriptor).
+    std::unique_ptr<StagedFile> staged_;
+    std::string path_;
+    std::string row_;
+    std::map<std::string, std::string> digests_;  // coefficient file -> SHA-256
+    // "--csv -": the descriptor standard output had when it was asked for.
+    int standard_output_descriptor_ = -1;
+    int standard_output_errno_ = 0;
+};
+
+// The run's one value sink, as console_device() is its one console (the
+// failure path flushes it).
+ValueSink& run_value_sink();
 
 }  // namespace ionoplan
