@@ -62,12 +62,8 @@ Point parse_point(const std::vector<std::string_view>& fields) {
         point.muf = true;
     } else if (kvd::parse_int32(fields[0], number, why)) {
         if (ionoplan::find_characteristic(number) == nullptr) {
-            std::string numbers;
-            for (const ionoplan::Characteristic& each : ionoplan::characteristics()) {
-                numbers += " " + std::to_string(each.number);
-            }
-            throw BadPoint("characteristic " + std::to_string(number) + " is not available (" + numbers.substr(1) +
-                           ")");
+            throw BadPoint("characteristic " + std::to_string(number) + " is not available (" +
+                           ionoplan::characteristic_numbers() + ")");
         }
         point.characteristic = ionoplan::characteristic_id(number);
     } else if (const std::optional<ionoplan::CharacteristicId> named = ionoplan::parse_characteristic(fields[0])) {
