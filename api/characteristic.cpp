@@ -10,6 +10,9 @@
 
 namespace ionoplan {
 
+// The public constant is the table's own.
+static_assert(FOF2_SUNSPOT_LIMIT == ::FOF2_SUNSPOT_LIMIT, "one sunspot limit of foF2");
+
 namespace {
 
 Method method_of(CharacteristicMethod method) {
