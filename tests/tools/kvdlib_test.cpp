@@ -323,7 +323,7 @@ TEST(KvdTextForm, BadTextIsReportedWithItsLine) {
         {"function zero", [](auto& l) { l[index_of(l, "1:")] = "0: 1 2 3 4 5"; }, "line 10: record 1 level 1: function 0 given"},
         {"function line without its number", [](auto& l) { l[index_of(l, "3:")] = "1 2 3 4 5"; },
          "line 12: record 1 level 1 function 3: the line must start with '3:' or the number of a later function (found '1')"},
-        {"maps of more than 16 MiB",
+        {"more than 16 MiB left out",
          [](auto& l) {
              std::vector<std::string> more;
              for (int r = 2; r <= 9; ++r) more.insert(more.end(), {"record " + std::to_string(r), "raw 0"});
@@ -333,7 +333,7 @@ TEST(KvdTextForm, BadTextIsReportedWithItsLine) {
              }
              l.insert(l.end() - 1, more.begin(), more.end());
          },
-         "record 12: the maps of the text come to more than 16 MiB (a monthly file holds about 63 kB)"},
+         "line 150: record 12 level 1: the function lines left out of the text stand for more than 16 MiB of zeros"},
         {"fields that touch", [](auto& l) { l[index_of(l, "3:")] = "3: 1 2 3 4 5.0-6.0"; }, "'5.0-6.0' is not a number"},
         {"level 2 missing", [](auto& l) { l[index_of(l, "level 2")] = "level 1"; }, "'level 2' expected"},
         {"cut short", [](auto& l) { l.resize(30); }, "the text ends after line 30 where record 1 level 1 function 22 is due (text cut short?)"},

@@ -17,10 +17,11 @@ namespace {
 constexpr const char* PACK_OPERATION = "reading coefficient text";
 constexpr std::string_view FORM_LINE = "kvdtext 1";
 constexpr int HEX_BYTES_PER_LINE = 16;
-// The most map data a text may make. A map's function lines may be left out,
-// so a short text could otherwise ask for any amount of memory; a monthly
-// file holds about 63 kB, a record after 9 at most 1000 x 1000 terms (8 MB).
-constexpr std::size_t MAX_MAP_BYTES = 16u << 20;
+// The most zeros the function lines left out of one text may stand for. The
+// lines given take their room in the text; without a limit on those left
+// out, a short text could ask for any amount of memory (a monthly file holds
+// about 63 kB, a record after 9 at most 2 x 1000 x 1000 values, 8 MB).
+constexpr std::size_t MAX_LEFT_OUT_BYTES = 16u << 20;
 
 std::string value_text(float value) {
     char text[32];
@@ -164,9 +165,17 @@ std::optional<std::int32_t> function_label(const Reader& reader, const std::vect
 // each function at most once; a function left out has N1 zeros (values
 // holds zeros where no line gives them). The level ends at the first line
 // that is not a function line.
+// left_out counts the bytes of the functions left out so far in the text.
 void parse_level(Reader& reader, const std::string& which, int level, int terms, int functions,
-                 std::vector<float>& values) {
+                 std::vector<float>& values, std::size_t& left_out) {
     const std::string where_level = which + " level " + std::to_string(level);
+    const auto leave_out = [&](int count) {
+        left_out += static_cast<std::size_t>(count) * static_cast<std::size_t>(terms) * sizeof(float);
+        if (left_out > MAX_LEFT_OUT_BYTES) {
+            reader.fail(where_level + ": the function lines left out of the text stand for more than " +
+                        std::to_string(MAX_LEFT_OUT_BYTES >> 20) + " MiB of zeros (a monthly file holds about 63 kB)");
+        }
+    };
     int next = 1;  // the lowest function number the next line may give
     while (true) {
         const std::string where = where_level + " function " + std::to_string(next);
@@ -177,7 +186,10 @@ void parse_level(Reader& reader, const std::string& which, int level, int terms,
         const std::vector<std::string_view> ahead = reader.peek_tokens();
         const bool follows = is_keyword(ahead, "level") || is_keyword(ahead, "extra") ||
                              is_keyword(ahead, "record") || is_keyword(ahead, "end");
-        if (follows || (next > functions && !function_label(reader, ahead))) return;
+        if (follows || (next > functions && !function_label(reader, ahead))) {
+            leave_out(functions + 1 - next);
+            return;
+        }
         const std::vector<std::string_view> tokens = reader.take(where);
         const std::optional<std::int32_t> label = function_label(reader, tokens);
         if (!label) {
@@ -193,6 +205,7 @@ void parse_level(Reader& reader, const std::string& which, int level, int terms,
             reader.fail(where_level + ": function " + std::to_string(j) + " after function " + std::to_string(next - 1) +
                         " (the function lines go in increasing order, each function once)");
         }
+        leave_out(j - next);
         const std::string row = where_level + " function " + std::to_string(j);
         if (tokens.size() != static_cast<std::size_t>(terms) + 1) {
             reader.fail(row + ": " + std::to_string(terms) + " values needed, found " + std::to_string(tokens.size() - 1));
@@ -208,7 +221,7 @@ void parse_level(Reader& reader, const std::string& which, int level, int terms,
     }
 }
 
-TextRecord parse_record(Reader& reader, int number, std::size_t& map_bytes) {
+TextRecord parse_record(Reader& reader, int number, std::size_t& left_out) {
     const std::string which = "record " + std::to_string(number);
     TextRecord record;
     std::vector<std::string_view> tokens = reader.take("'" + which + "'");
@@ -257,18 +270,13 @@ TextRecord parse_record(Reader& reader, int number, std::size_t& map_bytes) {
         }
         map.fourier_terms = terms;
         map.geo_functions = functions;
-        map_bytes += map_record_bytes({terms, functions});
-        if (map_bytes > MAX_MAP_BYTES) {
-            reader.fail(which + ": the maps of the text come to more than " + std::to_string(MAX_MAP_BYTES >> 20) +
-                        " MiB (a monthly file holds about 63 kB)");
-        }
         map.values.assign(2u * static_cast<std::size_t>(terms) * static_cast<std::size_t>(functions), 0.0f);
         for (int level = 1; level <= 2; ++level) {
             tokens = reader.take(which + ": 'level " + std::to_string(level) + "'");
             if (!is_keyword(tokens, "level") || tokens.size() != 2 || tokens[1] != std::to_string(level)) {
                 reader.fail(which + ": 'level " + std::to_string(level) + "' expected");
             }
-            parse_level(reader, which, level, terms, functions, map.values);
+            parse_level(reader, which, level, terms, functions, map.values, left_out);
         }
         if (!reader.at_end() && is_keyword(reader.peek_tokens(), "extra")) {
             tokens = reader.take("'extra'");
@@ -351,7 +359,7 @@ std::vector<TextRecord> parse_text_form(const std::string& text, const std::stri
     for (std::size_t k = 0; k < tokens.size(); ++k) first += (k ? " " : "") + std::string(tokens[k]);
     if (first != FORM_LINE) reader.fail("'kvdtext 1' expected as the first line, found '" + first + "'");
     std::vector<TextRecord> records;
-    std::size_t map_bytes = 0;
+    std::size_t left_out = 0;  // bytes of the function lines left out
     while (true) {
         if (reader.at_end()) reader.fail_end("'record " + std::to_string(records.size() + 1) + "' or 'end'");
         const std::vector<std::string_view> next = reader.peek_tokens();
@@ -364,7 +372,7 @@ std::vector<TextRecord> parse_text_form(const std::string& text, const std::stri
             }
             return records;
         }
-        records.push_back(parse_record(reader, static_cast<int>(records.size() + 1), map_bytes));
+        records.push_back(parse_record(reader, static_cast<int>(records.size() + 1), left_out));
     }
 }
 
