@@ -1,7 +1,7 @@
 // Synthetic monthly coefficient files for the benchmarks: nine map records
 // of the real shapes with realistic headers and small smooth values, made
-// from their formula by kvdlib/formula_maps.h. The values are synthetic; only their layout is that
-// of a real file.
+// from their formula by kvdlib/formula_maps.h. The values are synthetic;
+// only their layout is that of a real file.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <string_view>
 
 #include "kvdlib/kvd_error.h"
@@ -152,20 +151,17 @@ void expect_count(const Reader& reader, const std::vector<std::string_view>& tok
     }
 }
 
-// The function number of a line "J: ...", or nothing when the line does
-// not start so.
-std::optional<std::int32_t> function_label(const Reader& reader, const std::vector<std::string_view>& tokens) {
-    if (tokens.empty() || tokens[0].size() < 2 || tokens[0].back() != ':') return std::nullopt;
-    const std::string_view digits = tokens[0].substr(0, tokens[0].size() - 1);
-    if (digits.find_first_not_of("+-0123456789") != std::string_view::npos) return std::nullopt;
-    return reader.integer(digits, "function number");
+// Whether a line starts as a function line "J: ...": a number, then a colon.
+bool is_function_line(const std::vector<std::string_view>& tokens) {
+    if (tokens.empty() || tokens[0].size() < 2 || tokens[0].back() != ':') return false;
+    return tokens[0].substr(0, tokens[0].size() - 1).find_first_not_of("+-0123456789") == std::string_view::npos;
 }
 
 // The function lines of one level: "J: C1 .. CN1" in increasing order of J,
 // each function at most once; a function left out has N1 zeros (values
 // holds zeros where no line gives them). The level ends at the first line
-// that is not a function line.
-// left_out counts the bytes of the functions left out so far in the text.
+// that is not a function line. left_out counts the bytes of the functions
+// left out so far in the whole text.
 void parse_level(Reader& reader, const std::string& which, int level, int terms, int functions,
                  std::vector<float>& values, std::size_t& left_out) {
     const std::string where_level = which + " level " + std::to_string(level);
@@ -186,17 +182,16 @@ void parse_level(Reader& reader, const std::string& which, int level, int terms,
         const std::vector<std::string_view> ahead = reader.peek_tokens();
         const bool follows = is_keyword(ahead, "level") || is_keyword(ahead, "extra") ||
                              is_keyword(ahead, "record") || is_keyword(ahead, "end");
-        if (follows || (next > functions && !function_label(reader, ahead))) {
+        if (follows || (next > functions && !is_function_line(ahead))) {
             leave_out(functions + 1 - next);
             return;
         }
         const std::vector<std::string_view> tokens = reader.take(where);
-        const std::optional<std::int32_t> label = function_label(reader, tokens);
-        if (!label) {
+        if (!is_function_line(tokens)) {
             reader.fail(where + ": the line must start with '" + std::to_string(next) +
                         ":' or the number of a later function (found '" + std::string(tokens[0]) + "')");
         }
-        const int j = *label;
+        const int j = reader.integer(tokens[0].substr(0, tokens[0].size() - 1), where_level + " function number");
         if (j < 1 || j > functions) {
             reader.fail(where_level + ": function " + std::to_string(j) + " given, this record's functions are 1.." +
                         std::to_string(functions));
