@@ -34,6 +34,7 @@
 #include "model/coefficient_file.h"
 #include "model/coefficient_format.h"
 #include "model/deciles.h"
+#include "model/lanes/place_lanes.h"
 #include "model/map_core.h"
 #include "model/records.h"
 #include "model/solar_layers.h"
@@ -314,6 +315,7 @@ Value evaluate_at(const PreparedCharacteristic& map, float ut, float lat_deg, fl
 // every time is run over them, the series' cosines and sines once per time
 // and block.
 constexpr std::size_t BLOCK_PLACES = 256;
+static_assert(BLOCK_PLACES % PLACE_LANES == 0, "a block is whole groups of lanes");
 
 struct GridJob {
     const PreparedCharacteristic* map;
@@ -337,22 +339,43 @@ void run_block(const GridJob& job, std::size_t block) {
     const bool deciles = map.entry->with_deciles && !out.lower.empty();
 
     if (is_map(map)) {
-        PlaceSums sums[BLOCK_PLACES];
-        for (std::size_t k = first; k < last; ++k) compute_place(map.map, lat_rad, to_rad(axes.lon_deg[k]), sums[k - first]);
+        // PLACE_LANES places at a time; the last group of a block filled up
+        // with its last place, whose copies are computed and not stored.
+        constexpr std::size_t GROUPS = BLOCK_PLACES / PLACE_LANES;
+        PlaceSumsLanes sums[GROUPS];
+        const std::size_t count = last - first;
+        const std::size_t groups = (count + PLACE_LANES - 1) / PLACE_LANES;
+        for (std::size_t group = 0; group < groups; ++group) {
+            float lat_lanes[PLACE_LANES];
+            float lon_lanes[PLACE_LANES];
+            for (std::size_t l = 0; l < PLACE_LANES; ++l) {
+                const std::size_t place = group * PLACE_LANES + l;
+                lat_lanes[l] = lat_rad;
+                lon_lanes[l] = to_rad(axes.lon_deg[first + (place < count ? place : count - 1)]);
+            }
+            compute_places(map.map, lat_lanes, lon_lanes, sums[group]);
+        }
         for (std::size_t t = 0; t < axes.ut_h.size(); ++t) {
             const float ut = axes.ut_h[t];
             SeriesAngles angles;
             compute_series_angles(ut, map.map.order_limit[9], angles);
             const std::size_t row = (t * lat_count + i) * lon_count;
-            for (std::size_t k = first; k < last; ++k) {
-                const float median = finished(map, evaluate_series(sums[k - first], angles));
-                out.median[row + k] = median;
-                if (deciles) {
-                    float upper_ratio = 0.0f;
-                    float lower_ratio = 0.0f;
-                    look_up_fof2_decile_ratios_at(lat_rad, to_rad(axes.lon_deg[k]), map.month, ut, map.sunspot_number,
-                                                  upper_ratio, lower_ratio);
-                    fof2_decile_values(median, upper_ratio, lower_ratio, out.lower[row + k], out.upper[row + k]);
+            for (std::size_t group = 0; group < groups; ++group) {
+                float values[PLACE_LANES];
+                evaluate_series_lanes(sums[group], angles, values);
+                const std::size_t group_first = first + group * PLACE_LANES;
+                const std::size_t in_group = last - group_first < PLACE_LANES ? last - group_first : PLACE_LANES;
+                for (std::size_t l = 0; l < in_group; ++l) {
+                    const std::size_t k = group_first + l;
+                    const float median = finished(map, values[l]);
+                    out.median[row + k] = median;
+                    if (deciles) {
+                        float upper_ratio = 0.0f;
+                        float lower_ratio = 0.0f;
+                        look_up_fof2_decile_ratios_at(lat_rad, to_rad(axes.lon_deg[k]), map.month, ut,
+                                                      map.sunspot_number, upper_ratio, lower_ratio);
+                        fof2_decile_values(median, upper_ratio, lower_ratio, out.lower[row + k], out.upper[row + k]);
+                    }
                 }
             }
         }
