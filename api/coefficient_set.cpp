@@ -472,6 +472,55 @@ void MonthlyMap::evaluate_grid(const GridAxes& axes, const GridOutput& out) cons
     set_->pool.run(grid_worker, &job);
 }
 
+void MonthlyMap::evaluate_points(std::span<const float> ut_h, std::span<const float> lat_deg,
+                                 std::span<const float> lon_deg, std::span<Value> out) const {
+    const PreparedCharacteristic& map = *map_;
+    const std::size_t count = out.size();
+    if (ut_h.size() != count || lat_deg.size() != count || lon_deg.size() != count) {
+        throw_evaluation(map, "the points' spans differ in size (" + std::to_string(ut_h.size()) + " times, " +
+                                  std::to_string(lat_deg.size()) + " latitudes, " + std::to_string(lon_deg.size()) +
+                                  " longitudes, " + std::to_string(count) + " values)");
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        require_latitude(map, lat_deg[k]);
+        require_finite(map, lon_deg[k], "longitude");
+        require_finite(map, ut_h[k], "UT");
+    }
+    if (!is_map(map)) {
+        for (std::size_t k = 0; k < count; ++k) out[k] = evaluate_at(map, ut_h[k], lat_deg[k], lon_deg[k]);
+        return;
+    }
+    // PLACE_LANES points at a time, the last group filled up with its last
+    // point, whose copies are computed and not stored.
+    for (std::size_t first = 0; first < count; first += PLACE_LANES) {
+        const std::size_t in_group = count - first < PLACE_LANES ? count - first : PLACE_LANES;
+        float ut[PLACE_LANES], lat_rad[PLACE_LANES], lon_rad[PLACE_LANES];
+        for (std::size_t l = 0; l < PLACE_LANES; ++l) {
+            const std::size_t k = first + (l < in_group ? l : in_group - 1);
+            ut[l] = ut_h[k];
+            lat_rad[l] = to_rad(lat_deg[k]);
+            lon_rad[l] = to_rad(lon_deg[k]);
+        }
+        PlaceSumsLanes sums;
+        compute_places(map.map, lat_rad, lon_rad, sums);
+        float series[PLACE_LANES];
+        evaluate_series_lanes_at(sums, ut, series);
+        for (std::size_t l = 0; l < in_group; ++l) {
+            Value& value = out[first + l];
+            value = Value{};
+            value.median = finished(map, series[l]);
+            if (map.entry->with_deciles) {
+                float upper_ratio = 0.0f;
+                float lower_ratio = 0.0f;
+                look_up_fof2_decile_ratios_at(lat_rad[l], lon_rad[l], map.month, ut[l], map.sunspot_number,
+                                              upper_ratio, lower_ratio);
+                fof2_decile_values(value.median, upper_ratio, lower_ratio, value.lower, value.upper);
+                value.has_deciles = true;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- PlaceSeries
 
 Value PlaceSeries::at(float ut_h) const {

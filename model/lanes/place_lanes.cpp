@@ -9,7 +9,11 @@
 #define LANE_PATH_ENTRY_POINTS(ns)                                                                              \
     namespace ns {                                                                                              \
     uint32_t compute_places(const PreparedMap& map, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums); \
+    uint32_t compute_places_of_record(const float (*rows)[MAX_FOURIER_TERMS],                                 \
+                                      const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES], int32_t top_order,    \
+                                      const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums);      \
     void evaluate_series(const PlaceSumsLanes& sums, const SeriesAngles& angles, float* values);                \
+    void evaluate_series_at(const PlaceSumsLanes& sums, const float* ut, float* values);                      \
     uint32_t sincosf(const float* x, float* s, float* c);                                                           \
     uint32_t atanf(const float* x, float* y);                                                                       \
     }
@@ -24,12 +28,16 @@ namespace {
 
 struct LaneKernels {
     uint32_t (*compute_places)(const PreparedMap&, const float*, const float*, PlaceSumsLanes&);
+    uint32_t (*compute_places_of_record)(const float (*)[MAX_FOURIER_TERMS], const int32_t (&)[ORDER_LIMIT_ENTRIES],
+                                         int32_t, const float*, const float*, PlaceSumsLanes&);
     void (*evaluate_series)(const PlaceSumsLanes&, const SeriesAngles&, float*);
+    void (*evaluate_series_at)(const PlaceSumsLanes&, const float*, float*);
     uint32_t (*sincosf)(const float*, float*, float*);
     uint32_t (*atanf)(const float*, float*);
 };
 
-#define LANE_KERNELS(ns) {ns::compute_places, ns::evaluate_series, ns::sincosf, ns::atanf}
+#define LANE_KERNELS(ns) \
+    {ns::compute_places, ns::compute_places_of_record, ns::evaluate_series, ns::evaluate_series_at, ns::sincosf, ns::atanf}
 constexpr LaneKernels PORTABLE = LANE_KERNELS(lanes_portable);
 #if defined(IONO_LANES_X86)
 constexpr LaneKernels SSE2 = LANE_KERNELS(lanes_sse2);
@@ -124,8 +132,17 @@ uint32_t compute_places(const PreparedMap& map, const float* lat_rad, const floa
     return kernels().compute_places(map, lat_rad, long_rad, sums);
 }
 
+uint32_t compute_places_of_record(const float (*rows)[MAX_FOURIER_TERMS], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
+                                  int32_t top_order, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums) {
+    return kernels().compute_places_of_record(rows, order_limit, top_order, lat_rad, long_rad, sums);
+}
+
 void evaluate_series_lanes(const PlaceSumsLanes& sums, const SeriesAngles& angles, float* values) {
     kernels().evaluate_series(sums, angles, values);
+}
+
+void evaluate_series_lanes_at(const PlaceSumsLanes& sums, const float* ut, float* values) {
+    kernels().evaluate_series_at(sums, ut, values);
 }
 
 void place_sums_of_lane(const PlaceSumsLanes& sums, int lane, PlaceSums& place) {

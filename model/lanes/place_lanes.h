@@ -43,8 +43,18 @@ const char* lane_path_name(LanePath path);
 // correctly rounded function was left to the scalar function.
 uint32_t compute_places(const PreparedMap& map, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums);
 
+// The same on the rows of a loaded record (level 2, MAX_FOURIER_TERMS terms
+// a function), as compute_place_functions with computed_order(order_limit,
+// M) = top_order and compute_place_sums<MAX_FOURIER_TERMS> make them.
+uint32_t compute_places_of_record(const float (*rows)[MAX_FOURIER_TERMS], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
+                                  int32_t top_order, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums);
+
 // evaluate_series of each place of `sums` at one time: values[l].
 void evaluate_series_lanes(const PlaceSumsLanes& sums, const SeriesAngles& angles, float* values);
+
+// The same with a time of each place: values[l] is evaluate_series of place
+// l with the angles compute_series_angles(ut[l], its harmonics) gives.
+void evaluate_series_lanes_at(const PlaceSumsLanes& sums, const float* ut, float* values);
 
 // Place l of `sums` in the scalar layout.
 void place_sums_of_lane(const PlaceSumsLanes& sums, int lane, PlaceSums& place);

@@ -41,7 +41,10 @@
 namespace LANE_NAMESPACE {
 
 uint32_t compute_places(const PreparedMap& map, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums);
+uint32_t compute_places_of_record(const float (*rows)[MAX_FOURIER_TERMS], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
+                                  int32_t top_order, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums);
 void evaluate_series(const PlaceSumsLanes& sums, const SeriesAngles& angles, float* values);
+void evaluate_series_at(const PlaceSumsLanes& sums, const float* ut, float* values);
 uint32_t sincosf(const float* x, float* s, float* c);
 uint32_t atanf(const float* x, float* y);
 
@@ -303,14 +306,14 @@ LANE_INLINE VI same_bits(VF a, VF b) { return (VI)((VU32)a == (VU32)b); }
 
 // The sums of compute_place_sums for a map of `H` harmonics: the 2H + 1
 // Fourier terms of every function, each lane one place.
-template <int H>
-LANE_INLINE void place_sums(const PreparedMap& map, const VF* g, PlaceSumsLanes& out) {
+template <int H, int Stride>
+LANE_INLINE void place_sums(const float (*rows)[Stride], int32_t function_count, const VF* g, PlaceSumsLanes& out) {
     constexpr int T = 2 * H + 1;
-    const int32_t function_count = map.order_limit[8];
+    static_assert(T <= Stride, "the terms of the harmonics lie in the row");
     VF acc[T];
     for (int t = 0; t < T; ++t) acc[t] = splat(0.0f);
     for (int32_t j = 0; j < function_count; ++j) {
-        const float* row = map.terms[j];
+        const float* row = rows[j];
         const VF gj = g[j];
 #pragma GCC unroll 16
         for (int t = 0; t < T; ++t) acc[t] = acc[t] + row[t] * gj;
@@ -323,9 +326,10 @@ LANE_INLINE void place_sums(const PreparedMap& map, const VF* g, PlaceSumsLanes&
     out.harmonic_count = H;
 }
 
-}  // namespace
-
-uint32_t compute_places(const PreparedMap& map, const float* lat_in, const float* long_in, PlaceSumsLanes& out) {
+// compute_place_functions and compute_place_sums<Stride> of the places.
+template <int Stride>
+LANE_INLINE uint32_t places(const float (*rows)[Stride], const int32_t (&limit)[ORDER_LIMIT_ENTRIES],
+                            int32_t top_order, const float* lat_in, const float* long_in, PlaceSumsLanes& out) {
     const ModelConstants& k = model_constants;
     uint32_t handed = 0;
     const VF lat_rad = load(lat_in);
@@ -353,14 +357,13 @@ uint32_t compute_places(const PreparedMap& map, const float* lat_in, const float
         cos_long = pick(long_same, cos_long, own_cos);
     }
 
-    const int32_t (&limit)[ORDER_LIMIT_ENTRIES] = map.order_limit;
     VF g[GEO_FUNCTION_CAPACITY];
     g[0] = splat(1.0f);
     for (int32_t index = 2; index <= limit[0]; ++index) g[index - 1] = g[index - 2] * s;
     VF sin_m = splat(0.0f);
     VF cos_m = splat(1.0f);
     VF cos_lat_m = splat(1.0f);
-    for (int32_t m = 1; m <= map.top_order; ++m) {
+    for (int32_t m = 1; m <= top_order; ++m) {
         const VF next_sin = sin_long * cos_m + cos_long * sin_m;
         const VF next_cos = cos_long * cos_m - sin_long * sin_m;
         sin_m = next_sin;
@@ -380,22 +383,47 @@ uint32_t compute_places(const PreparedMap& map, const float* lat_in, const float
     int32_t harmonics = limit[9];
     if (harmonics > 6) harmonics = 6;
     if (harmonics < 0) harmonics = 0;
+    const int32_t function_count = limit[8];
     switch (harmonics) {
-        case 0: place_sums<0>(map, g, out); break;
-        case 1: place_sums<1>(map, g, out); break;
-        case 2: place_sums<2>(map, g, out); break;
-        case 3: place_sums<3>(map, g, out); break;
-        case 4: place_sums<4>(map, g, out); break;
-        case 5: place_sums<5>(map, g, out); break;
-        default: place_sums<6>(map, g, out); break;
+        case 0: place_sums<0>(rows, function_count, g, out); break;
+        case 1: place_sums<1>(rows, function_count, g, out); break;
+        case 2: place_sums<2>(rows, function_count, g, out); break;
+        case 3: place_sums<3>(rows, function_count, g, out); break;
+        case 4: place_sums<4>(rows, function_count, g, out); break;
+        case 5: place_sums<5>(rows, function_count, g, out); break;
+        default: place_sums<6>(rows, function_count, g, out); break;
     }
     return handed;
+}
+
+}  // namespace
+
+uint32_t compute_places(const PreparedMap& map, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums) {
+    return places<SUM_LANES>(map.terms, map.order_limit, map.top_order, lat_rad, long_rad, sums);
+}
+
+uint32_t compute_places_of_record(const float (*rows)[MAX_FOURIER_TERMS], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
+                                  int32_t top_order, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums) {
+    return places<MAX_FOURIER_TERMS>(rows, order_limit, top_order, lat_rad, long_rad, sums);
 }
 
 void evaluate_series(const PlaceSumsLanes& sums, const SeriesAngles& angles, float* values) {
     VF sum = splat(0.0f);
     for (int32_t i = 0; i < sums.harmonic_count; ++i) {
         sum = (load(sums.cos_sum[i]) * angles.cos_angle[i] + load(sums.sin_sum[i]) * angles.sin_angle[i]) + sum;
+    }
+    store(values, load(sums.mean_sum) + sum);
+}
+
+// compute_series_angles of each lane's time, then evaluate_series.
+void evaluate_series_at(const PlaceSumsLanes& sums, const float* ut, float* values) {
+    uint32_t handed = 0;
+    const VF t = (15.0f * load(ut) - 180.0f) * model_constants.DEG_TO_RAD;
+    VF sum = splat(0.0f);
+    for (int32_t i = 0; i < sums.harmonic_count; ++i) {
+        VF sin_angle, cos_angle;
+        sincos(static_cast<float>(i + 1) * t, sin_angle, cos_angle, handed);
+        sum = (load(sums.cos_sum[i]) * cos_angle + load(sums.sin_sum[i]) * sin_angle) + sum;
     }
     store(values, load(sums.mean_sum) + sum);
 }

@@ -5,7 +5,8 @@
 // arguments whose lane takes the scalar function's slow path), then the sums
 // and series of groups of places (poles, the date line, longitudes near 0
 // and 360, places whose lane is handed to the scalar functions) against
-// compute_place and evaluate_series, for maps of several shapes.
+// compute_place and evaluate_series (and the rows of a record against
+// compute_place_functions and compute_place_sums), for maps of several shapes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -211,6 +212,10 @@ TEST(LanePlaces, SumsAndSeriesEqualTheScalarOnesOnEveryPath) {
     for (const MapShape& shape : MAP_SHAPES) {
         SCOPED_TRACE(shape.name);
         const PreparedMap map = prepared(shape);
+        // The same terms as the rows of a record.
+        static float rows[MAX_GEO_FUNCTIONS][MAX_FOURIER_TERMS];
+        for (int j = 0; j < MAX_GEO_FUNCTIONS; ++j)
+            for (int i = 0; i < MAX_FOURIER_TERMS; ++i) rows[j][i] = map.terms[j][i];
         on_every_path([&] {
             for (std::size_t first = 0; first < places.size(); first += PLACE_LANES) {
                 float lat_rad[PLACE_LANES], lon_rad[PLACE_LANES];
@@ -221,6 +226,8 @@ TEST(LanePlaces, SumsAndSeriesEqualTheScalarOnesOnEveryPath) {
                 }
                 PlaceSumsLanes lanes;
                 compute_places(map, lat_rad, lon_rad, lanes);
+                PlaceSumsLanes from_record;
+                compute_places_of_record(rows, map.order_limit, map.top_order, lat_rad, lon_rad, from_record);
                 for (int l = 0; l < PLACE_LANES && first + static_cast<std::size_t>(l) < places.size(); ++l) {
                     const Place& p = places[first + static_cast<std::size_t>(l)];
                     const std::string where =
@@ -234,6 +241,28 @@ TEST(LanePlaces, SumsAndSeriesEqualTheScalarOnesOnEveryPath) {
                     for (int32_t i = 0; i < want.harmonic_count; ++i) {
                         EXPECT_EQ(bits(got.cos_sum[i]), bits(want.cos_sum[i])) << where << ": cosine sum " << i + 1;
                         EXPECT_EQ(bits(got.sin_sum[i]), bits(want.sin_sum[i])) << where << ": sine sum " << i + 1;
+                    }
+                    // The rows of a record, as korva's places take them.
+                    float g[GEO_FUNCTION_CAPACITY];
+                    compute_place_functions(map.order_limit, lat_rad[l], lon_rad[l], map.max_order, g);
+                    PlaceSums want_record;
+                    compute_place_sums<MAX_FOURIER_TERMS>(rows, map.order_limit, g, want_record);
+                    PlaceSums got_record;
+                    place_sums_of_lane(from_record, l, got_record);
+                    ASSERT_EQ(got_record.harmonic_count, want_record.harmonic_count) << where;
+                    EXPECT_EQ(bits(got_record.mean_sum), bits(want_record.mean_sum)) << where << ": record mean sum";
+                    for (int32_t i = 0; i < want_record.harmonic_count; ++i) {
+                        EXPECT_EQ(bits(got_record.cos_sum[i]), bits(want_record.cos_sum[i])) << where << ": record cosine sum";
+                        EXPECT_EQ(bits(got_record.sin_sum[i]), bits(want_record.sin_sum[i])) << where << ": record sine sum";
+                    }
+                    {
+                        // Each lane at its own time.
+                        float ut[PLACE_LANES], values[PLACE_LANES];
+                        for (int m = 0; m < PLACE_LANES; ++m) ut[m] = 0.75f * static_cast<float>(m) - 1.5f;
+                        evaluate_series_lanes_at(lanes, ut, values);
+                        SeriesAngles angles;
+                        compute_series_angles(ut[l], want.harmonic_count, angles);
+                        EXPECT_EQ(bits(values[l]), bits(evaluate_series(want, angles))) << where << ", UT " << ut[l];
                     }
                     for (float ut : times) {
                         SeriesAngles angles;
