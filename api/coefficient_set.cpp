@@ -337,6 +337,8 @@ void run_block(const GridJob& job, std::size_t block) {
     const std::size_t last = first + BLOCK_PLACES < lon_count ? first + BLOCK_PLACES : lon_count;
     const float lat_rad = to_rad(axes.lat_deg[i]);
     const bool deciles = map.entry->with_deciles && !out.lower.empty();
+    // Whether finished() changes a series value (M(3000)F2's rounding).
+    const bool rounds = map.rounded && map.entry->rounded_to_twentieth;
 
     if (is_map(map)) {
         // PLACE_LANES places at a time; the last group of a block filled up
@@ -360,22 +362,19 @@ void run_block(const GridJob& job, std::size_t block) {
             SeriesAngles angles;
             compute_series_angles(ut, map.map.order_limit[9], angles);
             const std::size_t row = (t * lat_count + i) * lon_count;
-            for (std::size_t group = 0; group < groups; ++group) {
-                float values[PLACE_LANES];
-                evaluate_series_lanes(sums[group], angles, values);
-                const std::size_t group_first = first + group * PLACE_LANES;
-                const std::size_t in_group = last - group_first < PLACE_LANES ? last - group_first : PLACE_LANES;
-                for (std::size_t l = 0; l < in_group; ++l) {
-                    const std::size_t k = group_first + l;
-                    const float median = finished(map, values[l]);
-                    out.median[row + k] = median;
-                    if (deciles) {
-                        float upper_ratio = 0.0f;
-                        float lower_ratio = 0.0f;
-                        look_up_fof2_decile_ratios_at(lat_rad, to_rad(axes.lon_deg[k]), map.month, ut,
-                                                      map.sunspot_number, upper_ratio, lower_ratio);
-                        fof2_decile_values(median, upper_ratio, lower_ratio, out.lower[row + k], out.upper[row + k]);
-                    }
+            // The series values straight into the row; then the rule after
+            // the series and the deciles where there are any.
+            evaluate_series_row(sums, count, angles, &out.median[row + first]);
+            if (!rounds && !deciles) continue;
+            for (std::size_t k = first; k < last; ++k) {
+                const float median = finished(map, out.median[row + k]);
+                out.median[row + k] = median;
+                if (deciles) {
+                    float upper_ratio = 0.0f;
+                    float lower_ratio = 0.0f;
+                    look_up_fof2_decile_ratios_at(lat_rad, to_rad(axes.lon_deg[k]), map.month, ut,
+                                                  map.sunspot_number, upper_ratio, lower_ratio);
+                    fof2_decile_values(median, upper_ratio, lower_ratio, out.lower[row + k], out.upper[row + k]);
                 }
             }
         }

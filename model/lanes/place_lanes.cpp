@@ -2,6 +2,8 @@
 #include "model/lanes/place_lanes.h"
 
 #include <atomic>
+#include <cstddef>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +16,8 @@
                                       const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums);      \
     void evaluate_series(const PlaceSumsLanes& sums, const SeriesAngles& angles, float* values);                \
     void evaluate_series_at(const PlaceSumsLanes& sums, const float* ut, float* values);                      \
+    void evaluate_series_row(const PlaceSumsLanes* sums, std::size_t count, const SeriesAngles& angles,       \
+                             float* values);                                                                  \
     uint32_t sincosf(const float* x, float* s, float* c);                                                           \
     uint32_t atanf(const float* x, float* y);                                                                       \
     }
@@ -32,12 +36,14 @@ struct LaneKernels {
                                          int32_t, const float*, const float*, PlaceSumsLanes&);
     void (*evaluate_series)(const PlaceSumsLanes&, const SeriesAngles&, float*);
     void (*evaluate_series_at)(const PlaceSumsLanes&, const float*, float*);
+    void (*evaluate_series_row)(const PlaceSumsLanes*, std::size_t, const SeriesAngles&, float*);
     uint32_t (*sincosf)(const float*, float*, float*);
     uint32_t (*atanf)(const float*, float*);
 };
 
 #define LANE_KERNELS(ns) \
-    {ns::compute_places, ns::compute_places_of_record, ns::evaluate_series, ns::evaluate_series_at, ns::sincosf, ns::atanf}
+    {ns::compute_places, ns::compute_places_of_record, ns::evaluate_series, ns::evaluate_series_at, ns::evaluate_series_row, \
+     ns::sincosf, ns::atanf}
 constexpr LaneKernels PORTABLE = LANE_KERNELS(lanes_portable);
 #if defined(IONO_LANES_X86)
 constexpr LaneKernels SSE2 = LANE_KERNELS(lanes_sse2);
@@ -143,6 +149,10 @@ void evaluate_series_lanes(const PlaceSumsLanes& sums, const SeriesAngles& angle
 
 void evaluate_series_lanes_at(const PlaceSumsLanes& sums, const float* ut, float* values) {
     kernels().evaluate_series_at(sums, ut, values);
+}
+
+void evaluate_series_row(const PlaceSumsLanes* sums, std::size_t count, const SeriesAngles& angles, float* values) {
+    kernels().evaluate_series_row(sums, count, angles, values);
 }
 
 void place_sums_of_lane(const PlaceSumsLanes& sums, int lane, PlaceSums& place) {

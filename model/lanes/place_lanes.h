@@ -15,6 +15,7 @@
 // for tests and benchmarks. Every path gives the same floats.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/map_core.h"
@@ -55,6 +56,11 @@ void evaluate_series_lanes(const PlaceSumsLanes& sums, const SeriesAngles& angle
 // The same with a time of each place: values[l] is evaluate_series of place
 // l with the angles compute_series_angles(ut[l], its harmonics) gives.
 void evaluate_series_lanes_at(const PlaceSumsLanes& sums, const float* ut, float* values);
+
+// evaluate_series of `count` places at one time, the places of sums[0],
+// sums[1], ... in turn (the last group may be partly used): values[k] for
+// k < count.
+void evaluate_series_row(const PlaceSumsLanes* sums, std::size_t count, const SeriesAngles& angles, float* values);
 
 // Place l of `sums` in the scalar layout.
 void place_sums_of_lane(const PlaceSumsLanes& sums, int lane, PlaceSums& place);

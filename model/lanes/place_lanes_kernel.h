@@ -19,6 +19,7 @@
 #error "define LANE_NAMESPACE before including place_lanes_kernel.h"
 #endif
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -33,8 +34,13 @@
 #include "model/maps.h"
 #include "model/records.h"
 
-#if defined(__GNUC__) && !defined(__clang__)
-// The vectors never cross a call: every helper is inlined.
+// The vectors never cross a call (every helper is inlined), so the ABI of
+// passing them, which differs between instruction sets, does not matter.
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
@@ -45,6 +51,7 @@ uint32_t compute_places_of_record(const float (*rows)[MAX_FOURIER_TERMS], const 
                                   int32_t top_order, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums);
 void evaluate_series(const PlaceSumsLanes& sums, const SeriesAngles& angles, float* values);
 void evaluate_series_at(const PlaceSumsLanes& sums, const float* ut, float* values);
+void evaluate_series_row(const PlaceSumsLanes* sums, std::size_t count, const SeriesAngles& angles, float* values);
 uint32_t sincosf(const float* x, float* s, float* c);
 uint32_t atanf(const float* x, float* y);
 
@@ -413,6 +420,32 @@ void evaluate_series(const PlaceSumsLanes& sums, const SeriesAngles& angles, flo
         sum = (load(sums.cos_sum[i]) * angles.cos_angle[i] + load(sums.sin_sum[i]) * angles.sin_angle[i]) + sum;
     }
     store(values, load(sums.mean_sum) + sum);
+}
+
+// evaluate_series of `count` places, the groups one after another (their
+// sums are independent, so their additions overlap in the processor).
+void evaluate_series_row(const PlaceSumsLanes* sums, std::size_t count, const SeriesAngles& angles, float* values) {
+    const int32_t harmonics = count == 0 ? 0 : sums[0].harmonic_count;
+    VF cos_angle[MAX_HARMONICS];
+    VF sin_angle[MAX_HARMONICS];
+    for (int32_t i = 0; i < harmonics; ++i) {
+        cos_angle[i] = splat(angles.cos_angle[i]);
+        sin_angle[i] = splat(angles.sin_angle[i]);
+    }
+    for (std::size_t first = 0; first < count; first += L, ++sums) {
+        VF sum = splat(0.0f);
+        for (int32_t i = 0; i < harmonics; ++i) {
+            sum = (load(sums->cos_sum[i]) * cos_angle[i] + load(sums->sin_sum[i]) * sin_angle[i]) + sum;
+        }
+        const VF value = load(sums->mean_sum) + sum;
+        if (count - first >= static_cast<std::size_t>(L)) {
+            store(values + first, value);
+        } else {
+            float last[L];
+            store(last, value);
+            std::memcpy(values + first, last, (count - first) * sizeof(float));
+        }
+    }
 }
 
 // compute_series_angles of each lane's time, then evaluate_series.

@@ -217,6 +217,8 @@ TEST(LanePlaces, SumsAndSeriesEqualTheScalarOnesOnEveryPath) {
         for (int j = 0; j < MAX_GEO_FUNCTIONS; ++j)
             for (int i = 0; i < MAX_FOURIER_TERMS; ++i) rows[j][i] = map.terms[j][i];
         on_every_path([&] {
+            std::vector<PlaceSumsLanes> groups;
+            std::vector<PlaceSums> scalar;
             for (std::size_t first = 0; first < places.size(); first += PLACE_LANES) {
                 float lat_rad[PLACE_LANES], lon_rad[PLACE_LANES];
                 for (std::size_t l = 0; l < PLACE_LANES; ++l) {
@@ -224,7 +226,7 @@ TEST(LanePlaces, SumsAndSeriesEqualTheScalarOnesOnEveryPath) {
                     lat_rad[l] = to_rad(p.lat_deg);
                     lon_rad[l] = to_rad(p.lon_deg);
                 }
-                PlaceSumsLanes lanes;
+                PlaceSumsLanes& lanes = groups.emplace_back();
                 compute_places(map, lat_rad, lon_rad, lanes);
                 PlaceSumsLanes from_record;
                 compute_places_of_record(rows, map.order_limit, map.top_order, lat_rad, lon_rad, from_record);
@@ -232,7 +234,7 @@ TEST(LanePlaces, SumsAndSeriesEqualTheScalarOnesOnEveryPath) {
                     const Place& p = places[first + static_cast<std::size_t>(l)];
                     const std::string where =
                         "lat " + std::to_string(p.lat_deg) + " lon " + std::to_string(p.lon_deg);
-                    PlaceSums want;
+                    PlaceSums& want = scalar.emplace_back();
                     compute_place(map, lat_rad[l], lon_rad[l], want);
                     PlaceSums got;
                     place_sums_of_lane(lanes, l, got);
@@ -272,6 +274,18 @@ TEST(LanePlaces, SumsAndSeriesEqualTheScalarOnesOnEveryPath) {
                         EXPECT_EQ(bits(values[l]), bits(evaluate_series(want, angles))) << where << ", UT " << ut;
                     }
                 }
+            }
+            // The whole list at each time through the row form, which
+            // writes exactly its count of values.
+            for (float ut : times) {
+                SeriesAngles angles;
+                compute_series_angles(ut, scalar[0].harmonic_count, angles);
+                std::vector<float> row(places.size() + 1, -7.0f);
+                evaluate_series_row(groups.data(), places.size(), angles, row.data());
+                for (std::size_t k = 0; k < places.size(); ++k) {
+                    EXPECT_EQ(bits(row[k]), bits(evaluate_series(scalar[k], angles))) << "place " << k << ", UT " << ut;
+                }
+                EXPECT_EQ(row[places.size()], -7.0f) << "a value written past the row";
             }
         });
     }
