@@ -101,6 +101,32 @@ void BM_Fof2Point(benchmark::State& state) {
 }
 BENCHMARK(BM_Fof2Point);
 
+// The same points (the 5-degree world grid, each at its own hour) through
+// MonthlyMap::evaluate_points, 2,664 points a call, as the Python module's
+// arrays evaluate them; the time is that of one point.
+void BM_Fof2PointsAtOnce(benchmark::State& state) {
+    const ionoplan::CoefficientSet set(folder().dir, 1);
+    const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId::fof2, 1, INDEX);
+    std::vector<float> ut, lat, lon;
+    for (int a = 0; a < 37; ++a)
+        for (int b = 0; b < 72; ++b) {
+            ut.push_back(static_cast<float>((a * 72 + b) % 24));
+            lat.push_back(static_cast<float>(-90 + 5 * a));
+            lon.push_back(static_cast<float>(-180 + 5 * b));
+        }
+    std::vector<ionoplan::Value> values(ut.size());
+    const uint64_t before = allocation_count.load();
+    for (auto _ : state) {
+        map.evaluate_points(ut, lat, lon, values);
+        benchmark::ClobberMemory();
+    }
+    report_allocations(state, before);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(ut.size()));
+    state.counters["ns_per_point"] = benchmark::Counter(static_cast<double>(ut.size()) * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Fof2PointsAtOnce);
+
 // The same without the field step: the modified dip of each place is given
 // (computed before the timing), then geographic functions, sums and series.
 void BM_Fof2PointWithoutField(benchmark::State& state) {
