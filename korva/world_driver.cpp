@@ -71,12 +71,13 @@ static_assert(MAX_LONGITUDES * MAX_LATITUDES <= KEPT_PLACE_CAPACITY, "every grid
 void keep_grid_places(const WorldGrid& grid, const RequestFlags& flags) {
     const CharacteristicEntry* entry = find_characteristic(flags.characteristic);
     if (entry == nullptr || !is_map_characteristic(*entry)) return;
+    // One longitude's latitudes at a time: the shell makes their steps
+    // several places at once.
     for (int i = 0; i < grid.longitude_count; ++i) {
         const float long_rad = grid.longitudes[i] * model_constants.DEG_TO_RAD;
-        for (int j = 0; j < grid.latitude_count; ++j) {
-            const float lat_rad = grid.latitudes[j] * model_constants.DEG_TO_RAD;
-            keep_place_steps(kept_place(i, j), lat_rad, long_rad, entry->max_order);
-        }
+        float lat_rad[MAX_LATITUDES];
+        for (int j = 0; j < grid.latitude_count; ++j) lat_rad[j] = grid.latitudes[j] * model_constants.DEG_TO_RAD;
+        keep_column_place_steps(kept_place(i, 0), grid.latitude_count, lat_rad, long_rad, entry->max_order);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "foe.h"
 #include "fof1.h"
 #include "map_core.h"
+#include "model/lanes/place_lanes.h"
 #include "maps.h"
 #include "platform/run_failure.h"
 #include "model/sha256.h"
@@ -275,12 +276,28 @@ void check_kept_place(int32_t place) {
 
 }  // namespace
 
-void keep_place_steps(const int32_t& place, const float& lat_rad, const float& long_rad, const int32_t& max_order) {
-    check_kept_place(place);
+void keep_column_place_steps(const int32_t& first_place, const int32_t& count, const float* lat_rad,
+                             const float& long_rad, const int32_t& max_order) {
+    if (count <= 0) return;
+    check_kept_place(first_place);
+    check_kept_place(first_place + count - 1);
     const MonthCoefficients& map = month_coefficients;
-    float geo_function[GEO_FUNCTION_CAPACITY];
-    compute_place_functions(map.order_limit, lat_rad, long_rad, max_order, geo_function);
-    compute_place_sums<MAX_FOURIER_TERMS>(map.coefficients[1], map.order_limit, geo_function, kept_places[place]);
+    const int32_t top_order = computed_order(map.order_limit, max_order);
+    // PLACE_LANES places at a time, the last group filled up with its last
+    // latitude; the floats of the place steps are those of one place at a
+    // time.
+    for (int32_t first = 0; first < count; first += PLACE_LANES) {
+        const int32_t in_group = count - first < PLACE_LANES ? count - first : PLACE_LANES;
+        float lat_lanes[PLACE_LANES];
+        float long_lanes[PLACE_LANES];
+        for (int l = 0; l < PLACE_LANES; ++l) {
+            lat_lanes[l] = lat_rad[first + (l < in_group ? l : in_group - 1)];
+            long_lanes[l] = long_rad;
+        }
+        PlaceSumsLanes sums;
+        compute_places_of_record(map.coefficients[1], map.order_limit, top_order, lat_lanes, long_lanes, sums);
+        for (int l = 0; l < in_group; ++l) place_sums_of_lane(sums, l, kept_places[first_place + first + l]);
+    }
 }
 
 void start_kept_series(const float& ut) {

@@ -52,13 +52,16 @@ float evaluate_map_characteristic(const int32_t& characteristic, const float& la
 // series. The kept places live in the shell beside month_coefficients.
 inline constexpr int32_t KEPT_PLACE_CAPACITY = 13 * 37;
 
-// keep_place_steps
-// In: place (0 .. KEPT_PLACE_CAPACITY - 1), lat_rad, long_rad (radians),
-// max_order (M of the characteristic). Out: the kept sums of that place, as
-// compute_geographic_functions then compute_harmonic_sums would make them
-// from month_coefficients (which stays as it is). A place beyond the
-// capacity ends the run.
-void keep_place_steps(const int32_t& place, const float& lat_rad, const float& long_rad, const int32_t& max_order);
+// keep_column_place_steps
+// In: first_place and count (places first_place .. first_place + count - 1
+// of 0 .. KEPT_PLACE_CAPACITY - 1), lat_rad[0 .. count - 1] and one
+// long_rad (radians), max_order (M of the characteristic).
+// Out: the kept sums of those places, as compute_geographic_functions then
+// compute_harmonic_sums would make them from month_coefficients (which
+// stays as it is), several places at once in vector lanes, each the scalar
+// floats. Places beyond the capacity end the run.
+void keep_column_place_steps(const int32_t& first_place, const int32_t& count, const float* lat_rad,
+                             const float& long_rad, const int32_t& max_order);
 
 // start_kept_series
 // In: ut (hours). Out: the cosines and sines of that time for the harmonics
