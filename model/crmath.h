@@ -2,9 +2,10 @@
 // float nearest the exact value at its float argument (ties to even), the
 // same on every machine and compiler. The model calls these in place of the
 // C library's sinf, cosf, tanf, asinf, acosf, atanf, expf, powf, whose
-// results differ between libraries. Ranges, method and the checks that show
-// the rounding correct: see crmath.cpp. Pure functions: no state, no
-// allocation, safe to call from any thread.
+// results differ between libraries. One file per family under model/crmath/
+// (sin_cos, tan, atan, asin_acos, exp, pow, cbrt); ranges, method and the
+// checks that show the rounding correct: model/crmath/common.h. Pure
+// functions: no state, no allocation, safe to call from any thread.
 #pragma once
 
 float cr_sinf(float x);
@@ -22,7 +23,7 @@ float cr_powf_unit_base(float x, float y);
 float cr_powf(float x, float y);
 // atan2(y, x): the angle of the point (x, y), in [-pi, pi], every pair of
 // floats, with the signs of zeros and the infinities of C99 Annex F
-// (crmath.cpp, after pow).
+// (model/crmath/atan.cpp).
 float cr_atan2f(float y, float x);
-// The real cube root, every float (crmath_cbrt.cpp).
+// The real cube root, every float (model/crmath/cbrt.cpp).
 float cr_cbrtf(float x);
