@@ -12,10 +12,17 @@ float cr_sinf(float x);
 float cr_cosf(float x);
 // Both at once (one argument reduction); s and c as cr_sinf and cr_cosf.
 void cr_sincosf(float x, float& s, float& c);
+// For i = 1..count: s[i-1] and c[i-1] as cr_sincosf(static_cast<float>(i) * t)
+// gives them, at less cost (one argument reduction for the first ten
+// multiples; model/crmath/sin_cos_multiples.cpp).
+void cr_sincosf_multiples(float t, int count, float* s, float* c);
 float cr_tanf(float x);
 float cr_asinf(float x);
 float cr_acosf(float x);
 float cr_atanf(float x);
+// angle = cr_atanf(w) and sine = cr_sinf(angle), the sine from the
+// arctangent's own work (model/crmath/atan.cpp): the same floats, sooner.
+void cr_atan_sinf(float w, float& angle, float& sine);
 float cr_expf(float x);
 // x^y for x in (0, 1] and finite y (the model's powers), the same float as
 // cr_powf(x, y) at less cost; any other argument is handed to cr_powf.

@@ -30,6 +30,41 @@ float cr_atanf(float x) {
     return finish_normal(x < 0.0f ? -y : y, atan_slow, x);
 }
 
+// The angle m = cr_atanf(w) and sin m without a second argument reduction,
+// for 2^-12 <= |w| < inf (otherwise the two calls), w >= 0 and the signs
+// given back at the end (both functions are odd and round symmetrically).
+// theta = atan w in double (atan_positive, relative error below 8u, u =
+// 2^-53); sin theta = w c and cos theta = c, c = 1/sqrt(1 + w^2) (w^2 exact;
+// c within 2.5u, w c within 3.5u), taken while the arctangent is computed.
+// delta = m - theta is exact (Sterbenz) and differs from the true m - atan w
+// by at most 8u theta; |delta| <= 2^-24 theta. Then
+//   sin m = sin theta (1 - delta^2/2) + cos theta delta,
+// leaving out below 2^-72 |sin m|. The error of delta contributes at most
+// 8u theta cos theta <= 8u sin theta, the sine 3.5u, the last addition u, the
+// rest below 2^-70: below 12.5u = 2^-49.3 relative, inside the 2^-44 of
+// finish_normal (sin m is normal: m >= 2^-12). Checked against cr_sinf of
+// cr_atanf at every float (crmath_exhaustive atansin): the same floats.
+void cr_atan_sinf(float w, float& angle, float& sine) {
+    const uint32_t ab = float_bits(w) & 0x7fffffffu;
+    if (ab < 0x39800000u || ab >= 0x7f800000u) {
+        angle = cr_atanf(w);
+        sine = cr_sinf(angle);
+        return;
+    }
+    const float aw = float_from_bits(ab);
+    const double z = aw;
+    const double theta = atan_positive(z);
+    const double c = 1.0 / std::sqrt(1.0 + z * z);
+    const double s = z * c;
+    const float m = finish_normal(theta, atan_slow, aw);
+    const double delta = static_cast<double>(m) - theta;
+    const double y = s + (c * delta - s * (0.5 * (delta * delta)));
+    const float sin_m = finish_normal(y, cr_sinf, m);
+    const bool negative = ab != float_bits(w);
+    angle = negative ? -m : m;
+    sine = negative ? -sin_m : sin_m;
+}
+
 // For finite nonzero x and y: q = |y|/|x| in double (one rounding, 2^-53
 // relative; it cannot overflow or underflow, |q| lies within 2^-277..2^277),
 // atan q by atan_positive (below 2^-50 relative), and pi - atan q where x

@@ -363,6 +363,50 @@ TEST(CrMathMpfr, Atan2) {
     }
 }
 
+// cr_sincosf_multiples: the sine and cosine of every static_cast<float>(i) * t
+// correctly rounded, for the time angles of every quarter hour, random angles
+// in and beyond its fast range (|t| < 8, the first ten multiples), the ends of
+// that range, the floats next to multiples of pi/2 and pi/128 (where the
+// results are smallest or the table cells change), and the specials.
+TEST(CrMathMpfr, SinCosMultiples) {
+    MpfrReference reference;
+    constexpr int COUNT = 12;
+    uint64_t mismatches = 0;
+    auto check = [&](float t) {
+        float s[COUNT];
+        float c[COUNT];
+        cr_sincosf_multiples(t, COUNT, s, c);
+        for (int i = 1; i <= COUNT; ++i) {
+            const float a = static_cast<float>(i) * t;
+            const float want_s = reference(CrFunction::Sin, a);
+            const float want_c = reference(CrFunction::Cos, a);
+            if ((!same_float(s[i - 1], want_s) || !same_float(c[i - 1], want_c)) && ++mismatches <= 10) {
+                ADD_FAILURE() << std::hexfloat << "multiple " << i << " of " << t << ": " << s[i - 1] << ", " << c[i - 1]
+                              << ", correctly rounded " << want_s << ", " << want_c;
+            }
+        }
+    };
+    constexpr float DEG_TO_RAD = 0.017453292f;
+    for (int q = 0; q <= 96; ++q) check((15.0f * (0.25f * static_cast<float>(q)) - 180.0f) * DEG_TO_RAD);
+    for (float x : common_edges()) check(x);
+    for (float end : {0x1p-12f, 8.0f}) {
+        for (int d = -3; d <= 3; ++d) {
+            check(float_of(bits_of(end) + d));
+            check(-float_of(bits_of(end) + d));
+        }
+    }
+    for (float x : near_multiples_of_half_pi()) {
+        if (std::fabs(x) < 64.0f) check(x);
+    }
+    for (float x : near_table_cell_edges()) {
+        if (std::fabs(x) < 64.0f) check(x);
+    }
+    std::mt19937_64 rng(2412);
+    std::uniform_real_distribution<float> fast(-8.0f, 8.0f);
+    for (int i = 0; i < 100000; ++i) check(i % 10 == 0 ? float_of(static_cast<uint32_t>(rng())) : fast(rng));
+    EXPECT_EQ(mismatches, 0u);
+}
+
 TEST(CrMathMpfr, Cbrt) {
     std::vector<float> extra;
     for (int n = 1; n <= 256; ++n) {  // exact cubes (n^3 < 2^24) and their neighbours, at several scales
