@@ -23,8 +23,16 @@
 // with 2^e <= |y| < 2^(e+1), e >= -20, is rounded to float when no float
 // midpoint lies within E = 2^-45 of it, E being 2^(7-e) units of its last
 // place, tested on its bits as finish_normal does (the floats themselves are
-// not boundaries: half an ulp of a float above 2^-20 is more than E);
-// otherwise, and for |y| < 2^-20, the angle goes to cr_sincosf.
+// not boundaries: half an ulp of a float above 2^-20 is more than E).
+//
+// Otherwise, and for |y| < 2^-20 (at whole hours the multiples of the time
+// angle fall next to multiples of pi/2, where one of the two is tiny), the
+// angle alone: a = k pi/2 + r by reduce_medium (relative error of r below
+// 2^-52, |r| > 2^-28 for every float a from pi/4 on, r = a below), and when
+// |r| < 2^-12, sin r = r - r^3/6 and cos r = 1 - r^2/2 (left out below
+// 2^-54.9 and 2^-52.6 relative; with the roundings below 2^-51.3), both
+// normal floats, rounded after finish_normal's test; anything else, and a
+// result that test does not pass, goes to cr_sincosf.
 // Checked at every float t of the fast range against cr_sincosf of each
 // multiple (crmath_exhaustive sincosmultiples): the same floats.
 #include "model/crmath.h"
@@ -47,6 +55,30 @@ inline bool certain_float(double y, float& f) {
     if (low - (0x10000000u - window) <= 2 * window) return false;
     f = static_cast<float>(y);
     return true;
+}
+
+// finish_normal's test on the bits of y (relative error below 2^-44).
+inline bool certain_normal(double y, float& f) {
+    const uint64_t low = double_bits(y) & 0x1fffffffu;
+    if (low - (0x10000000u - 512u) <= 1024u) return false;
+    f = static_cast<float>(y);
+    return true;
+}
+
+// The sine and cosine of a float a next to a multiple of pi/2 (see above).
+void near_axis(float a, float& s, float& c) {
+    const Reduced red = reduce_medium(std::fabs(static_cast<double>(a)), false);
+    const double r = red.r.hi;
+    if (std::fabs(r) < 0x1p-12) {
+        const double r2 = r * r;
+        const double sr = r - r * (r2 * (1.0 / 6.0));
+        const double cr = 1.0 - 0.5 * r2;
+        const uint32_t q = static_cast<uint32_t>(red.quadrant);
+        const double ys = flip_sign(pick(q & 1, cr, sr), (q >> 1) ^ (a < 0.0f ? 1u : 0u));
+        const double yc = flip_sign(pick(q & 1, sr, cr), (q + 1) >> 1);
+        if (certain_normal(ys, s) && certain_normal(yc, c)) return;
+    }
+    cr_sincosf(a, s, c);
 }
 
 }  // namespace
@@ -76,7 +108,7 @@ void cr_sincosf_multiples(float t, int count, float* s, float* c) {
             const double h = 0.5 * (d * d);
             const double ys = si + (ci * d - si * h);
             const double yc = ci - (si * d + ci * h);
-            if (!certain_float(ys, s[i - 1]) || !certain_float(yc, c[i - 1])) cr_sincosf(a, s[i - 1], c[i - 1]);
+            if (!certain_float(ys, s[i - 1]) || !certain_float(yc, c[i - 1])) near_axis(a, s[i - 1], c[i - 1]);
         }
     }
     for (; i <= count; ++i) cr_sincosf(static_cast<float>(i) * t, s[i - 1], c[i - 1]);

@@ -363,6 +363,41 @@ TEST(CrMathMpfr, Atan2) {
     }
 }
 
+// cr_atan_sinf: the arctangent and the sine of that float, both correctly
+// rounded, for the specials, the ratios next to the arctangent table's points
+// and their reciprocals, arguments that reach the arctangent's fallback, and
+// random ratios (bit patterns and the modified dip's range).
+TEST(CrMathMpfr, AtanSine) {
+    MpfrReference reference;
+    uint64_t mismatches = 0;
+    uint64_t count = 0;
+    auto check = [&](float w) {
+        ++count;
+        float angle;
+        float sine;
+        cr_atan_sinf(w, angle, sine);
+        const float want_angle = reference(CrFunction::Atan, w);
+        const float want_sine = reference(CrFunction::Sin, want_angle);
+        if ((!same_float(angle, want_angle) || !same_float(sine, want_sine)) && ++mismatches <= 10) {
+            ADD_FAILURE() << std::hexfloat << "atan_sin(" << w << ") = " << angle << ", " << sine << ", correctly rounded "
+                          << want_angle << ", " << want_sine;
+        }
+    };
+    for (float x : common_edges()) check(x);
+    for (int i = 1; i <= 64; ++i) {
+        const float c = static_cast<float>(i) / 64.0f;
+        for (int d = -2; d <= 2; ++d) {
+            check(float_of(bits_of(c) + d));
+            check(float_of(bits_of(1.0f / c) + d));
+        }
+    }
+    for (float x : fallbacks().values("atan")) check(x);
+    std::mt19937_64 rng(1606);
+    std::uniform_real_distribution<float> modip_ratio(-1600.0f, 1600.0f);
+    for (int i = 0; i < RANDOM_COUNT / 2; ++i) check((i & 1) ? float_of(static_cast<uint32_t>(rng())) : modip_ratio(rng));
+    EXPECT_EQ(mismatches, 0u) << "of " << count << " arguments";
+}
+
 // cr_sincosf_multiples: the sine and cosine of every static_cast<float>(i) * t
 // correctly rounded, for the time angles of every quarter hour, random angles
 // in and beyond its fast range (|t| < 8, the first ten multiples), the ends of
