@@ -3,7 +3,7 @@
 // same on every machine and compiler. The model calls these in place of the
 // C library's sinf, cosf, tanf, asinf, acosf, atanf, expf, powf, whose
 // results differ between libraries. One file per family under model/crmath/
-// (sin_cos, tan, atan, asin_acos, exp, pow, cbrt); ranges, method and the
+// (sin_cos, sin_cos_multiples, tan, atan, asin_acos, exp, pow, cbrt); ranges, method and the
 // checks that show the rounding correct: model/crmath/common.h. Pure
 // functions: no state, no allocation, safe to call from any thread.
 #pragma once

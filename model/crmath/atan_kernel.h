@@ -77,17 +77,21 @@ constexpr DD ATAN_TABLE[65] = {
     {0x1.8e17aa99cc05ep-1, -0x1.ec182ab042f61p-56},
     {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55},
 };
-// ln x: x = 2^e m, m in [1 + i/64, 1 + (i+1)/64): inv ~ 1/(1 + (i+1/2)/64) of
-// 20 bits (m * inv is exact) and -ln(inv) as a double-double. Entries 0 and
+
 // atan for 0 <= z (any double, +inf included): atan z = atan(c) + atan(v)
 // with c = i/64 nearest z, v = (z - c)/(1 + c z), |v| <= 1/128 (z - c is
 // exact: Sterbenz, or c = 0); for z > 1, pi/2 - atan(1/z) the same way. The
 // series to v^7 leaves out below 2^-59 relative; about four roundings of
-// 2^-53 otherwise.
+// 2^-53 otherwise. The series is grouped for a short chain of dependent
+// operations (the field step's dip waits for it): v^3 and v^4 alongside the
+// first group, four operations deep after v^2 instead of seven; its own
+// roundings, a few units of 2^-53 of v^3/3, stay below 2^-66 relative.
 inline double atan_series(double v) {
     const double v2 = v * v;
-    const double p = -1.0 / 3.0 + v2 * (1.0 / 5.0 + v2 * (-1.0 / 7.0));
-    return v + v * (v2 * p);
+    const double v3 = v * v2;
+    const double v4 = v2 * v2;
+    const double p = (-1.0 / 3.0 + v2 * (1.0 / 5.0)) + v4 * (-1.0 / 7.0);
+    return v + v3 * p;
 }
 inline double atan_positive(double z) {
     if (z <= 1.0) {

@@ -73,7 +73,12 @@
 //   float (and every NaN, infinite or zero result) is compared with MPFR.
 //   (An earlier form of sin and cos, with the series on |r| <= pi/4 that
 //   now serves only |x| >= 2^20, was also compared with MPFR at every float:
-//   997 s and 673 s, 0 mismatches.)
+//   997 s and 673 s, 0 mismatches.) atan, asin and acos again after the
+//   arctangent's series was regrouped (3 threads: 21 s, 57 s, 53 s): 0
+//   mismatches. cr_atan_sinf against cr_atanf and cr_sinf at every float,
+//   cr_sincosf_multiples against cr_sincosf of its twelve first multiples at
+//   every float t with |t| <= 8 (crmath_exhaustive atansin, sincosmultiples):
+//   the same floats.
 //   pow: exhaustive over every x in [+0, 1] (1065353217 floats) for the
 //   exponents 1.2, 1.31, -0.3055, -0.302, -0.2, -0.1, -0.01, 0.05, 0.093,
 //   0.0984, 0.11, 0.14, 0.19, 0.25, 0.5, 1.5, 2, 3, -1, -0.5 (the model's
