@@ -476,7 +476,8 @@ Value PlaceSeries::at(float ut_h) const {
 
 // ---------------------------------------------------------------- SeriesTime
 
-static_assert(MAX_HARMONICS == 10, "SeriesTime holds the angles of every harmonic a map may have");
+static_assert(detail::SERIES_HARMONICS == MAX_HARMONICS,
+              "SeriesTime and PlaceSeries hold the angles and sums of every harmonic a map may have");
 
 SeriesTime::SeriesTime(float ut_h) : ut_h_(ut_h) {
     if (!std::isfinite(ut_h)) throw Error(ErrorKind::Argument, EVALUATING, "", "UT " + number_text(ut_h) + " is not a finite number");

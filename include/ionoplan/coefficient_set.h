@@ -42,6 +42,10 @@ namespace ionoplan {
 namespace detail {
 struct SetState;
 struct PreparedCharacteristic;
+// The most UT harmonics a map may have, the size of the series arrays of
+// SeriesTime and PlaceSeries (the library holds it to the model's own
+// constant at compile time).
+inline constexpr int SERIES_HARMONICS = 10;
 }  // namespace detail
 
 class PlaceSeries;
@@ -79,10 +83,6 @@ private:
     friend class CoefficientSet;
     friend class PlaceSeries;
 
-// What follows the UT series of a map: the characteristic's own rule (M(3000)F2
-// rounded to the nearest 0.05), or nothing, for quantities derived from the
-// map's value itself (the MUF(3000)F2 = foF2 x M(3000)F2 of a 3,000 km hop).
-enum class AfterSeries { AsTable, Unrounded };
     MonthlyMap(std::shared_ptr<detail::SetState> set, std::shared_ptr<const detail::PreparedCharacteristic> map);
     std::shared_ptr<detail::SetState> set_;
     std::shared_ptr<const detail::PreparedCharacteristic> map_;
@@ -99,8 +99,8 @@ public:
 private:
     friend class PlaceSeries;
     float ut_h_ = 0.0f;
-    float cos_angle_[10] = {};
-    float sin_angle_[10] = {};
+    float cos_angle_[detail::SERIES_HARMONICS] = {};
+    float sin_angle_[detail::SERIES_HARMONICS] = {};
 };
 
 // The time-independent steps of one place of a MonthlyMap.
@@ -125,8 +125,8 @@ private:
     // The harmonic sums of the place: mean, then sine and cosine of each
     // harmonic (the layout of the model's sums).
     float mean_sum_ = 0.0f;
-    float cos_sum_[10] = {};
-    float sin_sum_[10] = {};
+    float cos_sum_[detail::SERIES_HARMONICS] = {};
+    float sin_sum_[detail::SERIES_HARMONICS] = {};
     int harmonic_count_ = 0;
 };
 

@@ -7,7 +7,7 @@
 # Environment: FUZZ_SECONDS (default 30) per share of a target; FUZZ_BUILD (default
 # build-fuzz beside the sources); FUZZ_JOBS targets at a time (default: as many
 # as there are processors); FUZZ_SEED the libFuzzer seed. Without FUZZ_SEED
-# the seed is taken from the commit under CI=true (its git rev-parse HEAD), so
+# the seed is taken from the commit under CI=true (FUZZ_COMMIT, or git rev-parse HEAD), so
 # that one commit always walks the same inputs and every new commit walks new
 # ones, and is fresh for every run elsewhere; either way it is printed, and a
 # failure replays with FUZZ_SEED=that seed. The slow targets (each input a
@@ -27,7 +27,8 @@ seconds=${FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 seed=${FUZZ_SEED:-}
 if [ -z "$seed" ] && [ "${CI:-}" = true ]; then
-  commit=$(git -C "$root" rev-parse HEAD 2>/dev/null || true)
+  # FUZZ_COMMIT: the commit of the tree these sources were copied from.
+  commit=${FUZZ_COMMIT:-$(git -C "$root" rev-parse HEAD 2>/dev/null || true)}
   # The first 7 hex digits of the commit, a number below 2^28.
   [ -n "$commit" ] && seed=$((16#${commit:0:7}))
 fi
@@ -77,11 +78,12 @@ fi
 [ ${#targets[@]} -gt 0 ] || { echo "run_fuzzers: no fuzz target"; exit 1; }
 names=()
 for t in "${targets[@]}"; do names+=("fuzz_$t"); done
-cmake --build "$build" -j "$jobs" --target "${names[@]}" kvdtool || { echo "run_fuzzers: build failed"; exit 1; }
-# The synthetic coefficient files the readers' targets run on, packed from
-# their texts as the test fixture does before the replay tests.
+cmake --build "$build" -j "$jobs" --target "${names[@]}" kvdtool make_fuzz_coefficients ||
+  { echo "run_fuzzers: build failed"; exit 1; }
+# The synthetic coefficient files the readers' targets run on, made from
+# their formula as the test fixture does before the replay tests.
 ctest --test-dir "$build" -R '^coeff_set\.fuzz\.' >"$build/coeff-set.log" 2>&1 || {
-  cat "$build/coeff-set.log"; echo "run_fuzzers: packing the synthetic coefficient files failed"; exit 1; }
+  cat "$build/coeff-set.log"; echo "run_fuzzers: making the synthetic coefficient files failed"; exit 1; }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
