@@ -79,6 +79,13 @@ public:
     // written, for a buffer of the wrong size or an axis value out of range.
     void evaluate_grid(const GridAxes& axes, const GridOutput& out) const;
 
+    // Many points: out[k] = evaluate(ut_h[k], lat_deg[k], lon_deg[k]) bit for
+    // bit, the places of a map several at a time in vector lanes. Throws
+    // Error, before anything is written, for spans of different sizes or a
+    // point that evaluate refuses (the first one).
+    void evaluate_points(std::span<const float> ut_h, std::span<const float> lat_deg, std::span<const float> lon_deg,
+                         std::span<Value> out) const;
+
 private:
     friend class CoefficientSet;
     friend class PlaceSeries;
