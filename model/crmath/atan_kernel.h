@@ -82,16 +82,12 @@ constexpr DD ATAN_TABLE[65] = {
 // with c = i/64 nearest z, v = (z - c)/(1 + c z), |v| <= 1/128 (z - c is
 // exact: Sterbenz, or c = 0); for z > 1, pi/2 - atan(1/z) the same way. The
 // series to v^7 leaves out below 2^-59 relative; about four roundings of
-// 2^-53 otherwise. The series is grouped for a short chain of dependent
-// operations (the field step's dip waits for it): v^3 and v^4 alongside the
-// first group, four operations deep after v^2 instead of seven; its own
-// roundings, a few units of 2^-53 of v^3/3, stay below 2^-66 relative.
+// 2^-53 otherwise. The lane form (model/lanes/) repeats these operations in
+// this order.
 inline double atan_series(double v) {
     const double v2 = v * v;
-    const double v3 = v * v2;
-    const double v4 = v2 * v2;
-    const double p = (-1.0 / 3.0 + v2 * (1.0 / 5.0)) + v4 * (-1.0 / 7.0);
-    return v + v3 * p;
+    const double p = -1.0 / 3.0 + v2 * (1.0 / 5.0 + v2 * (-1.0 / 7.0));
+    return v + v * (v2 * p);
 }
 inline double atan_positive(double z) {
     if (z <= 1.0) {

@@ -73,9 +73,7 @@
 //   float (and every NaN, infinite or zero result) is compared with MPFR.
 //   (An earlier form of sin and cos, with the series on |r| <= pi/4 that
 //   now serves only |x| >= 2^20, was also compared with MPFR at every float:
-//   997 s and 673 s, 0 mismatches.) atan, asin and acos again after the
-//   arctangent's series was regrouped (3 threads: 21 s, 57 s, 53 s): 0
-//   mismatches. cr_atan_sinf against cr_atanf and cr_sinf at every float,
+//   997 s and 673 s, 0 mismatches.) cr_atan_sinf against cr_atanf and cr_sinf at every float,
 //   cr_sincosf_multiples against cr_sincosf of its twelve first multiples at
 //   every float t with |t| <= 8 (crmath_exhaustive atansin, sincosmultiples):
 //   the same floats.
