@@ -97,6 +97,7 @@
 // state, no allocation, no library calls but sqrt on doubles (exact).
 #pragma once
 
+#include "model/crmath/tables.h"
 #include "model/crmath_bits.h"
 
 #include <cmath>
@@ -129,10 +130,7 @@ constexpr float INF = std::numeric_limits<float>::infinity();
 // A value hi + lo with |lo| <= ulp(hi)/2. Dekker's and Knuth's error-free
 // transformations; they need IEEE double arithmetic as written (no FMA
 // contraction, no extended precision), which the build guarantees.
-struct DD {
-    double hi;
-    double lo;
-};
+// DD: model/crmath/tables.h.
 inline DD two_sum(double a, double b) {
     const double s = a + b;
     const double bb = s - a;
@@ -279,8 +277,8 @@ inline float finish(double y, float (*slow)(float), float x) {
     return slow(x);
 }
 
-// pi/2 and pi as double-doubles (MPFR, tests/crmath/crmath_table_values.h).
-constexpr DD PIO2 = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
+// pi as a double-double (MPFR, tests/crmath/crmath_table_values.h); pi/2
+// is in model/crmath/tables.h.
 constexpr DD PI = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
 
 }  // namespace
