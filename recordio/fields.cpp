@@ -39,20 +39,6 @@ std::string without_blanks(std::string_view text) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-void append_asterisks(std::string& record, int width) {
-    if (width > 0) record.append(static_cast<size_t>(width), '*');
-}
-
-void append_right_justified(std::string& record, std::string_view text, int width) {
-    if (width <= 0) return;
-    if (text.size() > static_cast<size_t>(width)) {
-        append_asterisks(record, width);
-        return;
-    }
-    record.append(static_cast<size_t>(width) - text.size(), ' ');
-    record.append(text);
-}
-
 }  // namespace
 
 std::string_view field_text(std::string_view record, int first_column, int width) {
@@ -151,37 +137,97 @@ bool parse_real_field(std::string_view text, int implied_decimals, float& value)
     return true;
 }
 
-void append_blanks(std::string& record, int count) {
-    if (count > 0) record.append(static_cast<size_t>(count), ' ');
-}
+RecordText::RecordText(std::size_t capacity)
+    : buffer_(new char[capacity]), end_(buffer_.get()), limit_(buffer_.get() + capacity) {}
 
-void append_text(std::string& record, std::string_view text, int width) {
-    if (width <= 0) return;
-    size_t w = static_cast<size_t>(width);
-    if (text.size() >= w) {
-        record.append(text.substr(0, w));
-    } else {
-        record.append(text);
-        record.append(w - text.size(), ' ');
-    }
+void RecordText::grow(std::size_t bytes) {
+    const std::size_t used = size();
+    const std::size_t capacity = static_cast<std::size_t>(limit_ - buffer_.get());
+    const std::size_t wanted = used + bytes > 2 * capacity ? used + bytes : 2 * capacity;
+    std::unique_ptr<char[]> larger(new char[wanted]);
+    if (used > 0) std::memcpy(larger.get(), buffer_.get(), used);
+    buffer_ = std::move(larger);
+    end_ = buffer_.get() + used;
+    limit_ = buffer_.get() + wanted;
 }
 
 namespace {
 
-// A field composed from the right in buffer[0 .. end), the buffer filled
-// with blanks before: its text is first .. end. Right-justified in width
-// columns, asterisks when it is wider; the blanks in front of the text are
-// the buffer's own when they fit, so that the field is appended at once.
-void append_composed(std::string& record, char* buffer, char* first, char* end, int width) {
-    const int length = static_cast<int>(end - first);
-    if (length > width) {
-        append_asterisks(record, width);
-    } else if (width <= static_cast<int>(end - buffer)) {
-        record.append(end - width, static_cast<size_t>(width));
-    } else {
-        record.append(static_cast<size_t>(width - length), ' ');
-        record.append(first, static_cast<size_t>(length));
+// Where the field writers put their bytes: room(n) gives at least n
+// writable bytes at the end of the record, advance(n) keeps the first n of
+// them. The fields below write whole 16-byte blocks where they can and keep
+// only their width.
+struct StringSink {
+    std::string& record;
+    std::size_t before = 0;
+    char* room(std::size_t bytes) {
+        before = record.size();
+        record.resize(before + bytes);
+        return record.data() + before;
     }
+    void advance(std::size_t bytes) { record.resize(before + bytes); }
+};
+
+struct RecordSink {
+    RecordText& record;
+    char* room(std::size_t bytes) { return record.room(bytes); }
+    void advance(std::size_t bytes) { record.advance(bytes); }
+};
+
+// A field is composed from the right in a scratch of blanks, its last
+// character just before SCRATCH_END; a field of at most BLOCK columns then
+// goes into the record as one 16-byte copy.
+constexpr int BLOCK = 16;
+constexpr int SCRATCH_END = 32;
+struct Scratch {
+    char text[SCRATCH_END + BLOCK];
+    Scratch() { std::memset(text, ' ', sizeof text); }
+    char* end() { return text + SCRATCH_END; }
+};
+
+template <typename Sink>
+void put_asterisks(Sink& sink, int width) {
+    if (width <= 0) return;
+    std::memset(sink.room(static_cast<size_t>(width)), '*', static_cast<size_t>(width));
+    sink.advance(static_cast<size_t>(width));
+}
+
+// The composed text first .. scratch.end(), right-justified in width
+// columns, asterisks when it is wider.
+template <typename Sink>
+void put_composed(Sink& sink, Scratch& scratch, const char* first, int width) {
+    const int length = static_cast<int>(scratch.end() - first);
+    if (length > width) {
+        put_asterisks(sink, width);
+    } else if (width <= BLOCK) {
+        // The blanks in front are the scratch's own; the bytes copied past
+        // the width are room the record does not keep.
+        std::memcpy(sink.room(BLOCK), scratch.end() - width, BLOCK);
+        sink.advance(static_cast<size_t>(width));
+    } else {
+        char* at = sink.room(static_cast<size_t>(width));
+        std::memset(at, ' ', static_cast<size_t>(width - length));
+        std::memcpy(at + (width - length), first, static_cast<size_t>(length));
+        sink.advance(static_cast<size_t>(width));
+    }
+}
+
+template <typename Sink>
+void put_blanks(Sink& sink, int count) {
+    if (count <= 0) return;
+    std::memset(sink.room(static_cast<size_t>(count)), ' ', static_cast<size_t>(count));
+    sink.advance(static_cast<size_t>(count));
+}
+
+template <typename Sink>
+void put_text(Sink& sink, std::string_view text, int width) {
+    if (width <= 0) return;
+    const size_t w = static_cast<size_t>(width);
+    const size_t kept = text.size() < w ? text.size() : w;
+    char* at = sink.room(w);
+    if (kept > 0) std::memcpy(at, text.data(), kept);
+    std::memset(at + kept, ' ', w - kept);
+    sink.advance(w);
 }
 
 // "00", "01" .. "99": the digits are written two at a time from a table,
@@ -241,14 +287,13 @@ char* put_fixed_digits(char* end, uint64_t scaled) {
 
 // Iw of a sign and a magnitude, the digits written by hand. A minus sign
 // needs its own column.
-void append_signed_magnitude(std::string& record, uint64_t magnitude, bool negative, int width) {
+template <typename Sink>
+void put_signed_magnitude(Sink& sink, uint64_t magnitude, bool negative, int width) {
     if (width <= 0) return;
-    char text[32];  // 20 digits of 2^64, a sign, blanks of a narrow field
-    std::memset(text, ' ', sizeof text);
-    char* const end = text + sizeof text;
-    char* first = put_digits(end, magnitude);
+    Scratch scratch;  // 20 digits of 2^64 and a sign fit before its end
+    char* first = put_digits(scratch.end(), magnitude);
     if (negative) *--first = '-';
-    append_composed(record, text, first, end, width);
+    put_composed(sink, scratch, first, width);
 }
 
 // The integer nearest to a non-negative double that is below 2^52, an exact
@@ -262,23 +307,64 @@ uint64_t round_half_up(double magnitude) {
     return static_cast<uint64_t>(whole) + (up ? 1 : 0);
 }
 
-}  // namespace
-
-void append_nearest_integer(std::string& record, float value, int width) {
+template <typename Sink>
+void put_nearest_integer(Sink& sink, float value, int width) {
     // 1e15 is far beyond any field and well inside the 64-bit range.
     if (!std::isfinite(value) || !(std::fabs(value) < 1.0e15f)) {
-        append_asterisks(record, width);
+        put_asterisks(sink, width);
         return;
     }
     const uint64_t magnitude = round_half_up(std::fabs(static_cast<double>(value)));
     // -0.4 rounds to 0, which has no sign.
-    append_signed_magnitude(record, magnitude, value < 0.0f && magnitude != 0, width);
+    put_signed_magnitude(sink, magnitude, value < 0.0f && magnitude != 0, width);
+}
+
+template <typename Sink>
+void put_integer(Sink& sink, int64_t value, int width) {
+    // In unsigned arithmetic so that the magnitude of INT64_MIN is exact.
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    put_signed_magnitude(sink, magnitude, value < 0, width);
+}
+
+}  // namespace
+
+void append_blanks(std::string& record, int count) {
+    if (count > 0) record.append(static_cast<size_t>(count), ' ');
+}
+
+void append_blanks(RecordText& record, int count) {
+    RecordSink sink{record};
+    put_blanks(sink, count);
+}
+
+void append_text(std::string& record, std::string_view text, int width) {
+    StringSink sink{record};
+    put_text(sink, text, width);
+}
+
+void append_text(RecordText& record, std::string_view text, int width) {
+    RecordSink sink{record};
+    put_text(sink, text, width);
+}
+
+void append_nearest_integer(std::string& record, float value, int width) {
+    StringSink sink{record};
+    put_nearest_integer(sink, value, width);
+}
+
+void append_nearest_integer(RecordText& record, float value, int width) {
+    RecordSink sink{record};
+    put_nearest_integer(sink, value, width);
 }
 
 void append_integer(std::string& record, int64_t value, int width) {
-    // In unsigned arithmetic so that the magnitude of INT64_MIN is exact.
-    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    append_signed_magnitude(record, magnitude, value < 0, width);
+    StringSink sink{record};
+    put_integer(sink, value, width);
+}
+
+void append_integer(RecordText& record, int64_t value, int width) {
+    RecordSink sink{record};
+    put_integer(sink, value, width);
 }
 
 namespace {
@@ -336,11 +422,38 @@ int format_by_expansion(double magnitude, int decimals, char* out, size_t capaci
 
 }  // namespace
 
-void append_fixed(std::string& record, float value, int width, int decimals) {
+namespace {
+
+template <typename Sink>
+void put_by_expansion(Sink& sink, float value, int width, int decimals) {
     if (width <= 0) return;
     // A field can never show more decimals than it has columns.
     if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
-        append_asterisks(record, width);
+        put_asterisks(sink, width);
+        return;
+    }
+    char text[320];
+    text[0] = '-';
+    const bool negative = std::signbit(value);
+    const int offset = negative ? 1 : 0;
+    const int length = format_by_expansion(std::fabs(static_cast<double>(value)), decimals, text + offset, sizeof text - 1);
+    const int shown = length + offset;
+    if (length < 0 || shown > width) {
+        put_asterisks(sink, width);
+        return;
+    }
+    char* at = sink.room(static_cast<size_t>(width));
+    std::memset(at, ' ', static_cast<size_t>(width - shown));
+    std::memcpy(at + (width - shown), text, static_cast<size_t>(shown));
+    sink.advance(static_cast<size_t>(width));
+}
+
+template <typename Sink>
+void put_fixed(Sink& sink, float value, int width, int decimals) {
+    if (width <= 0) return;
+    // A field can never show more decimals than it has columns.
+    if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
+        put_asterisks(sink, width);
         return;
     }
     const float magnitude = std::fabs(value);
@@ -349,14 +462,14 @@ void append_fixed(std::string& record, float value, int width, int decimals) {
         // At least ten digits before the point and the point itself: no
         // field of ten columns or fewer holds it, whatever its decimals.
         if (width <= 10) {
-            append_asterisks(record, width);
+            put_asterisks(sink, width);
         } else {
-            append_fixed_by_expansion(record, value, width, decimals);
+            put_by_expansion(sink, value, width, decimals);
         }
         return;
     }
     if (decimals > MOST_SCALED_DECIMALS) {
-        append_fixed_by_expansion(record, value, width, decimals);
+        put_by_expansion(sink, value, width, decimals);
         return;
     }
 
@@ -371,10 +484,10 @@ void append_fixed(std::string& record, float value, int width, int decimals) {
     // From the right: the decimals, the point (Fw.0 keeps it), the whole
     // part with at least its "0", the sign; then the blanks of the field.
     // The decimal count is a constant in each branch, so that splitting off
-    // the decimals is a multiplication, not a division.
-    char text[32];  // at most 16 digits, a point, a sign; blanks after
-    std::memset(text, ' ', sizeof text);
-    char* const end = text + sizeof text;
+    // the decimals is a multiplication, not a division. At most 16 digits,
+    // a point and a sign fit before the scratch's end.
+    Scratch scratch;
+    char* const end = scratch.end();
     char* first = end;
     switch (decimals) {
         case 0: first = put_fixed_digits<0>(end, scaled); break;
@@ -387,26 +500,24 @@ void append_fixed(std::string& record, float value, int width, int decimals) {
     }
     // A negative value that rounds to zero keeps its sign, as -0.0 does.
     if (std::signbit(value)) *--first = '-';
-    append_composed(record, text, first, end, width);
+    put_composed(sink, scratch, first, width);
+}
+
+}  // namespace
+
+void append_fixed(std::string& record, float value, int width, int decimals) {
+    StringSink sink{record};
+    put_fixed(sink, value, width, decimals);
+}
+
+void append_fixed(RecordText& record, float value, int width, int decimals) {
+    RecordSink sink{record};
+    put_fixed(sink, value, width, decimals);
 }
 
 void append_fixed_by_expansion(std::string& record, float value, int width, int decimals) {
-    if (width <= 0) return;
-    // A field can never show more decimals than it has columns.
-    if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
-        append_asterisks(record, width);
-        return;
-    }
-    char text[320];
-    text[0] = '-';
-    const bool negative = std::signbit(value);
-    const int offset = negative ? 1 : 0;
-    const int length = format_by_expansion(std::fabs(static_cast<double>(value)), decimals, text + offset, sizeof text - 1);
-    if (length < 0) {
-        append_asterisks(record, width);
-        return;
-    }
-    append_right_justified(record, std::string_view(text, static_cast<size_t>(length + offset)), width);
+    StringSink sink{record};
+    put_by_expansion(sink, value, width, decimals);
 }
 
 }  // namespace ionoplan
