@@ -158,12 +158,12 @@ BENCHMARK(BM_LargestRequest)->Unit(benchmark::kMillisecond);
 
 // The number writer alone: one F6.1 field of a map value (foF2-like values
 // 0.0 .. 20.0 MHz, and some negative), appended to a record of 13 values as
-// a longitude row is; the record is emptied after each row.
+// a longitude row is, in the record buffer the report devices build their
+// records in; the record is emptied after each row.
 void BM_NumberWriter(benchmark::State& state) {
     float values[256];
     for (int k = 0; k < 256; ++k) values[k] = static_cast<float>(k * 37 % 201) * 0.0999f - (k % 17 == 0 ? 3.0f : 0.0f);
-    std::string record;
-    record.reserve(160);
+    RecordText record(160);
     int k = 0;
     int column = 0;
     for (auto _ : state) {

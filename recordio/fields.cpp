@@ -5,12 +5,12 @@
 // decimal string (sign, digits, exponent with the implied decimals folded
 // in) so that strtof gives the float nearest to the exact decimal value.
 //
-// Writing Fw.d: the report fields (F5.1, F6.1, F6.2 ...) are rounded and
-// their digits written by hand straight into the record, without printf or
-// any buffer beyond a few bytes on the stack: a report of 37 x 13 values an
-// hour spends much of its run here. The exact reference for every field is
-// the exact decimal expansion: a float converts to double exactly, and the
-// exact decimal expansion of that double is finite, so it is printed with
+// Writing Fw.d: the report fields (F5.1, F6.1, F6.2 ...) are rounded in
+// integer arithmetic and their digits written by hand straight into the
+// record, without printf or any buffer of their own: a report of 37 x 13
+// values an hour spends much of its run here. The exact reference for every
+// field is the exact decimal expansion: a float converts to double exactly,
+// and the exact decimal expansion of that double is finite, so it is printed with
 // enough digits to be exact and then rounded by hand. Both round an exact
 // half away from zero (printf itself rounds such ties to even); the tests
 // compare the two writers over ties, overflow and the extremes.
@@ -263,10 +263,25 @@ inline char* put_digits(char* end, uint64_t n) {
     return first;
 }
 
+// The digits of n in front of end as put_digits writes them, in a field
+// that has two columns there (its blanks already in place): below 100 the
+// pair is written whole and a leading 0 turned into its blank by
+// arithmetic, not by a branch that a mix of one- and two-digit values would
+// keep mispredicting.
+inline char* put_digits_in_two_columns(char* end, uint64_t n) {
+    if (n >= 100) return put_digits(end, n);
+    char* first = put_pair(end, n);
+    const bool one_digit = n < 10;
+    first[0] = static_cast<char>(first[0] + (one_digit ? ' ' - '0' : 0));
+    return first + (one_digit ? 1 : 0);
+}
+
 // scaled / 10^D with D decimals after the point, written in front of end:
-// the decimals with their zeros, the point, the whole part ("0" at least).
+// the decimals with their zeros, the point, the whole part ("0" at least);
+// two_columns when the field has two columns for the whole part and its
+// blanks are in place.
 template <int Decimals>
-char* put_fixed_digits(char* end, uint64_t scaled) {
+char* put_fixed_digits(char* end, uint64_t scaled, bool two_columns = false) {
     constexpr uint64_t POWER = [] {
         uint64_t p = 1;
         for (int i = 0; i < Decimals; ++i) p *= 10;
@@ -282,7 +297,39 @@ char* put_fixed_digits(char* end, uint64_t scaled) {
     }
     if constexpr (Decimals % 2 == 1) *--first = static_cast<char>('0' + fraction);
     *--first = '.';
-    return put_digits(first, whole);
+    return two_columns ? put_digits_in_two_columns(first, whole) : put_digits(first, whole);
+}
+
+// A field of at most BLOCK columns is written straight into the record:
+// sixteen blanks stored at once, then the digits from the field's right end
+// backward. Nothing is composed elsewhere and copied: a block copy of bytes
+// just stored one or two at a time waits for those stores (a
+// store-forwarding stall of several nanoseconds a field).
+constexpr uint64_t POWERS_OF_TEN_BELOW_2_64[] = {1ull,
+                                                 10ull,
+                                                 100ull,
+                                                 1000ull,
+                                                 10000ull,
+                                                 100000ull,
+                                                 1000000ull,
+                                                 10000000ull,
+                                                 100000000ull,
+                                                 1000000000ull,
+                                                 10000000000ull,
+                                                 100000000000ull,
+                                                 1000000000000ull,
+                                                 10000000000000ull,
+                                                 100000000000000ull,
+                                                 1000000000000000ull,
+                                                 10000000000000000ull};
+constexpr char SIXTEEN_BLANKS[BLOCK + 1] = "                ";
+
+// The start of a field of width <= BLOCK columns, blank, in the record.
+template <typename Sink>
+char* blank_block(Sink& sink) {
+    char* at = sink.room(BLOCK);
+    std::memcpy(at, SIXTEEN_BLANKS, BLOCK);
+    return at;
 }
 
 // Iw of a sign and a magnitude, the digits written by hand. A minus sign
@@ -290,6 +337,18 @@ char* put_fixed_digits(char* end, uint64_t scaled) {
 template <typename Sink>
 void put_signed_magnitude(Sink& sink, uint64_t magnitude, bool negative, int width) {
     if (width <= 0) return;
+    if (width <= BLOCK) {
+        const int digit_columns = width - (negative ? 1 : 0);
+        if (digit_columns < 1 || magnitude >= POWERS_OF_TEN_BELOW_2_64[digit_columns]) {
+            put_asterisks(sink, width);
+            return;
+        }
+        char* const field = blank_block(sink);
+        char* first = width >= 2 ? put_digits_in_two_columns(field + width, magnitude) : put_digits(field + width, magnitude);
+        if (negative) first[-1] = '-';
+        sink.advance(static_cast<size_t>(width));
+        return;
+    }
     Scratch scratch;  // 20 digits of 2^64 and a sign fit before its end
     char* first = put_digits(scratch.end(), magnitude);
     if (negative) *--first = '-';
@@ -305,6 +364,26 @@ uint64_t round_half_up(double magnitude) {
     const int64_t whole = static_cast<int64_t>(magnitude);
     const bool up = magnitude - static_cast<double>(whole) >= 0.5;
     return static_cast<uint64_t>(whole) + (up ? 1 : 0);
+}
+
+// The nearest integer to |v| * 10^d (d <= 6, |v| < 10^9), an exact half
+// up, in integer arithmetic on the float's bits: with |v| = m * 2^e (m below
+// 2^24), m * 10^d is below 2^44 and exact; a negative e shifts it right with
+// half the last place added first. The same integer as rounding the product
+// formed in double (exact there too), without the conversions to and from
+// double on the way.
+[[gnu::always_inline]] inline uint64_t scaled_magnitude(float magnitude, int decimals) {
+    static constexpr uint64_t POWERS[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    uint32_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const uint32_t biased = (bits >> 23) & 0xFF;
+    const uint64_t significand = (bits & 0x7FFFFF) | (biased != 0 ? 0x800000 : 0);
+    const int exponent = biased != 0 ? static_cast<int>(biased) - 150 : -149;
+    const uint64_t product = significand * POWERS[decimals];
+    if (exponent >= 0) return product << exponent;
+    const int shift = -exponent;
+    if (shift > 63) return 0;  // below half of the last place: the product is under 2^44
+    return (product + (uint64_t{1} << (shift - 1))) >> shift;
 }
 
 template <typename Sink>
@@ -473,13 +552,36 @@ void put_fixed(Sink& sink, float value, int width, int decimals) {
         return;
     }
 
-    // |v| * 10^d formed in double is exact for d <= 6: a 24-bit significand
-    // times 5^d (below 2^14) needs at most 38 bits, and the 2^d part only
-    // moves the exponent; subnormals included. Below 10^9 * 10^6 it stays
-    // under 2^52, so rounding it to an integer with halves up is exactly
-    // the rounding of the binary value to d decimals, away from zero.
-    static constexpr double POWERS_OF_TEN[MOST_SCALED_DECIMALS + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-    const uint64_t scaled = round_half_up(static_cast<double>(magnitude) * POWERS_OF_TEN[decimals]);
+    // |v| * 10^d rounded to an integer, an exact half up: the binary
+    // value rounded to d decimals, away from zero.
+    const uint64_t scaled = scaled_magnitude(magnitude, decimals);
+    const bool negative = std::signbit(value);
+    if (width <= BLOCK) {
+        // The whole part needs a column for its digits ("0" at least) and
+        // one for the sign; then every digit must fit.
+        const int whole_columns = width - 1 - decimals - (negative ? 1 : 0);
+        if (whole_columns < 1 || scaled >= POWERS_OF_TEN_BELOW_2_64[whole_columns + decimals]) {
+            put_asterisks(sink, width);
+            return;
+        }
+        char* const field = blank_block(sink);
+        char* const end = field + width;
+        const bool two = width - 1 - decimals >= 2;
+        char* first = end;
+        switch (decimals) {
+            case 0: first = put_fixed_digits<0>(end, scaled, two); break;
+            case 1: first = put_fixed_digits<1>(end, scaled, two); break;
+            case 2: first = put_fixed_digits<2>(end, scaled, two); break;
+            case 3: first = put_fixed_digits<3>(end, scaled, two); break;
+            case 4: first = put_fixed_digits<4>(end, scaled, two); break;
+            case 5: first = put_fixed_digits<5>(end, scaled, two); break;
+            default: first = put_fixed_digits<6>(end, scaled, two); break;
+        }
+        // A negative value that rounds to zero keeps its sign, as -0.0 does.
+        if (negative) first[-1] = '-';
+        sink.advance(static_cast<size_t>(width));
+        return;
+    }
 
     // From the right: the decimals, the point (Fw.0 keeps it), the whole
     // part with at least its "0", the sign; then the blanks of the field.
@@ -499,7 +601,7 @@ void put_fixed(Sink& sink, float value, int width, int decimals) {
         default: first = put_fixed_digits<6>(end, scaled); break;
     }
     // A negative value that rounds to zero keeps its sign, as -0.0 does.
-    if (std::signbit(value)) *--first = '-';
+    if (negative) *--first = '-';
     put_composed(sink, scratch, first, width);
 }
 
