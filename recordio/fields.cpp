@@ -230,17 +230,7 @@ void put_text(Sink& sink, std::string_view text, int width) {
     sink.advance(w);
 }
 
-// "00", "01" .. "99": the digits are written two at a time from a table,
-// one division by 100 (a multiplication by its reciprocal) for each pair.
-constexpr struct DigitPairs {
-    char text[200];
-    constexpr DigitPairs() : text() {
-        for (int n = 0; n < 100; ++n) {
-            text[2 * n] = static_cast<char>('0' + n / 10);
-            text[2 * n + 1] = static_cast<char>('0' + n % 10);
-        }
-    }
-} DIGIT_PAIRS;
+using fields_inline::DIGIT_PAIRS;
 
 // Writes the pair of digits of n (0..99) in front of at; returns the new front.
 inline char* put_pair(char* at, uint64_t n) {
@@ -612,7 +602,7 @@ void append_fixed(std::string& record, float value, int width, int decimals) {
     put_fixed(sink, value, width, decimals);
 }
 
-void append_fixed(RecordText& record, float value, int width, int decimals) {
+void fields_inline::append_fixed_out_of_line(RecordText& record, float value, int width, int decimals) {
     RecordSink sink{record};
     put_fixed(sink, value, width, decimals);
 }

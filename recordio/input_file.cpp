@@ -56,7 +56,9 @@ bool InputDataFile::open(const std::string& name, std::string& error) {
     device_ = known ? static_cast<unsigned long long>(status.st_dev) : 0;
     inode_ = known ? static_cast<unsigned long long>(status.st_ino) : 0;
     file_ = file;
-    if (!buffer_) buffer_ = std::make_unique<char[]>(READ_CHUNK);
+    // Not zero-filled (make_unique would clear all 64 kB): only the pages
+    // a read fills are ever touched, one for a small input file.
+    if (!buffer_) buffer_.reset(new char[READ_CHUNK]);
     return true;
 }
 
