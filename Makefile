@@ -3,10 +3,11 @@
 #                  programs and the its coefficient set alone in build-example and
 #                  prints the bundled korva example on the console
 #   make test      builds the suite and runs every test
-#   make check     installs what it needs (prerequisites.txt, "check"), then make test,
-#                  the sanitizer builds, the bounded fuzzing run, the comparison of the
-#                  reports of five builds and the tests of a bare copy of the tracked
-#                  files (what CI runs)
+#   make check     installs what it needs (prerequisites.txt, "check"), then, in a copy
+#                  of the tracked files alone, make test, the atlas's tests, the
+#                  sanitizer builds, the bounded fuzzing run and the comparison of the
+#                  reports of six builds (what CI runs); make check-stages runs the
+#                  same stages in place
 #   make install   builds and installs the programs, manual pages and coefficient sets
 #                  under PREFIX
 BUILD ?= build
@@ -14,7 +15,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX ?= /usr/local
 
-.PHONY: all build example test check bench clean install prerequisites copy-test
+.PHONY: all build example test check check-stages bench clean install prerequisites
 
 all: build
 
@@ -51,15 +52,17 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # One make after another, so that the prerequisites come first whatever -j.
+# The stages run in a copy of the tracked files (git ls-files) with nothing
+# beside it, kept between runs and brought up to date (tests/setup/check_in_copy.sh):
+# what passes there needs no untracked file and nothing outside the
+# repository, and each kind of build is made once.
+CHECK_STAGES = test atlas sanitize tsan fuzz reproducible
 check:
 	bash .ci/prerequisites check
-	$(MAKE) test atlas sanitize tsan fuzz reproducible copy-test JOBS=$(JOBS)
+	JOBS=$(JOBS) bash tests/setup/check_in_copy.sh check-stages
 
-# The tracked files alone (git ls-files), copied to a temporary folder with
-# nothing beside it (no folder outside the repository), pass make test there. A step of make
-# check, not a ctest test: it runs once, not again in the sanitizer build.
-copy-test:
-	JOBS=$(JOBS) bash tests/setup/copy_test.sh
+check-stages:
+	$(MAKE) $(CHECK_STAGES) JOBS=$(JOBS)
 
 # The programs into $(PREFIX)/bin, their manual pages into
 # $(PREFIX)/share/man/man1, the coefficient sets its, itu and ursi into
@@ -79,6 +82,7 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(EXAMPLE_BUILD) build-asan build-tsan build-fuzz build-repro $(WASM_BUILD)
+	rm -rf "$${TMPDIR:-/tmp}/ionoplan-check-$$(printf '%s' "$(CURDIR)" | sha256sum | cut -c1-12)"
 
 # The web atlas (ionmap atlas): the main build again with IONO_ATLAS on, which
 # makes the page's parts (emscripten, and npm ci of web/atlas/package-lock.json:

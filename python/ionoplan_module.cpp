@@ -79,7 +79,16 @@ std::string available_numbers() {
 [[noreturn]] void raise_os_error(PyObject* type, int error_number, const std::string& message, const std::string& file) {
     // OSError(errno, ...) makes the subclass of its errno (ENOTDIR gives a
     // NotADirectoryError): the exception is raised as the type it became.
-    py::object error = py::reinterpret_borrow<py::object>(type)(error_number, message, file);
+    // A refusal that no system call made (a FIFO or a file far too large
+    // for a coefficient file) has no errno: the message naming the file, not
+    // "[Errno 0]" (Python prints an errno whenever filename is set).
+    py::object kind = py::reinterpret_borrow<py::object>(type);
+    py::object error;
+    if (error_number == 0) {
+        error = kind(py::str(message + ": ") + py::repr(py::str(file)));
+    } else {
+        error = kind(error_number, message, file);
+    }
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     throw py::error_already_set();
 }

@@ -6,6 +6,7 @@
 #include "ionoplan/circuit.h"
 #include "ionoplan/coefficient_folder.h"
 #include "ionoplan/coefficient_set.h"
+#include "ionoplan/digest.h"
 #include "ionoplan/error.h"
 #include "ionoplan/field.h"
 #include "ionoplan/grid.h"

@@ -7,7 +7,7 @@
 # Environment: FUZZ_SECONDS (default 30) per share of a target; FUZZ_BUILD (default
 # build-fuzz beside the sources); FUZZ_JOBS targets at a time (default: as many
 # as there are processors); FUZZ_SEED the libFuzzer seed. Without FUZZ_SEED
-# the seed is taken from the commit under CI=true (its git rev-parse HEAD), so
+# the seed is taken from the commit under CI=true (FUZZ_COMMIT, or git rev-parse HEAD), so
 # that one commit always walks the same inputs and every new commit walks new
 # ones, and is fresh for every run elsewhere; either way it is printed, and a
 # failure replays with FUZZ_SEED=that seed. The slow targets (each input a
@@ -27,7 +27,8 @@ seconds=${FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 seed=${FUZZ_SEED:-}
 if [ -z "$seed" ] && [ "${CI:-}" = true ]; then
-  commit=$(git -C "$root" rev-parse HEAD 2>/dev/null || true)
+  # FUZZ_COMMIT: the commit of the tree these sources were copied from.
+  commit=${FUZZ_COMMIT:-$(git -C "$root" rev-parse HEAD 2>/dev/null || true)}
   # The first 7 hex digits of the commit, a number below 2^28.
   [ -n "$commit" ] && seed=$((16#${commit:0:7}))
 fi

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "ionmap/digest.h"
 #include "ionmap/request.h"
 #include "ionoplan/ionoplan.h"
 #include "model/maps.h"
+#include "model/sha256.h"
 #include "tests/ionmap/ionmap_test_support.h"
 
 using namespace ionoplan;
@@ -27,6 +27,14 @@ using ionmap_test::COEFF_DIR;
 using ionmap_test::contains;
 using ionmap_test::run_ionmap;
 using ionmap_test::TempDir;
+
+// The digest of a whole file, read apart from the program's own reading.
+std::string file_sha256_hex(const fs::path& path) {
+    std::string digest;
+    std::string error;
+    EXPECT_TRUE(ionoplan::sha256_file_hex(path.string(), digest, error)) << path << ": " << error;
+    return digest;
+}
 
 // Bit-for-bit equality of two floats, NaN included.
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -166,8 +174,8 @@ TEST_F(IonmapFiles, WorldNetcdfHoldsTheLibraryValuesCoordinatesAndAttributes) {
     const std::string files = set.month_file(3).string() + " " + set.month_file(9).string();
     EXPECT_EQ(nc.text(nullptr, "coefficient_files"), files);
     EXPECT_EQ(nc.text(nullptr, "coefficient_files_sha256"),
-              ionmap::file_sha256_hex(set.month_file(3)) + " " + ionmap::file_sha256_hex(set.month_file(9)));
-    EXPECT_NE(ionmap::file_sha256_hex(set.month_file(3)), ionmap::file_sha256_hex(set.month_file(9)));
+              file_sha256_hex(set.month_file(3)) + " " + file_sha256_hex(set.month_file(9)));
+    EXPECT_NE(file_sha256_hex(set.month_file(3)), file_sha256_hex(set.month_file(9)));
     EXPECT_EQ(nc.text(nullptr, "coefficient_set"), "ITS monthly set") << "the first line of the COEFFSET.TXT of the build";
     EXPECT_TRUE(contains(nc.text(nullptr, "history"), "world 2 --decile upper --month 3,9")) << nc.text(nullptr, "history");
 

@@ -1,5 +1,6 @@
 """Each failure raises its documented Python exception, naming the file
 and the condition; none ends the process."""
+import os
 import shutil
 import subprocess
 
@@ -53,6 +54,17 @@ def test_a_directory_for_a_month_file(tmp_path):
     (tmp_path / "DISKBAPR.KVD").mkdir()
     with pytest.raises(IsADirectoryError, match="DISKBAPR.KVD"):
         ionoplan.CoefficientSet(tmp_path).evaluate(1, 4, 0.0, 0.0, 0.0, r12=10)
+
+
+def test_a_fifo_for_a_month_file(tmp_path):
+    # Refused before it is opened for reading (nothing would ever come out
+    # of it): no system call failed, so no "[Errno 0]" in the message.
+    os.mkfifo(tmp_path / "DISKBJUN.KVD")
+    with pytest.raises(OSError) as caught:
+        ionoplan.CoefficientSet(tmp_path).evaluate(1, 6, 0.0, 0.0, 0.0, r12=10)
+    assert str(caught.value).endswith("it is a FIFO (named pipe), not a regular file: '%s'"
+                                      % (tmp_path / "DISKBJUN.KVD"))
+    assert "Errno" not in str(caught.value)
 
 
 def with_bad_header(data, folder):

@@ -15,8 +15,8 @@
 #include "ionmap/output_file.h"
 #include "ionmap/runs.h"
 #include "ionoplan/coefficient_set.h"
+#include "ionoplan/digest.h"
 #include "ionoplan/error.h"
-#include "model/sha256.h"
 #include "platform/version.h"
 
 namespace ionoplan::ionmap {

@@ -17,7 +17,6 @@
 
 #include "ionmap/area.h"
 #include "ionmap/colour_scale.h"
-#include "ionmap/digest.h"
 #include "ionmap/dip_equator.h"
 #include "ionmap/drawing.h"
 #include "ionmap/geojson.h"

@@ -11,7 +11,6 @@
 #include "cli/command_line.h"
 #include "ionoplan/error.h"
 #include "platform/run_failure.h"
-#include "model/sha256.h"
 #include "platform/version.h"
 
 namespace ionoplan::ionpath {
@@ -354,13 +353,9 @@ Run compute(const Request& request) {
         const Circuit circuit(set, run.path, month, index, request.options);
         run.long_hops = circuit.long_path_hops();
         circuit.evaluate_day(m.day);
-        const std::string file = set.month_file(month).string();
-        std::string digest;
-        std::string error;
-        if (!sha256_file_hex(file, digest, error)) {
-            throw Error(ErrorKind::FileUnreadable, "reading coefficient file", file, error);
-        }
-        run.files.emplace_back(file, digest);
+        // The digest of the bytes the maps were read from, not of the file
+        // read again (which may have changed since).
+        run.files.emplace_back(set.month_file(month).string(), set.month_file_sha256(month));
     }
     return run;
 }
