@@ -97,7 +97,7 @@ void append_nearest_integer(RecordText& record, float value, int width);
 // Iw, Fw.d and the nearest integer write their digits by hand: no printf,
 // nothing allocated beyond the record's own growth.
 void append_fixed(std::string& record, float value, int width, int decimals);
-inline void append_fixed(RecordText& record, float value, int width, int decimals);
+[[gnu::always_inline]] inline void append_fixed(RecordText& record, float value, int width, int decimals);
 // The same field by the exact decimal expansion of the value (through
 // printf), the reference that append_fixed is tested against; append_fixed
 // itself takes it only for more than six decimals, or for 10^9 and above in
@@ -132,7 +132,8 @@ void append_fixed_out_of_line(RecordText& record, float value, int width, int de
 
 }  // namespace fields_inline
 
-inline void append_fixed(RecordText& record, float value, int width, int decimals) {
+// Always inlined: a call with constants leaves only its own case's code.
+[[gnu::always_inline]] inline void append_fixed(RecordText& record, float value, int width, int decimals) {
     using namespace fields_inline;
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
