@@ -9,9 +9,9 @@
 //
 // Counters: allocations made inside the hour loop of every timed request
 // (must be 0; the benchmark reports an error otherwise), those of the first
-// request of the run (where the output channel's buffer grows to its fixed
-// capacity once), report bytes, peak resident memory of the
-// process (kB), grid points per second.
+// request of the run (the channel's and the record's buffers are allocated
+// when the file is opened, so this too is 0), report bytes, peak resident
+// memory of the process (kB), grid points per second.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -129,8 +129,8 @@ void BM_LargestRequest(benchmark::State& state) {
         report.finish();
         return true;
     };
-    // The first run apart: its first hour is where the output channel's
-    // buffer grows to its fixed capacity.
+    // The first run apart: it creates the file that every timed run
+    // replaces, and its hour loop would show any allocation made only once.
     if (!one_run(first_request_allocations)) {
         state.SkipWithError(("cannot open " + report_path + ": " + error).c_str());
         return;
