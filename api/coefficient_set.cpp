@@ -34,6 +34,7 @@
 #include "model/coefficient_file.h"
 #include "model/coefficient_format.h"
 #include "model/deciles.h"
+#include "model/lanes/place_lanes.h"
 #include "model/map_core.h"
 #include "model/records.h"
 #include "model/solar_layers.h"
@@ -314,6 +315,7 @@ Value evaluate_at(const PreparedCharacteristic& map, float ut, float lat_deg, fl
 // every time is run over them, the series' cosines and sines once per time
 // and block.
 constexpr std::size_t BLOCK_PLACES = 256;
+static_assert(BLOCK_PLACES % PLACE_LANES == 0, "a block is whole groups of lanes");
 
 struct GridJob {
     const PreparedCharacteristic* map;
@@ -335,23 +337,43 @@ void run_block(const GridJob& job, std::size_t block) {
     const std::size_t last = first + BLOCK_PLACES < lon_count ? first + BLOCK_PLACES : lon_count;
     const float lat_rad = to_rad(axes.lat_deg[i]);
     const bool deciles = map.entry->with_deciles && !out.lower.empty();
+    // Whether finished() changes a series value (M(3000)F2's rounding).
+    const bool rounds = map.rounded && map.entry->rounded_to_twentieth;
 
     if (is_map(map)) {
-        PlaceSums sums[BLOCK_PLACES];
-        for (std::size_t k = first; k < last; ++k) compute_place(map.map, lat_rad, to_rad(axes.lon_deg[k]), sums[k - first]);
+        // PLACE_LANES places at a time; the last group of a block filled up
+        // with its last place, whose copies are computed and not stored.
+        constexpr std::size_t GROUPS = BLOCK_PLACES / PLACE_LANES;
+        PlaceSumsLanes sums[GROUPS];
+        const std::size_t count = last - first;
+        const std::size_t groups = (count + PLACE_LANES - 1) / PLACE_LANES;
+        for (std::size_t group = 0; group < groups; ++group) {
+            float lat_lanes[PLACE_LANES];
+            float lon_lanes[PLACE_LANES];
+            for (std::size_t l = 0; l < PLACE_LANES; ++l) {
+                const std::size_t place = group * PLACE_LANES + l;
+                lat_lanes[l] = lat_rad;
+                lon_lanes[l] = to_rad(axes.lon_deg[first + (place < count ? place : count - 1)]);
+            }
+            compute_places(map.map, lat_lanes, lon_lanes, sums[group]);
+        }
         for (std::size_t t = 0; t < axes.ut_h.size(); ++t) {
             const float ut = axes.ut_h[t];
             SeriesAngles angles;
             compute_series_angles(ut, map.map.order_limit[9], angles);
             const std::size_t row = (t * lat_count + i) * lon_count;
+            // The series values straight into the row; then the rule after
+            // the series and the deciles where there are any.
+            evaluate_series_row(sums, count, angles, &out.median[row + first]);
+            if (!rounds && !deciles) continue;
             for (std::size_t k = first; k < last; ++k) {
-                const float median = finished(map, evaluate_series(sums[k - first], angles));
+                const float median = finished(map, out.median[row + k]);
                 out.median[row + k] = median;
                 if (deciles) {
                     float upper_ratio = 0.0f;
                     float lower_ratio = 0.0f;
-                    look_up_fof2_decile_ratios_at(lat_rad, to_rad(axes.lon_deg[k]), map.month, ut, map.sunspot_number,
-                                                  upper_ratio, lower_ratio);
+                    look_up_fof2_decile_ratios_at(lat_rad, to_rad(axes.lon_deg[k]), map.month, ut,
+                                                  map.sunspot_number, upper_ratio, lower_ratio);
                     fof2_decile_values(median, upper_ratio, lower_ratio, out.lower[row + k], out.upper[row + k]);
                 }
             }
@@ -449,6 +471,55 @@ void MonthlyMap::evaluate_grid(const GridAxes& axes, const GridOutput& out) cons
     set_->pool.run(grid_worker, &job);
 }
 
+void MonthlyMap::evaluate_points(std::span<const float> ut_h, std::span<const float> lat_deg,
+                                 std::span<const float> lon_deg, std::span<Value> out) const {
+    const PreparedCharacteristic& map = *map_;
+    const std::size_t count = out.size();
+    if (ut_h.size() != count || lat_deg.size() != count || lon_deg.size() != count) {
+        throw_evaluation(map, "the points' spans differ in size (" + std::to_string(ut_h.size()) + " times, " +
+                                  std::to_string(lat_deg.size()) + " latitudes, " + std::to_string(lon_deg.size()) +
+                                  " longitudes, " + std::to_string(count) + " values)");
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        require_latitude(map, lat_deg[k]);
+        require_finite(map, lon_deg[k], "longitude");
+        require_finite(map, ut_h[k], "UT");
+    }
+    if (!is_map(map)) {
+        for (std::size_t k = 0; k < count; ++k) out[k] = evaluate_at(map, ut_h[k], lat_deg[k], lon_deg[k]);
+        return;
+    }
+    // PLACE_LANES points at a time, the last group filled up with its last
+    // point, whose copies are computed and not stored.
+    for (std::size_t first = 0; first < count; first += PLACE_LANES) {
+        const std::size_t in_group = count - first < PLACE_LANES ? count - first : PLACE_LANES;
+        float ut[PLACE_LANES], lat_rad[PLACE_LANES], lon_rad[PLACE_LANES];
+        for (std::size_t l = 0; l < PLACE_LANES; ++l) {
+            const std::size_t k = first + (l < in_group ? l : in_group - 1);
+            ut[l] = ut_h[k];
+            lat_rad[l] = to_rad(lat_deg[k]);
+            lon_rad[l] = to_rad(lon_deg[k]);
+        }
+        PlaceSumsLanes sums;
+        compute_places(map.map, lat_rad, lon_rad, sums);
+        float series[PLACE_LANES];
+        evaluate_series_lanes_at(sums, ut, series);
+        for (std::size_t l = 0; l < in_group; ++l) {
+            Value& value = out[first + l];
+            value = Value{};
+            value.median = finished(map, series[l]);
+            if (map.entry->with_deciles) {
+                float upper_ratio = 0.0f;
+                float lower_ratio = 0.0f;
+                look_up_fof2_decile_ratios_at(lat_rad[l], lon_rad[l], map.month, ut[l], map.sunspot_number,
+                                              upper_ratio, lower_ratio);
+                fof2_decile_values(value.median, upper_ratio, lower_ratio, value.lower, value.upper);
+                value.has_deciles = true;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- PlaceSeries
 
 Value PlaceSeries::at(float ut_h) const {
@@ -473,7 +544,8 @@ Value PlaceSeries::at(float ut_h) const {
 
 // ---------------------------------------------------------------- SeriesTime
 
-static_assert(MAX_HARMONICS == 10, "SeriesTime holds the angles of every harmonic a map may have");
+static_assert(detail::SERIES_HARMONICS == MAX_HARMONICS,
+              "SeriesTime and PlaceSeries hold the angles and sums of every harmonic a map may have");
 
 SeriesTime::SeriesTime(float ut_h) : ut_h_(ut_h) {
     if (!std::isfinite(ut_h)) throw Error(ErrorKind::Argument, EVALUATING, "", "UT " + number_text(ut_h) + " is not a finite number");

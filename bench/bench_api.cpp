@@ -7,13 +7,15 @@
 //     PlaceSeries::at;
 //   - a 1-degree world grid (181 x 360) x 24 hours x 12 months of foF2
 //     (18.8 million values) through CoefficientSet::evaluate_grid on 1, 2,
-//     4, 8 threads and on every core, with the peak memory of the process.
+//     4, 8 threads and on every core, with the peak memory of the process,
+//     and the speed-up from one thread to 8 measured side by side.
 // Synthetic coefficient files of the real record shapes and realistic
 // headers are written to a temporary folder, one per month. Every
 // allocation made while evaluating is counted (counter "allocations"; the
 // benchmark is marked as an error if it is not 0).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -98,6 +100,32 @@ void BM_Fof2Point(benchmark::State& state) {
     report_allocations(state, before);
 }
 BENCHMARK(BM_Fof2Point);
+
+// The same points (the 5-degree world grid, each at its own hour) through
+// MonthlyMap::evaluate_points, 2,664 points a call, as the Python module's
+// arrays evaluate them; the time is that of one point.
+void BM_Fof2PointsAtOnce(benchmark::State& state) {
+    const ionoplan::CoefficientSet set(folder().dir, 1);
+    const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId::fof2, 1, INDEX);
+    std::vector<float> ut, lat, lon;
+    for (int a = 0; a < 37; ++a)
+        for (int b = 0; b < 72; ++b) {
+            ut.push_back(static_cast<float>((a * 72 + b) % 24));
+            lat.push_back(static_cast<float>(-90 + 5 * a));
+            lon.push_back(static_cast<float>(-180 + 5 * b));
+        }
+    std::vector<ionoplan::Value> values(ut.size());
+    const uint64_t before = allocation_count.load();
+    for (auto _ : state) {
+        map.evaluate_points(ut, lat, lon, values);
+        benchmark::ClobberMemory();
+    }
+    report_allocations(state, before);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(ut.size()));
+    state.counters["ns_per_point"] = benchmark::Counter(static_cast<double>(ut.size()) * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Fof2PointsAtOnce);
 
 // The same without the field step: the modified dip of each place is given
 // (computed before the timing), then geographic functions, sums and series.
@@ -215,34 +243,83 @@ long peak_memory_kb() {
 }
 
 // The 1-degree world grid, 24 hours, 12 months of foF2 (18.8 million
-// values), on state.range(0) threads (0: every core). The maps of the
-// twelve months are prepared before the timing; the time is that of the
-// twelve grid calls.
-void BM_WorldGridYear(benchmark::State& state) {
-    const unsigned threads = static_cast<unsigned>(state.range(0));
-    const ionoplan::CoefficientSet set(folder().dir, threads);
+// values): its axes and the twelve months' maps of a set.
+struct WorldYear {
     std::vector<float> ut, lat, lon;
-    for (int h = 0; h < 24; ++h) ut.push_back(static_cast<float>(h));
-    for (int d = -90; d <= 90; ++d) lat.push_back(static_cast<float>(d));
-    for (int d = -180; d < 180; ++d) lon.push_back(static_cast<float>(d));
-    const ionoplan::GridAxes axes{ut, lat, lon};
-    std::vector<float> values(axes.size());
+    std::vector<float> values;
     std::vector<ionoplan::MonthlyMap> maps;
-    for (int month = 1; month <= 12; ++month) maps.push_back(set.map(ionoplan::CharacteristicId::fof2, month, INDEX));
-    const uint64_t before = allocation_count.load();
-    for (auto _ : state) {
+
+    explicit WorldYear(const ionoplan::CoefficientSet& set) {
+        for (int h = 0; h < 24; ++h) ut.push_back(static_cast<float>(h));
+        for (int d = -90; d <= 90; ++d) lat.push_back(static_cast<float>(d));
+        for (int d = -180; d < 180; ++d) lon.push_back(static_cast<float>(d));
+        values.resize(axes().size());
+        for (int month = 1; month <= 12; ++month) maps.push_back(set.map(ionoplan::CharacteristicId::fof2, month, INDEX));
+    }
+    ionoplan::GridAxes axes() const { return {ut, lat, lon}; }
+    double value_count() const { return 12.0 * static_cast<double>(axes().size()); }
+    void run() {
         for (const ionoplan::MonthlyMap& map : maps) {
-            map.evaluate_grid(axes, {values, {}, {}});
+            map.evaluate_grid(axes(), {values, {}, {}});
             benchmark::ClobberMemory();
         }
     }
+};
+
+// The year on state.range(0) threads (0: every core the process may run
+// on). The maps of the twelve months are prepared before the timing; the
+// time is that of the twelve grid calls; "ns_per_value" is the wall time of
+// one value.
+void BM_WorldGridYear(benchmark::State& state) {
+    const unsigned threads = static_cast<unsigned>(state.range(0));
+    const ionoplan::CoefficientSet set(folder().dir, threads);
+    WorldYear year(set);
+    const uint64_t before = allocation_count.load();
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        year.run();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     report_allocations(state, before);
     state.counters["threads"] = static_cast<double>(set.thread_count());
-    state.counters["values"] = benchmark::Counter(static_cast<double>(12 * axes.size()) * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["values"] =
+        benchmark::Counter(year.value_count() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["ns_per_value"] = seconds * 1e9 / (year.value_count() * static_cast<double>(state.iterations()));
     state.counters["peak_rss_MB"] = static_cast<double>(peak_memory_kb()) / 1024.0;
 }
 BENCHMARK(BM_WorldGridYear)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The scaling to state.range(0) threads: every iteration runs the year on
+// one thread and then on the threads, alternately, so that both see the
+// same load of the machine; the time is that of the threads' runs, and
+// "speedup" the ratio of the one-thread time to it summed over the
+// iterations, "efficiency" that ratio over the thread count (1: linear).
+// Pin the process to at least that many idle cores (taskset) for a figure.
+void BM_WorldGridScaling(benchmark::State& state) {
+    const unsigned threads = static_cast<unsigned>(state.range(0));
+    const ionoplan::CoefficientSet one(folder().dir, 1);
+    const ionoplan::CoefficientSet many(folder().dir, threads);
+    WorldYear year_one(one);
+    WorldYear year_many(many);
+    double one_seconds = 0.0;
+    double many_seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        year_one.run();
+        const auto middle = std::chrono::steady_clock::now();
+        year_many.run();
+        const auto end = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(end - middle).count();
+        one_seconds += std::chrono::duration<double>(middle - start).count();
+        many_seconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["threads"] = static_cast<double>(many.thread_count());
+    state.counters["speedup"] = one_seconds / many_seconds;
+    state.counters["efficiency"] = one_seconds / many_seconds / static_cast<double>(many.thread_count());
+}
+BENCHMARK(BM_WorldGridScaling)->ArgName("threads")->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 BENCHMARK_MAIN();

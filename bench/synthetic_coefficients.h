@@ -1,13 +1,14 @@
 // Synthetic monthly coefficient files for the benchmarks: nine map records
-// of the real shapes with realistic headers and small smooth values, written
-// with kvdlib's writer. The values are synthetic; only their layout is that
-// of a real file.
+// of the real shapes with realistic headers and small smooth values, made
+// from their formula by kvdlib/formula_maps.h. The values are synthetic;
+// only their layout is that of a real file.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "kvdlib/formula_maps.h"
 #include "kvdlib/framing.h"
 #include "model/coefficient_format.h"
 
@@ -35,25 +36,13 @@ inline constexpr int32_t SYNTHETIC_HEADERS[MAP_RECORD_COUNT][MAP_HEADER_USED_ENT
 //             level 2, every other value within +-0.08
 //   notes:    a failure to write throws kvd::KvdError.
 inline void write_synthetic_month(const std::filesystem::path& dir, int month, int value_shift) {
-    kvd::Bytes records[MAP_RECORD_COUNT];
-    for (int record = 1; record <= MAP_RECORD_COUNT; ++record) {
-        const MapRecordShape shape = MAP_RECORD_SHAPE[record - 1];
-        kvd::MapRecord map;
-        for (int entry = 0; entry < MAP_HEADER_USED_ENTRIES; ++entry) {
-            map.header[static_cast<std::size_t>(entry)] = SYNTHETIC_HEADERS[record - 1][entry];
-        }
-        map.fourier_terms = shape.fourier_term_count;
-        map.geo_functions = shape.geo_function_count;
-        for (int l = 1; l <= 2; ++l)
-            for (int j = 1; j <= shape.geo_function_count; ++j)
-                for (int i = 1; i <= shape.fourier_term_count; ++i) {
-                    map.values.push_back((j == 1 && i == 1)
-                                             ? 5.0f * static_cast<float>(l)
-                                             : 0.01f * static_cast<float>((i * 7 + j * 3 + l + value_shift) % 17 - 8));
-                }
-        records[record - 1] = kvd::encode_map_record(map);
-    }
-    const kvd::PendingFile file{dir / coefficient_file_name(month), kvd::frame_file(records)};
+    const kvd::Bytes bytes = kvd::formula_file([&](int record) {
+        return kvd::formula_map(record, kvd::header_of(SYNTHETIC_HEADERS[record - 1]), [&](int i, int j, int l) {
+            return (j == 1 && i == 1) ? 5.0f * static_cast<float>(l)
+                                      : 0.01f * static_cast<float>((i * 7 + j * 3 + l + value_shift) % 17 - 8);
+        });
+    });
+    const kvd::PendingFile file{dir / coefficient_file_name(month), bytes};
     kvd::write_files_atomically({&file, 1}, "writing a benchmark coefficient file");
 }
 

@@ -6,6 +6,7 @@
 #include "korva/world_report.h"
 #include "korva/world_values.h"
 #include "model/deciles.h"
+#include "model/lanes/place_lanes.h"
 #include "model/map_core.h"
 #include "model/maps.h"
 #include "model/records.h"
@@ -66,14 +67,23 @@ void compute_grid_places(const WorldGrid& grid, const RequestFlags& flags, GridP
     const CharacteristicEntry* entry = find_characteristic(flags.characteristic);
     if (entry == nullptr || !is_map_characteristic(*entry)) return;
     const MonthCoefficients& map = month_coefficients;
+    const int32_t top_order = computed_order(map.order_limit, entry->max_order);
+    // The latitudes of a longitude PLACE_LANES at a time (the last group
+    // filled up with its last latitude), the floats of the place steps one
+    // place at a time.
     for (int i = 0; i < grid.longitude_count; ++i) {
         const float long_rad = grid.longitudes[i] * model_constants.DEG_TO_RAD;
-        for (int j = 0; j < grid.latitude_count; ++j) {
-            const float lat_rad = grid.latitudes[j] * model_constants.DEG_TO_RAD;
-            float geo_function[GEO_FUNCTION_CAPACITY];
-            compute_place_functions(map.order_limit, lat_rad, long_rad, entry->max_order, geo_function);
-            compute_place_sums<MAX_FOURIER_TERMS>(map.coefficients[1], map.order_limit, geo_function,
-                                                  places.sums[i][j]);
+        for (int first = 0; first < grid.latitude_count; first += PLACE_LANES) {
+            const int in_group = grid.latitude_count - first < PLACE_LANES ? grid.latitude_count - first : PLACE_LANES;
+            float lat_rad[PLACE_LANES];
+            float long_lanes[PLACE_LANES];
+            for (int l = 0; l < PLACE_LANES; ++l) {
+                lat_rad[l] = grid.latitudes[first + (l < in_group ? l : in_group - 1)] * model_constants.DEG_TO_RAD;
+                long_lanes[l] = long_rad;
+            }
+            PlaceSumsLanes sums;
+            compute_places_of_record(map.coefficients[1], map.order_limit, top_order, lat_rad, long_lanes, sums);
+            for (int l = 0; l < in_group; ++l) place_sums_of_lane(sums, l, places.sums[i][first + l]);
         }
     }
 }

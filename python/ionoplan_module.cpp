@@ -371,6 +371,40 @@ void evaluate_range(const ionoplan::MonthlyMap& map, const PointInputs& in, py::
         for (std::size_t d = 0; d < dims; ++d) offset[a] += index[d] * in.strides[a][d];
     }
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    // The points to evaluate are gathered and evaluated together (the
+    // library runs several places at once in vector lanes).
+    constexpr std::size_t BATCH = 64;
+    py::ssize_t batch_index[BATCH];
+    float batch_ut[BATCH], batch_lat[BATCH], batch_lon[BATCH];
+    ionoplan::Value batch_value[BATCH];
+    std::size_t batched = 0;
+    auto flush = [&]() -> bool {
+        if (batched == 0) return true;
+        try {
+            map.evaluate_points({batch_ut, batched}, {batch_lat, batched}, {batch_lon, batched}, {batch_value, batched});
+        } catch (const ionoplan::Error&) {
+            // The points one by one, for the index of the one refused.
+            for (std::size_t b = 0; b < batched; ++b) {
+                try {
+                    batch_value[b] = map.evaluate(batch_ut[b], batch_lat[b], batch_lon[b]);
+                } catch (const ionoplan::Error& point_error) {
+                    failure.at = batch_index[b];
+                    failure.message = point_error.condition() + index_text(in.shape, batch_index[b]);
+                    return false;
+                }
+            }
+        }
+        for (std::size_t b = 0; b < batched; ++b) {
+            const py::ssize_t at = batch_index[b];
+            median[at] = batch_value[b].median;
+            if (lower != nullptr) {
+                lower[at] = batch_value[b].lower;
+                upper[at] = batch_value[b].upper;
+            }
+        }
+        batched = 0;
+        return true;
+    };
     for (py::ssize_t k = first; k < last; ++k) {
         float value[3];
         for (int a = 0; a < 3; ++a) std::memcpy(&value[a], in.base[a] + offset[a], sizeof(float));
@@ -379,24 +413,18 @@ void evaluate_range(const ionoplan::MonthlyMap& map, const PointInputs& in, py::
             median[k] = nan;
             if (lower != nullptr) lower[k] = upper[k] = nan;
         } else if (!(lat >= -90.0f && lat <= 90.0f) || std::isinf(ut) || std::isinf(lon)) {
+            if (!flush()) return;
             const int a = std::isinf(ut) ? 0 : !(lat >= -90.0f && lat <= 90.0f) ? 1 : 2;
             failure.at = k;
             failure.message = std::string(INPUT_NAMES[a]) + " " + number_text(value[a]) + index_text(in.shape, k) +
                               (a == 1 ? " is outside -90..90 degrees" : " is not a finite number");
             return;
         } else {
-            try {
-                const ionoplan::Value v = map.evaluate(ut, lat, lon);
-                median[k] = v.median;
-                if (lower != nullptr) {
-                    lower[k] = v.lower;
-                    upper[k] = v.upper;
-                }
-            } catch (const ionoplan::Error& error) {
-                failure.at = k;
-                failure.message = error.condition() + index_text(in.shape, k);
-                return;
-            }
+            batch_index[batched] = k;
+            batch_ut[batched] = ut;
+            batch_lat[batched] = lat;
+            batch_lon[batched] = lon;
+            if (++batched == BATCH && !flush()) return;
         }
         // Next multi-index in C order, and the input offsets with it.
         for (std::size_t d = dims; d-- > 0;) {
@@ -407,6 +435,7 @@ void evaluate_range(const ionoplan::MonthlyMap& map, const PointInputs& in, py::
             index[d] = 0;
         }
     }
+    flush();
 }
 
 // Points per thread below which one more thread does not pay for itself.

@@ -42,6 +42,10 @@ namespace ionoplan {
 namespace detail {
 struct SetState;
 struct PreparedCharacteristic;
+// The most UT harmonics a map may have, the size of the series arrays of
+// SeriesTime and PlaceSeries (the library holds it to the model's own
+// constant at compile time).
+inline constexpr int SERIES_HARMONICS = 10;
 }  // namespace detail
 
 class PlaceSeries;
@@ -75,14 +79,17 @@ public:
     // written, for a buffer of the wrong size or an axis value out of range.
     void evaluate_grid(const GridAxes& axes, const GridOutput& out) const;
 
+    // Many points: out[k] = evaluate(ut_h[k], lat_deg[k], lon_deg[k]) bit for
+    // bit, the places of a map several at a time in vector lanes. Throws
+    // Error, before anything is written, for spans of different sizes or a
+    // point that evaluate refuses (the first one).
+    void evaluate_points(std::span<const float> ut_h, std::span<const float> lat_deg, std::span<const float> lon_deg,
+                         std::span<Value> out) const;
+
 private:
     friend class CoefficientSet;
     friend class PlaceSeries;
 
-// What follows the UT series of a map: the characteristic's own rule (M(3000)F2
-// rounded to the nearest 0.05), or nothing, for quantities derived from the
-// map's value itself (the MUF(3000)F2 = foF2 x M(3000)F2 of a 3,000 km hop).
-enum class AfterSeries { AsTable, Unrounded };
     MonthlyMap(std::shared_ptr<detail::SetState> set, std::shared_ptr<const detail::PreparedCharacteristic> map);
     std::shared_ptr<detail::SetState> set_;
     std::shared_ptr<const detail::PreparedCharacteristic> map_;
@@ -99,8 +106,8 @@ public:
 private:
     friend class PlaceSeries;
     float ut_h_ = 0.0f;
-    float cos_angle_[10] = {};
-    float sin_angle_[10] = {};
+    float cos_angle_[detail::SERIES_HARMONICS] = {};
+    float sin_angle_[detail::SERIES_HARMONICS] = {};
 };
 
 // The time-independent steps of one place of a MonthlyMap.
@@ -125,8 +132,8 @@ private:
     // The harmonic sums of the place: mean, then sine and cosine of each
     // harmonic (the layout of the model's sums).
     float mean_sum_ = 0.0f;
-    float cos_sum_[10] = {};
-    float sin_sum_[10] = {};
+    float cos_sum_[detail::SERIES_HARMONICS] = {};
+    float sin_sum_[detail::SERIES_HARMONICS] = {};
     int harmonic_count_ = 0;
 };
 

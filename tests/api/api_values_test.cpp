@@ -19,6 +19,7 @@
 #include "korva/world_driver.h"
 #include "model/coefficient_file.h"
 #include "model/geomagnetic.h"
+#include "model/lanes/place_lanes.h"
 #include "model/maps.h"
 #include "model/records.h"
 #include "peldor/table_driver.h"
@@ -105,6 +106,19 @@ void expect_grid_points_and_korva_agree(const ionoplan::CoefficientSet& set, int
     std::vector<float> median(axes.size()), lower(deciles ? axes.size() : 0), upper(deciles ? axes.size() : 0);
     map.evaluate_grid(axes, {median, lower, upper});
 
+    // The same points at once (a count that is not a whole number of lane
+    // groups).
+    std::vector<float> point_ut, point_lat, point_lon;
+    for (float t : ut)
+        for (float lat : LATITUDES)
+            for (float lon : LONGITUDES) {
+                point_ut.push_back(t);
+                point_lat.push_back(lat);
+                point_lon.push_back(lon);
+            }
+    std::vector<ionoplan::Value> points(axes.size());
+    map.evaluate_points(point_ut, point_lat, point_lon, points);
+
     const KorvaValues korva = korva_values(characteristic, month, solar);
     ASSERT_EQ(korva.median.size(), axes.size());
     std::size_t at = 0;
@@ -118,6 +132,10 @@ void expect_grid_points_and_korva_agree(const ionoplan::CoefficientSet& set, int
                 EXPECT_SAME_FLOAT(korva.median[at], median[at], where + ", grid against korva");
                 EXPECT_SAME_FLOAT(median[at], point.median, where + ", point against grid");
                 EXPECT_SAME_FLOAT(median[at], placed.median, where + ", place against grid");
+                EXPECT_SAME_FLOAT(point.median, points[at].median, where + ", points at once against a point");
+                EXPECT_SAME_FLOAT(point.lower, points[at].lower, where + ", points at once against a point, lower");
+                EXPECT_SAME_FLOAT(point.upper, points[at].upper, where + ", points at once against a point, upper");
+                EXPECT_EQ(point.has_deciles, points[at].has_deciles);
                 EXPECT_EQ(point.has_deciles, deciles);
                 if (deciles) {
                     EXPECT_SAME_FLOAT(korva.lower[at], lower[at], where + ", lower decile, grid against korva");
@@ -297,26 +315,41 @@ TEST_F(SyntheticFiles, LongRowsAndOddTimesEqualThePoints) {
     for (int k = 0; k < 600; ++k) lon.push_back(-300.0f + 1.1f * static_cast<float>(k));
     const std::vector<float> lat = {-45.0f, 12.5f};
     const std::vector<float> ut = {-3.0f, 0.25f, 30.0f};
-    for (int32_t characteristic : {2, 5, 15}) {
-        const ionoplan::SolarIndex index = ionoplan::index_from_r12(75.0f);
-        const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId{characteristic}, 3, index);
-        const ionoplan::GridAxes axes{ut, lat, lon};
-        std::vector<float> median(axes.size()), lower(axes.size()), upper(axes.size());
-        map.evaluate_grid(axes, {median, lower, upper});
-        std::size_t at = 0;
-        for (float t : ut) {
-            for (float la : lat) {
-                for (float lo : lon) {
-                    const ionoplan::Value point = map.evaluate(t, la, lo);
-                    EXPECT_SAME_FLOAT(point.median, median[at], "characteristic " + std::to_string(characteristic));
-                    if (point.has_deciles) {
-                        EXPECT_SAME_FLOAT(point.lower, lower[at], "lower decile");
+    // On every lane path of the machine (the rows end in a group that is
+    // not full), the grid and the points at once against single points.
+    const LanePath before = lane_path();
+    for (LanePath path : {LanePath::portable, LanePath::sse2, LanePath::avx2, LanePath::avx512}) {
+        if (!set_lane_path(path)) continue;
+        SCOPED_TRACE(std::string("lane path ") + lane_path_name(path));
+        for (int32_t characteristic : {2, 5, 15}) {
+            const ionoplan::SolarIndex index = ionoplan::index_from_r12(75.0f);
+            const ionoplan::MonthlyMap map = set.map(ionoplan::CharacteristicId{characteristic}, 3, index);
+            const ionoplan::GridAxes axes{ut, lat, lon};
+            std::vector<float> median(axes.size()), lower(axes.size()), upper(axes.size());
+            map.evaluate_grid(axes, {median, lower, upper});
+            std::vector<float> point_ut, point_lat, point_lon;
+            for (float t : ut)
+                for (float la : lat)
+                    for (float lo : lon) {
+                        point_ut.push_back(t);
+                        point_lat.push_back(la);
+                        point_lon.push_back(lo);
                     }
-                    ++at;
+            std::vector<ionoplan::Value> points(axes.size());
+            map.evaluate_points(point_ut, point_lat, point_lon, points);
+            for (std::size_t at = 0; at < axes.size(); ++at) {
+                const ionoplan::Value point = map.evaluate(point_ut[at], point_lat[at], point_lon[at]);
+                const std::string where = "characteristic " + std::to_string(characteristic) + ", point " + std::to_string(at);
+                EXPECT_SAME_FLOAT(point.median, median[at], where);
+                EXPECT_SAME_FLOAT(point.median, points[at].median, where + ", points at once");
+                if (point.has_deciles) {
+                    EXPECT_SAME_FLOAT(point.lower, lower[at], where + ", lower decile");
+                    EXPECT_SAME_FLOAT(point.upper, points[at].upper, where + ", upper decile, points at once");
                 }
             }
         }
     }
+    set_lane_path(before);
 }
 
 // ---------------------------------------------------------------- errors
@@ -373,6 +406,15 @@ TEST_F(SyntheticFiles, ErrorsNameTheFileAndTheCondition) {
              const std::vector<float> lat = {0.0f, -91.0f};
              std::vector<float> out(4);
              set.evaluate_grid(ionoplan::CharacteristicId::fof2, 6, index, {one, lat, two}, {out, {}, {}});
+         }, path(6), "latitude -91 is outside -90..90 degrees", Kind::Argument},
+        {"points of spans of different sizes", [&] {
+             std::vector<ionoplan::Value> out(2);
+             set.map(ionoplan::CharacteristicId::fof2, 6, index).evaluate_points(two, one, two, out);
+         }, path(6), "the points' spans differ in size (2 times, 1 latitudes, 2 longitudes, 2 values)", Kind::Argument},
+        {"a point's latitude below -90", [&] {
+             const std::vector<float> lat = {0.0f, -91.0f};
+             std::vector<ionoplan::Value> out(2);
+             set.map(ionoplan::CharacteristicId::fof2, 6, index).evaluate_points(two, lat, two, out);
          }, path(6), "latitude -91 is outside -90..90 degrees", Kind::Argument},
         {"grid buffer of the wrong size", [&] { set.evaluate_grid(ionoplan::CharacteristicId::fof2_deciles, 6, index, {two, two, two}, {small, {}, {}}); },
          path(6), "the median buffer holds 4 values, the grid has 8", Kind::Argument},

@@ -347,10 +347,9 @@ coefficient_cuts.whole-file() {
   "$KVDTOOL" check "$work/DISKBJAN.KVD" >/dev/null 2>&1 || fail "kvdtool check refuses the whole file"
 }
 
-# coefficient_cuts.cut-at SIZE: the file cut after SIZE bytes must fail with
-# the file named and the report holding its header, and kvdtool check must
-# find the problem.
-coefficient_cuts.cut-at() {
+# cut_at SIZE: the file cut after SIZE bytes must fail with the file named
+# and the report holding its header, and kvdtool check must find the problem.
+cut_at() {
   printf '%b' "$cut_input" >"$work/KORVA.DAT"
   head -c "$1" "$cut_file" >"$work/DISKBJAN.KVD"
   run "$KORVA" 'KORVA.DAT\nREPORT.TXT\n'
@@ -362,7 +361,35 @@ coefficient_cuts.cut-at() {
   [ "$check_status" = 1 ] || [ "$check_status" = 255 ] ||
     fail "kvdtool check of the cut file exits $check_status, want 1 (a problem) or 255 (unreadable)"
   grep -qF DISKBJAN.KVD "$work/.check" || fail "kvdtool check does not name the file"
-  [ "$failures" = 0 ] && rm -rf "$work"   # 300 folders of nothing new
+}
+
+# cut_lane ROOT FIRST STEP: cut_at the sizes FIRST, FIRST + STEP, .. below
+# 300, each in ROOT/cut-at-SIZE, each failure named coefficient_cuts.cut-at-SIZE;
+# the folders of the sizes that pass are removed (300 folders of nothing
+# new). The failing sizes go to ROOT/.failed-FIRST.
+cut_lane() {
+  local size before failed=""
+  for ((size = $2; size < 300; size += $3)); do
+    work="$1/cut-at-$size"
+    case_name="coefficient_cuts.cut-at-$size"
+    mkdir -p "$work"
+    before=$failures
+    cut_at "$size"
+    if [ "$failures" = "$before" ]; then rm -rf "$work"; else failed+=" $size"; fi
+  done
+  echo "$failed" >"$1/.failed-$2"
+}
+
+# coefficient_cuts.cut-at-every-size: every size 0..299, in two lanes at
+# once (as fast on two cores as a test per size was).
+coefficient_cuts.cut-at-every-size() {
+  local root=$work failed
+  cut_lane "$root" 0 2 &
+  cut_lane "$root" 1 2 &
+  wait
+  failed=$(cat "$root/.failed-0" "$root/.failed-1" 2>/dev/null | tr ' ' '\n' | grep . | sort -n | tr '\n' ' ')
+  [ -f "$root/.failed-0" ] && [ -f "$root/.failed-1" ] || fail "a lane of the cuts ended early"
+  [ -z "$failed" ] || fail "the cuts at sizes ${failed% } failed (their folders are in $root)"
 }
 
 # ---------------------------------------------------------------- tarvonel

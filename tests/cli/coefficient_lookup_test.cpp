@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "tests/cli/run_program.h"
+#include "tests/cli/cli_support.h"
 
 using namespace ionoplan;
 
@@ -129,7 +129,7 @@ TEST_P(CoefficientLookupOrder, FirstPlaceThatAppliesIsUsed) {
         std::vector<std::string> env;
         for (const std::string& setting : c.env) env.push_back(replaced(setting, dir, tree));
         const ProgramRun run = run_program(program, args, work, "", env);
-        const std::string said = run.console + run.errors;
+        const std::string said = run.out + run.err;
         if (c.want.empty()) {
             EXPECT_EQ(run.status, use.success_status) << said;
         } else {
@@ -160,7 +160,7 @@ TEST_P(CoefficientLookupOrder, NoneFoundNamesEveryPlace) {
     fs::create_directories(work);
     for (const auto& [name, bytes] : use.files) write_file(work / name, bytes);
     const ProgramRun run = run_program(program.string(), use.args, work);
-    const std::string said = run.console + run.errors;
+    const std::string said = run.out + run.err;
     EXPECT_NE(run.status, use.success_status) << said;
     for (const std::string& text : std::vector<std::string>{std::string("no monthly coefficient files DISKBJAN.KVD .. DISKBDEC.KVD were found"),
           std::string("the environment variable IONOPLAN_COEFF_DIR (not set)"),
@@ -173,8 +173,8 @@ TEST_P(CoefficientLookupOrder, NoneFoundNamesEveryPlace) {
     args.insert(args.end(), {"--set", "ursi"});
     const ProgramRun named = run_program(program.string(), args, work);
     EXPECT_NE(named.status, use.success_status);
-    EXPECT_NE(named.errors.find("share/ionoplan/ursi (no such folder)"), std::string::npos) << named.errors;
-    EXPECT_EQ(named.errors.find("IONOPLAN_COEFF_DIR ("), std::string::npos) << named.errors;
+    EXPECT_NE(named.err.find("share/ionoplan/ursi (no such folder)"), std::string::npos) << named.err;
+    EXPECT_EQ(named.err.find("IONOPLAN_COEFF_DIR ("), std::string::npos) << named.err;
     fs::remove_all(outside);
 }
 

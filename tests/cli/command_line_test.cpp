@@ -5,7 +5,7 @@
 // from --coeff-dir or IONOPLAN_COEFF_DIR; wrong command lines give status 2.
 #include <gtest/gtest.h>
 
-#include "tests/cli/run_program.h"
+#include "tests/cli/cli_support.h"
 
 using namespace ionoplan;
 
@@ -76,11 +76,11 @@ TEST_P(NoDialogue, SameReportConsoleAndStatusAsTheDialogue) {
         args.insert(args.end(), output.options.begin(), output.options.end());
         const ProgramRun options = run_program(c.program, args, without);
 
-        EXPECT_EQ(options.status, dialogue.status) << options.errors;
-        ASSERT_EQ(dialogue.console.substr(0, DIALOGUE.size()), DIALOGUE);
-        EXPECT_EQ(options.console, dialogue.console.substr(DIALOGUE.size()));
+        EXPECT_EQ(options.status, dialogue.status) << options.err;
+        ASSERT_EQ(dialogue.out.substr(0, DIALOGUE.size()), DIALOGUE);
+        EXPECT_EQ(options.out, dialogue.out.substr(DIALOGUE.size()));
         EXPECT_EQ(options.printer, dialogue.printer);
-        EXPECT_EQ(options.errors, dialogue.errors);
+        EXPECT_EQ(options.err, dialogue.err);
         if (output.report_file[0] != '\0') {
             EXPECT_EQ(read_file(without / output.report_file), read_file(with / output.report_file));
             EXPECT_FALSE(read_file(without / output.report_file).empty());
@@ -98,14 +98,14 @@ TEST(OneOption, TheDialogueAsksForTheOther) {
     const fs::path dir = fresh_dir("one_option");
     write_file(dir / "IN.DAT", input);
     const ProgramRun only_output = run_program(KORVA, {"-o", "OUT.TXT"}, dir, "IN.DAT\n");
-    EXPECT_EQ(only_output.status, 44) << only_output.errors;
-    EXPECT_EQ(only_output.console, INFO_LINES + INPUT_PROMPT + "\r\nReturn code 44\r\n");
+    EXPECT_EQ(only_output.status, 44) << only_output.err;
+    EXPECT_EQ(only_output.out, INFO_LINES + INPUT_PROMPT + "\r\nReturn code 44\r\n");
     const std::string report = read_file(dir / "OUT.TXT");
 
     fs::remove(dir / "OUT.TXT");
     const ProgramRun only_input = run_program(KORVA, {"-i", "IN.DAT"}, dir, "OUT.TXT\n");
-    EXPECT_EQ(only_input.status, 44) << only_input.errors;
-    EXPECT_EQ(only_input.console, INFO_LINES + OUTPUT_PROMPT + "\r\nReturn code 44\r\n");
+    EXPECT_EQ(only_input.status, 44) << only_input.err;
+    EXPECT_EQ(only_input.out, INFO_LINES + OUTPUT_PROMPT + "\r\nReturn code 44\r\n");
     EXPECT_EQ(read_file(dir / "OUT.TXT"), report);
 }
 
@@ -118,26 +118,26 @@ TEST(CoefficientDirectory, OptionEnvironmentAndCurrentDirectoryGiveTheSameReport
     write_file(here / "KORVA.DAT", input);
     link_coefficient_files(here);
     const ProgramRun local = run_program(KORVA, {"-i", "KORVA.DAT", "-o", "R.TXT"}, here);
-    ASSERT_EQ(local.status, 44) << local.errors;
+    ASSERT_EQ(local.status, 44) << local.err;
     const std::string report = read_file(here / "R.TXT");
 
     const fs::path elsewhere = fresh_dir("coeff/elsewhere");
     write_file(elsewhere / "KORVA.DAT", input);
     const std::string dir = IONO_COEFF_DIR;
     const ProgramRun option = run_program(KORVA, {"-i", "KORVA.DAT", "-o", "R1.TXT", "--coeff-dir", dir}, elsewhere);
-    EXPECT_EQ(option.status, 44) << option.errors;
+    EXPECT_EQ(option.status, 44) << option.err;
     EXPECT_EQ(read_file(elsewhere / "R1.TXT"), report);
     const ProgramRun environment = run_program(KORVA, {}, elsewhere, "\nR2.TXT\n", {"IONOPLAN_COEFF_DIR=" + dir});
-    EXPECT_EQ(environment.status, 44) << environment.errors;
+    EXPECT_EQ(environment.status, 44) << environment.err;
     EXPECT_EQ(read_file(elsewhere / "R2.TXT"), report);
     const ProgramRun both = run_program(KORVA, {"-i", "KORVA.DAT", "-o", "R3.TXT", "--coeff-dir", dir}, elsewhere, "",
                                  {"IONOPLAN_COEFF_DIR=/nonexistent"});
-    EXPECT_EQ(both.status, 44) << both.errors;
+    EXPECT_EQ(both.status, 44) << both.err;
 
     // No files anywhere: the failure names the file it looked for.
     const ProgramRun none = run_program(KORVA, {"-i", "KORVA.DAT", "-o", "R4.TXT", "--coeff-dir", "nowhere"}, elsewhere);
     EXPECT_EQ(none.status, 255);
-    EXPECT_NE(none.errors.find("nowhere/DISKBJAN.KVD"), std::string::npos) << none.errors;
+    EXPECT_NE(none.err.find("nowhere/DISKBJAN.KVD"), std::string::npos) << none.err;
 }
 
 struct UsageCase {
@@ -156,9 +156,9 @@ TEST(Usage, WrongCommandLinesGiveStatus2AndAUsageMessage) {
         const ProgramRun run = run_program(c.program, c.args, dir);
         SCOPED_TRACE(fs::path(c.program).filename().string() + " " + (c.args.empty() ? "" : c.args[0]));
         EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.errors.find("usage: "), std::string::npos) << run.errors;
-        EXPECT_NE(run.errors.find("reading the command line"), std::string::npos) << run.errors;
-        EXPECT_EQ(run.console, "");  // no dialogue was started
+        EXPECT_NE(run.err.find("usage: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("reading the command line"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");  // no dialogue was started
     }
 }
 
@@ -169,12 +169,12 @@ TEST(Usage, HelpAndVersionExit0) {
         for (const char* flag : {"-h", "--help"}) {
             const ProgramRun help = run_program(program, {flag}, dir);
             EXPECT_EQ(help.status, 0) << name;
-            EXPECT_EQ(help.console.rfind("NAME\n    " + name + " - ", 0), 0u) << help.console;
-            EXPECT_NE(help.console.find("EXIT STATUS"), std::string::npos) << name;
+            EXPECT_EQ(help.out.rfind("NAME\n    " + name + " - ", 0), 0u) << help.out;
+            EXPECT_NE(help.out.find("EXIT STATUS"), std::string::npos) << name;
         }
         const ProgramRun version = run_program(program, {"--version"}, dir);
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.console, name + " (ionoplan) " + IONOPLAN_VERSION_TEXT + "\n");
+        EXPECT_EQ(version.out, name + " (ionoplan) " + IONOPLAN_VERSION_TEXT + "\n");
     }
 }
 

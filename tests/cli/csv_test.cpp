@@ -10,7 +10,7 @@
 
 #include "model/sha256.h"
 #include "recordio/fields.h"
-#include "tests/cli/run_program.h"
+#include "tests/cli/cli_support.h"
 
 using namespace ionoplan;
 
@@ -114,13 +114,13 @@ std::vector<std::string> ionpoint_values(const std::vector<Row>& rows, const fs:
                  (flux ? "0 " + row.at("index_value") : row.at("index_value") + " 0") + "\n";
     }
     const ProgramRun run = run_program(IONPOINT, {"--coeff-dir", IONO_COEFF_DIR, "-"}, dir, lines);
-    EXPECT_EQ(run.status, 0) << run.console << run.errors;
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
     std::vector<std::string> values;
     size_t at = 0;
     for (const Row& row : rows) {
-        const size_t end = run.console.find('\n', at);
+        const size_t end = run.out.find('\n', at);
         if (end == std::string::npos) break;
-        std::string line = run.console.substr(at, end - at);
+        std::string line = run.out.substr(at, end - at);
         at = end + 1;
         // Characteristic 2 gives median, lower and upper decile.
         std::vector<std::string> words;
@@ -192,7 +192,7 @@ TEST(Csv, KorvaValuesMatchTheReportAndIonpoint) {
     write_file(dir / "IN.DAT", KORVA_INPUT);
     const ProgramRun run = run_program(KORVA, {"-i", "IN.DAT", "-o", "R.TXT", "--coeff-dir", IONO_COEFF_DIR,
                                         "--csv", "V.CSV"}, dir);
-    ASSERT_EQ(run.status, 44) << run.errors;
+    ASSERT_EQ(run.status, 44) << run.err;
     const std::vector<Row> rows = read_rows(dir / "V.CSV");
     // (3 + 1 + 1) pages of March and 2 of June, two hours each, 12 points a page.
     ASSERT_EQ(rows.size(), 7u * 2u * 12u);
@@ -227,7 +227,7 @@ TEST(Csv, PeldorValuesMatchTheReportAndIonpoint) {
     write_file(dir / "IN.DAT", input);
     const ProgramRun run = run_program(PELDOR, {"-i", "IN.DAT", "-o", "R.TXT", "--coeff-dir", IONO_COEFF_DIR,
                                          "--csv", "V.CSV"}, dir);
-    ASSERT_EQ(run.status, 4) << run.errors;
+    ASSERT_EQ(run.status, 4) << run.err;
     const std::vector<Row> rows = read_rows(dir / "V.CSV");
     ASSERT_EQ(rows.size(), 6u * 3u * 12u);  // six tables of 3 hours x 12 months
     EXPECT_EQ(rows[2].at("month"), "3");
@@ -250,7 +250,7 @@ TEST(Csv, RowsBeforeAFailureAreKeptAsPartial) {
     EXPECT_EQ(read_rows(dir / "V.CSV.partial").size(), 1u);
     EXPECT_EQ(read_file(dir / "V.CSV"), "older rows\r\n");
     EXPECT_EQ(read_file(dir / "R.TXT"), "older report\r\n");
-    EXPECT_NE(run.errors.find("kept in R.TXT.partial and V.CSV.partial"), std::string::npos) << run.errors;
+    EXPECT_NE(run.err.find("kept in R.TXT.partial and V.CSV.partial"), std::string::npos) << run.err;
 }
 
 // A CSV in a missing folder fails before the older report is touched.
@@ -260,7 +260,7 @@ TEST(Csv, MissingFolderLeavesTheOlderReport) {
     write_file(dir / "OLD.TXT", "older report\r\n");
     const ProgramRun run = run_program(KORVA, {"-i", "IN.DAT", "-o", "OLD.TXT", "--csv", "nodir/M.CSV"}, dir);
     EXPECT_EQ(run.status, 255);
-    EXPECT_NE(run.errors.find("opening CSV file nodir/M.CSV: No such file or directory"), std::string::npos) << run.errors;
+    EXPECT_NE(run.err.find("opening CSV file nodir/M.CSV: No such file or directory"), std::string::npos) << run.err;
     EXPECT_EQ(read_file(dir / "OLD.TXT"), "older report\r\n");
     EXPECT_FALSE(fs::exists(dir / "OLD.TXT.partial"));  // nothing was written to it yet
 }
@@ -273,12 +273,12 @@ TEST(Csv, NeitherTheInputNorTheReport) {
     write_file(dir / "IN.DAT", input);
     const ProgramRun onto_input = run_program(KORVA, {"-i", "IN.DAT", "-o", "R.TXT", "--csv", "IN.DAT"}, dir);
     EXPECT_EQ(onto_input.status, 255);
-    EXPECT_NE(onto_input.errors.find("opening CSV file IN.DAT: it is the input data file"), std::string::npos)
-        << onto_input.errors;
+    EXPECT_NE(onto_input.err.find("opening CSV file IN.DAT: it is the input data file"), std::string::npos)
+        << onto_input.err;
     EXPECT_EQ(read_file(dir / "IN.DAT"), input);
     const ProgramRun onto_report = run_program(KORVA, {"-i", "IN.DAT", "-o", "R.TXT", "--csv", "./R.TXT"}, dir);
     EXPECT_EQ(onto_report.status, 255);
-    EXPECT_NE(onto_report.errors.find("it is the report file"), std::string::npos) << onto_report.errors;
+    EXPECT_NE(onto_report.err.find("it is the report file"), std::string::npos) << onto_report.err;
 }
 
 // "--csv -" is standard output, as "-o -" is for the report; the console's
@@ -289,12 +289,12 @@ TEST(Csv, DashIsStandardOutput) {
     const std::string input = "    1    1\n      10.0\n      20.0\n    0    0    1\n    3 1995       0.0       0.0\n   15    0\n";
     write_file(dir / "IN.DAT", input);
     const ProgramRun to_file = run_program(KORVA, {"-i", "IN.DAT", "-o", "R.TXT", "--csv", "V.CSV"}, dir);
-    ASSERT_EQ(to_file.status, 44) << to_file.errors;
+    ASSERT_EQ(to_file.status, 44) << to_file.err;
     fs::remove(dir / "R.TXT");
     const ProgramRun run = run_program(KORVA, {"-i", "IN.DAT", "-o", "R.TXT", "--csv", "-"}, dir);
-    EXPECT_EQ(run.status, 44) << run.errors;
-    EXPECT_EQ(run.console, read_file(dir / "V.CSV"));
-    EXPECT_EQ(run.errors, to_file.console) << "the console's lines";
+    EXPECT_EQ(run.status, 44) << run.err;
+    EXPECT_EQ(run.out, read_file(dir / "V.CSV"));
+    EXPECT_EQ(run.err, to_file.out) << "the console's lines";
     EXPECT_FALSE(fs::exists(dir / "-"));
     fs::remove(dir / "R.TXT");
 
@@ -312,9 +312,9 @@ TEST(Csv, DashIsStandardOutput) {
         std::vector<std::string> args = {"-i", "IN.DAT", "--csv", "-"};
         args.insert(args.end(), r.args.begin(), r.args.end());
         const ProgramRun refused_run = run_program(KORVA, args, dir, r.answers);
-        EXPECT_EQ(refused_run.status, 2) << r.message << "\n" << refused_run.errors;
-        EXPECT_NE(refused_run.errors.find(r.message), std::string::npos) << refused_run.errors;
-        EXPECT_EQ(refused_run.console, "") << r.message;
+        EXPECT_EQ(refused_run.status, 2) << r.message << "\n" << refused_run.err;
+        EXPECT_NE(refused_run.err.find(r.message), std::string::npos) << refused_run.err;
+        EXPECT_EQ(refused_run.out, "") << r.message;
         EXPECT_FALSE(fs::exists(dir / "-"));
         EXPECT_FALSE(fs::exists(dir / "R.TXT"));
     }

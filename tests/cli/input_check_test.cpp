@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "recordio/input_check.h"
-#include "tests/cli/run_program.h"
+#include "tests/cli/cli_support.h"
 
 using namespace ionoplan;
 
@@ -156,14 +156,16 @@ TEST(InputCheckProgram, StatusAndDefaultFile) {
     write_file(dir / "WARN.DAT", "    1    1\n        60\n       0.0\n" + HOURS + MONTH + REQUEST);
     write_file(dir / "BAD.DAT", GRID + "    x\n");
     const ProgramRun clean = run_program(KORVA, {"--check"}, dir);
-    EXPECT_EQ(clean.status, 0) << clean.console << clean.errors;
-    EXPECT_NE(clean.console.find("KORVA.DAT: 0 warnings"), std::string::npos);
-    EXPECT_EQ(run_program(KORVA, {"--check", "-i", "WARN.DAT"}, dir).status, 1);
-    EXPECT_EQ(run_program(KORVA, {"--check", "-i", "BAD.DAT"}, dir).status, 3);
+    EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+    EXPECT_NE(clean.out.find("KORVA.DAT: 0 warnings"), std::string::npos);
+    const ProgramRun warned = run_program(KORVA, {"--check", "-i", "WARN.DAT"}, dir);
+    EXPECT_EQ(warned.status, 1);
+    const ProgramRun bad = run_program(KORVA, {"--check", "-i", "BAD.DAT"}, dir);
+    EXPECT_EQ(bad.status, 3);
     const ProgramRun missing = run_program(PELDOR, {"--check"}, dir);
     EXPECT_EQ(missing.status, 255);
-    EXPECT_NE(missing.errors.find("PELDOR.DAT"), std::string::npos) << missing.errors;
-    EXPECT_FALSE(fs::exists(dir / ".printer"));
+    EXPECT_NE(missing.err.find("PELDOR.DAT"), std::string::npos) << missing.err;
+    for (const ProgramRun* run : {&clean, &warned, &bad, &missing}) EXPECT_FALSE(run->printer_opened);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "tests/cli/run_program.h"
+#include "tests/cli/cli_support.h"
 
 using namespace ionoplan;
 
@@ -86,8 +86,8 @@ TEST_P(PlainWords, StandardErrorSaysWhatHappened) {
         write_file(dir / name, bytes);
     }
     const ProgramRun run = run_program(c.program, c.args, dir, c.stdin_bytes);
-    EXPECT_EQ(run.status, c.want_status) << run.errors;
-    for (const std::string& text : c.want) EXPECT_NE(run.errors.find(text), std::string::npos) << text << "\n" << run.errors;
+    EXPECT_EQ(run.status, c.want_status) << run.err;
+    for (const std::string& text : c.want) EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PlainWords, ::testing::ValuesIn(cases()),
@@ -101,7 +101,7 @@ TEST(Progress, ShownOnATerminalOnly) {
                                "   15    0\n");
     const ProgramRun piped = run_program(KORVA, {"-i", "IN.DAT", "-o", "R.TXT"}, dir);
     EXPECT_EQ(piped.status, 44);
-    EXPECT_EQ(piped.errors.find("page"), std::string::npos) << piped.errors;
+    EXPECT_EQ(piped.err.find("page"), std::string::npos) << piped.err;
 
     int master = -1;
     const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);

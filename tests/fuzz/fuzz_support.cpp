@@ -58,7 +58,7 @@ const std::string& synthetic_coefficient_dir() {
         for (int month = 1; month <= 12; ++month) {
             const std::string path = folder + "/" + std::string(coefficient_file_name(month));
             if (!std::filesystem::is_regular_file(path)) {
-                std::fprintf(stderr, "fuzz harness: %s is missing (the test fixture coeff_set.fuzz packs it)\n",
+                std::fprintf(stderr, "fuzz harness: %s is missing (the test fixture coeff_set.fuzz makes it)\n",
                              path.c_str());
                 std::abort();
             }

@@ -35,8 +35,8 @@ std::string write_work_file(std::string_view name, const std::uint8_t* data, std
 std::string write_work_file(std::string_view name, std::string_view bytes);
 
 // The folder of the synthetic coefficient files DISKBJAN.KVD .. DISKBDEC.KVD
-// (made-up maps, nine records each, that hold no published data: the texts
-// of tests/fuzz/coefficients packed by the test fixture coeff_set.fuzz), so
+// (made-up maps, nine records each, that hold no published data, written
+// from their formula by the test fixture coeff_set.fuzz), so
 // that the values the readers take reach the maps. Aborts when a file is
 // missing.
 const std::string& synthetic_coefficient_dir();

@@ -78,11 +78,12 @@ fi
 [ ${#targets[@]} -gt 0 ] || { echo "run_fuzzers: no fuzz target"; exit 1; }
 names=()
 for t in "${targets[@]}"; do names+=("fuzz_$t"); done
-cmake --build "$build" -j "$jobs" --target "${names[@]}" kvdtool || { echo "run_fuzzers: build failed"; exit 1; }
-# The synthetic coefficient files the readers' targets run on, packed from
-# their texts as the test fixture does before the replay tests.
+cmake --build "$build" -j "$jobs" --target "${names[@]}" kvdtool make_fuzz_coefficients ||
+  { echo "run_fuzzers: build failed"; exit 1; }
+# The synthetic coefficient files the readers' targets run on, made from
+# their formula as the test fixture does before the replay tests.
 ctest --test-dir "$build" -R '^coeff_set\.fuzz\.' >"$build/coeff-set.log" 2>&1 || {
-  cat "$build/coeff-set.log"; echo "run_fuzzers: packing the synthetic coefficient files failed"; exit 1; }
+  cat "$build/coeff-set.log"; echo "run_fuzzers: making the synthetic coefficient files failed"; exit 1; }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

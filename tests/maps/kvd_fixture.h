@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "kvdlib/formula_maps.h"
 #include "kvdlib/framing.h"
 #include "model/coefficient_file.h"
 #include "model/records.h"
@@ -65,26 +66,30 @@ struct MapData {
 // A consistent header for a record's shape: order 0 gets the first
 // functions, then one cosine/sine pair per order up to `max_order`, the rest
 // going to order 0 or 1 as needed, entry 9 + 1 = N2, entry 10 = (N1 - 1)/2.
-inline MapData pattern_map(int record) {
+inline kvd::MapHeader pattern_header(int record) {
     const MapRecordShape shape = MAP_RECORD_SHAPE[record - 1];
-    MapData map{shape.fourier_term_count, shape.geo_function_count, {}, {}};
+    kvd::MapHeader header{};
     // Order 0 takes what is left after eight pairs of orders 1..8 (or fewer
     // pairs for small maps), keeping every order count even.
     const int n2 = shape.geo_function_count;
     int orders = 8;
     while (orders > 0 && n2 - 2 * orders < 1) --orders;
     int last = n2 - 2 * orders - 1;  // entry 1, counted from 0
-    map.header[0] = last;
+    header[0] = last;
     for (int entry = 2; entry <= 9; ++entry) {
         if (entry - 1 <= orders) last += 2;
-        map.header[entry - 1] = last;
+        header[static_cast<size_t>(entry - 1)] = last;
     }
-    map.header[9] = (shape.fourier_term_count - 1) / 2;
-    for (int entry = 11; entry <= 20; ++entry) map.header[entry - 1] = 1000 + entry;
-    map.values.resize(static_cast<size_t>(2 * shape.fourier_term_count * shape.geo_function_count));
-    for (int l = 1; l <= 2; ++l)
-        for (int j = 1; j <= shape.geo_function_count; ++j)
-            for (int i = 1; i <= shape.fourier_term_count; ++i) map.at(i, j, l) = pattern_value(i, j, l);
+    header[9] = (shape.fourier_term_count - 1) / 2;
+    for (int entry = 11; entry <= 20; ++entry) header[static_cast<size_t>(entry - 1)] = 1000 + entry;
+    return header;
+}
+
+// The pattern map of a record: pattern_header and pattern_value.
+inline MapData pattern_map(int record) {
+    const kvd::MapRecord made = kvd::formula_map(record, pattern_header(record), pattern_value);
+    MapData map{made.fourier_terms, made.geo_functions, {}, made.values};
+    std::copy(made.header.begin(), made.header.end(), std::begin(map.header));
     return map;
 }
 

@@ -33,8 +33,9 @@ endfunction()
 
 # Synthetic coefficient sets: made-up maps kept as small files in kvdtool's
 # text form beside the tests that use them (so that a change to a map reads
-# as a diff), packed at test time into IONO_SYNTHETIC_DIR/SET, never into the
-# source tree.
+# as a diff; function lines of all zeros left out), or written from their
+# formula by a test program, at test time into IONO_SYNTHETIC_DIR/SET, never
+# into the source tree.
 set(IONO_SYNTHETIC_DIR "${CMAKE_BINARY_DIR}/synthetic")
 # add_coefficient_file(SET TEXT FILE_NAME): packs TEXT as SET's FILE_NAME
 # (DISKBJAN.KVD ...), by the test coeff_set.SET.FILE_NAME under the fixture
@@ -43,6 +44,17 @@ function(add_coefficient_file set text file_name)
   set(dir "${IONO_SYNTHETIC_DIR}/${set}")
   file(MAKE_DIRECTORY "${dir}")
   add_test(NAME coeff_set.${set}.${file_name} COMMAND kvdtool pack "${text}" --out "${dir}/${file_name}")
+  set_tests_properties(coeff_set.${set}.${file_name} PROPERTIES FIXTURES_SETUP coeff_set.${set})
+endfunction()
+# add_formula_coefficient_file(SET PROGRAM MONTH FILE_NAME [SHA256]): SET's
+# FILE_NAME written by the test program PROGRAM (run as "PROGRAM MONTH FILE
+# [SHA256]": it writes nothing when its bytes have another digest), for the
+# sets made from a formula, by the test coeff_set.SET.FILE_NAME under the
+# fixture coeff_set.SET.
+function(add_formula_coefficient_file set program month file_name)
+  set(dir "${IONO_SYNTHETIC_DIR}/${set}")
+  file(MAKE_DIRECTORY "${dir}")
+  add_test(NAME coeff_set.${set}.${file_name} COMMAND ${program} ${month} "${dir}/${file_name}" ${ARGN})
   set_tests_properties(coeff_set.${set}.${file_name} PROPERTIES FIXTURES_SETUP coeff_set.${set})
 endfunction()
 # The month part of the coefficient file names, DISKBJAN.KVD .. DISKBDEC.KVD.

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tools_test::run_program;
-using tools_test::RunResult;
+using tools_test::ProgramRun;
 using tools_test::TempDir;
 
 const std::string IONPATH = IONPATH_PATH;
@@ -74,7 +74,7 @@ TEST(IonpathRun, TableAndCsvCarryTheLibrarysFloats) {
     TempDir dir;
     const std::string csv = (dir / "run.csv").string();
     const std::string json = (dir / "run.json").string();
-    const RunResult run = run_program(IONPATH, {"--coeff-dir", COEFF_DIR, "51.5074,-0.1278", "40.7128,-74.0060",
+    const ProgramRun run = run_program(IONPATH, {"--coeff-dir", COEFF_DIR, "51.5074,-0.1278", "40.7128,-74.0060",
                                                 "--month", "3", "--r12", "100", "--csv", csv, "--json", json});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Path  short path, 5570.2 km, bearing 288.3 deg at the transmitter, 51.2 deg at the receiver"),
@@ -118,19 +118,19 @@ TEST(IonpathRun, TableAndCsvCarryTheLibrarysFloats) {
 }
 
 TEST(IonpathRun, BandsMonthsAndDetail) {
-    const RunResult bands = run_program(IONPATH, {"--coeff-dir", COEFF_DIR, "IO91wm", "FN20", "--month", "6",
+    const ProgramRun bands = run_program(IONPATH, {"--coeff-dir", COEFF_DIR, "IO91wm", "FN20", "--month", "6",
                                                   "--flux", "120", "--bands", "ham", "--ut", "12"});
     ASSERT_EQ(bands.status, 0) << bands.err;
     EXPECT_NE(bands.out.find("   160m    80m    60m    40m    30m    20m    17m    15m    12m    10m"), std::string::npos)
         << bands.out;
     // --months without a list: every month.
-    const RunResult months = run_program(IONPATH, {"--coeff-dir", COEFF_DIR, "35.68,139.65", "-33.87,151.21",
+    const ProgramRun months = run_program(IONPATH, {"--coeff-dir", COEFF_DIR, "35.68,139.65", "-33.87,151.21",
                                                    "--r12", "50", "--show", "hpf", "--months"});
     ASSERT_EQ(months.status, 0) << months.err;
     EXPECT_NE(months.out.find("   JAN   FEB   MAR   APR   MAY  JUNE  JULY   AUG  SEPT   OCT   NOV   DEC"),
               std::string::npos) << months.out;
     EXPECT_NE(months.out.find("HPF (MHz)"), std::string::npos);
-    const RunResult detail = run_program(IONPATH, {"--coeff-dir", COEFF_DIR, "-33.87,151.21", "52.48,-1.90",
+    const ProgramRun detail = run_program(IONPATH, {"--coeff-dir", COEFF_DIR, "-33.87,151.21", "52.48,-1.90",
                                                    "--month", "5", "--r12", "10", "--ut", "6", "--detail"});
     ASSERT_EQ(detail.status, 0) << detail.err;
     EXPECT_NE(detail.out.find("6F2 (long)"), std::string::npos) << detail.out;
@@ -143,7 +143,7 @@ TEST(IonpathRun, VersionTwoSunspotNumber) {
     auto table = [&](std::vector<std::string> index) {
         std::vector<std::string> arguments = path;
         arguments.insert(arguments.end(), index.begin(), index.end());
-        const RunResult run = run_program(IONPATH, arguments);
+        const ProgramRun run = run_program(IONPATH, arguments);
         EXPECT_EQ(run.status, 0) << run.err;
         return run.out.substr(run.out.find(" UT "));
     };
@@ -182,7 +182,7 @@ TEST(IonpathRun, FailuresWriteNothing) {
             arguments.insert(arguments.begin(), {"--coeff-dir", COEFF_DIR});
         }
         arguments.insert(arguments.end(), {"--csv", csv.string(), "--json", (dir / "out.json").string()});
-        const RunResult run = run_program(IONPATH, arguments);
+        const ProgramRun run = run_program(IONPATH, arguments);
         EXPECT_EQ(run.status, c.status) << c.message << "\n" << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(tools_test::read_file(csv), "kept\n") << c.message;

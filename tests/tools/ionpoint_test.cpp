@@ -153,7 +153,7 @@ TEST_F(Ionpoint, StandardInputKeepsOneOutputLinePerPoint) {
         "1 1 12 95 10 100 0\r\n"
         "1 1 12 45 10\n"
         "2 1 12 45 10 100 0\n";
-    const auto result = run_program(IONPOINT, {"--coeff-dir", COEFF_DIR.string(), "-"}, input);
+    const auto result = run_program(IONPOINT, {"--coeff-dir", COEFF_DIR.string(), "-"}, {}, input);
     EXPECT_EQ(result.status, 1);
     const std::vector<std::string> lines = tools_test::lines_of(result.out);
     ASSERT_EQ(lines.size(), 8u) << result.out;
@@ -171,7 +171,7 @@ TEST_F(Ionpoint, StandardInputKeepsOneOutputLinePerPoint) {
     ASSERT_EQ(last.size(), 3u) << lines[7];
     EXPECT_EQ(last[0], first[0]) << "a failed load in between leaves nothing behind";
 
-    const auto good = run_program(IONPOINT, {"--coeff-dir", COEFF_DIR.string(), "-"}, "1 1 12 45 10 100 0\n15 1 12 45 10 100 0\n");
+    const auto good = run_program(IONPOINT, {"--coeff-dir", COEFF_DIR.string(), "-"}, {}, "1 1 12 45 10 100 0\n15 1 12 45 10 100 0\n");
     EXPECT_EQ(good.status, 0);
     EXPECT_EQ(tools_test::lines_of(good.out).size(), 2u);
 }
@@ -197,7 +197,7 @@ TEST_F(Ionpoint, MufAndCommaSeparatedFields) {
     const auto joined = run_program(IONPOINT, {"--coeff-dir", COEFF_DIR.string(), "MUF,6,18.5,51.5,-0.1,180,0"});
     EXPECT_EQ(joined.status, 0) << joined.err;
     EXPECT_EQ(joined.out, single.out);
-    const auto lines = run_program(IONPOINT, {"--coeff-dir", COEFF_DIR.string(), "-"},
+    const auto lines = run_program(IONPOINT, {"--coeff-dir", COEFF_DIR.string(), "-"}, {},
                                    "muf,6,18.5,51.5,-0.1,180,0\n1, 1, 12, 45, 10, 100, 0\nmuf 6 18.5 51.5 -0.1 180\n");
     EXPECT_EQ(lines.status, 1);
     const std::vector<std::string> out = tools_test::lines_of(lines.out);
@@ -219,10 +219,10 @@ TEST_F(Ionpoint, CharacteristicsByName) {
         EXPECT_EQ(by_number.status, 0) << number << ": " << by_number.out;
         EXPECT_EQ(by_name.status, 0) << name;
         EXPECT_EQ(by_name.out, by_number.out) << name;
-        const auto piped = run_program(IONPOINT, {"--coeff-dir", dir, "-"}, std::string(name) + " 1 12 45 10 100 0\n");
+        const auto piped = run_program(IONPOINT, {"--coeff-dir", dir, "-"}, {}, std::string(name) + " 1 12 45 10 100 0\n");
         EXPECT_EQ(piped.out, by_number.out) << name;
     }
-    const auto unknown = run_program(IONPOINT, {"--coeff-dir", dir, "-"}, "fof3 1 12 45 10 100 0\n");
+    const auto unknown = run_program(IONPOINT, {"--coeff-dir", dir, "-"}, {}, "fof3 1 12 45 10 100 0\n");
     EXPECT_EQ(unknown.status, 1);
     EXPECT_EQ(unknown.out,
               "ERROR: line 1: CHAR: 'fof3' is neither a characteristic number nor a name (fof2 fof2_deciles m3000f2 "
@@ -248,15 +248,15 @@ TEST_F(Ionpoint, VersionTwoSunspotNumbersAreTakenToVersionOne) {
         std::vector<std::string> arguments = {"--coeff-dir", COEFF_DIR.string()};
         arguments.insert(arguments.end(), c.scale.begin(), c.scale.end());
         arguments.push_back("-");
-        const auto v2 = run_program(IONPOINT, arguments, c.v2_point + "\n");
-        const auto v1 = run_program(IONPOINT, {"--coeff-dir", COEFF_DIR.string(), "-"}, c.v1_point + "\n");
+        const auto v2 = run_program(IONPOINT, arguments, {}, c.v2_point + "\n");
+        const auto v1 = run_program(IONPOINT, {"--coeff-dir", COEFF_DIR.string(), "-"}, {}, c.v1_point + "\n");
         ASSERT_EQ(v2.status, 0) << v2.out << v2.err;
         EXPECT_EQ(v2.out, v1.out) << c.v2_point;
     }
 }
 
 TEST_F(Ionpoint, CoefficientFilesDefaultToTheCurrentDirectory) {
-    const auto here = run_program(IONPOINT, {"1", "3", "12", "0", "0", "50", "0"}, "", COEFF_DIR);
+    const auto here = run_program(IONPOINT, {"1", "3", "12", "0", "0", "50", "0"}, COEFF_DIR);
     EXPECT_EQ(here.status, 0) << here.out << here.err;
     EXPECT_EQ(parsed_values(here.out), direct_values({1, 3, 12.0f, 0.0f, 0.0f, 50.0f, 0.0f}));
 
@@ -264,11 +264,11 @@ TEST_F(Ionpoint, CoefficientFilesDefaultToTheCurrentDirectory) {
     // March missing from it is an error, not a reason to look elsewhere.
     tools_test::TempDir empty;
     std::ofstream(empty.path() / "DISKBJAN.KVD").put('\0');
-    const auto missing = run_program(IONPOINT, {"1", "3", "12", "0", "0", "50", "0"}, "", empty.path());
+    const auto missing = run_program(IONPOINT, {"1", "3", "12", "0", "0", "50", "0"}, empty.path());
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(contains(missing.out, "ERROR: reading coefficient file DISKBMAR.KVD: ")) << missing.out;
     // foE and foF1 need no file.
-    EXPECT_EQ(run_program(IONPOINT, {"17", "3", "12", "0", "0", "50", "0"}, "", empty.path()).status, 0);
+    EXPECT_EQ(run_program(IONPOINT, {"17", "3", "12", "0", "0", "50", "0"}, empty.path()).status, 0);
 }
 
 TEST(IonpointCli, HelpVersionAndWrongCommandLines) {

@@ -12,6 +12,7 @@
 
 #include "kvdlib/build.h"
 #include "kvdlib/check.h"
+#include "kvdlib/formula_maps.h"
 #include "kvdlib/framing.h"
 #include "kvdlib/kvd_error.h"
 #include "kvdlib/public_sets.h"
@@ -252,6 +253,25 @@ TEST(KvdTextForm, HandWrittenTextWithCommentsPacks) {
     EXPECT_EQ(file, (Bytes{0x4B, 4, 1, 2, 3, 4, 4, 0, 0, 0x82}));
 }
 
+// Function lines of all zeros may be left out of a text: pack fills them in,
+// unpack still writes every line. Level 1 here is all zeros (a level with no
+// line at all); level 2 holds the first and the last function.
+TEST(KvdTextForm, FunctionLinesOfZerosMayBeLeftOut) {
+    const kvd::MapRecord map = kvd::formula_map(1, kvd::MapHeader{10, 34, 46, 52, 54, 54, 54, 54, 54, 2},
+                                                [](int i, int j, int l) {
+                                                    return l == 2 && (j == 1 || j == 55) ? 0.5f * static_cast<float>(i) : 0.0f;
+                                                });
+    const Bytes file = kvd::frame_file(std::vector<Bytes>{kvd::encode_map_record(map)});
+    const std::string whole = kvd::file_text(scanned({kvd::encode_map_record(map)}), "x");
+    EXPECT_TRUE(contains(whole, "level 1\n1: 0 0 0 0 0\n2: 0 0 0 0 0\n")) << "unpack leaves out a line";
+    std::string shortened;
+    for (const std::string& line : tools_test::lines_of(whole)) {
+        if (line.find(": 0 0 0 0 0") == std::string::npos) shortened += line + "\n";
+    }
+    EXPECT_TRUE(contains(shortened, "level 1\nlevel 2\n1: 0.5 1 1.5 2 2.5\n55: 0.5 1 1.5 2 2.5\nend\n")) << shortened;
+    EXPECT_EQ(pack(shortened), file);
+}
+
 // A whole record-1 text with `edit` applied to its lines.
 std::string record_one_text(const std::function<void(std::vector<std::string>&)>& edit) {
     const std::string whole = kvd::file_text(scanned({sample_map_record(1)}), "x");
@@ -294,8 +314,26 @@ TEST(KvdTextForm, BadTextIsReportedWithItsLine) {
         {"too few values", [](auto& l) { l[index_of(l, "3:")] = "3: 1 2 3 4"; },
          "line 12: record 1 level 1 function 3: 5 values needed, found 4"},
         {"too many values", [](auto& l) { l[index_of(l, "3:")] = "3: 1 2 3 4 5 6"; }, "5 values needed, found 6"},
-        {"function missing", [](auto& l) { l.erase(l.begin() + static_cast<long>(index_of(l, "3:"))); },
-         "line 12: record 1 level 1 function 3: the line must start with '3:' (found '4:')"},
+        {"functions out of order", [](auto& l) { std::swap(l[index_of(l, "3:")], l[index_of(l, "4:")]); },
+         "line 13: record 1 level 1: function 3 after function 4 (the function lines go in increasing order, each "
+         "function once)"},
+        {"function twice", [](auto& l) { l[index_of(l, "4:")] = "3: 1 2 3 4 5"; }, "line 13: record 1 level 1: function 3 after function 3"},
+        {"function beyond the shape", [](auto& l) { l[index_of(l, "55:")] = "56: 1 2 3 4 5"; },
+         "record 1 level 1: function 56 given, this record's functions are 1..55"},
+        {"function zero", [](auto& l) { l[index_of(l, "1:")] = "0: 1 2 3 4 5"; }, "line 10: record 1 level 1: function 0 given"},
+        {"function line without its number", [](auto& l) { l[index_of(l, "3:")] = "1 2 3 4 5"; },
+         "line 12: record 1 level 1 function 3: the line must start with '3:' or the number of a later function (found '1')"},
+        {"more than 16 MiB left out",
+         [](auto& l) {
+             std::vector<std::string> more;
+             for (int r = 2; r <= 9; ++r) more.insert(more.end(), {"record " + std::to_string(r), "raw 0"});
+             for (int r = 10; r <= 12; ++r) {
+                 more.insert(more.end(), {"record " + std::to_string(r), "header 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
+                                          "shape 1000 1000", "level 1", "level 2"});
+             }
+             l.insert(l.end() - 1, more.begin(), more.end());
+         },
+         "line 150: record 12 level 1: the function lines left out of the text stand for more than 16 MiB of zeros"},
         {"fields that touch", [](auto& l) { l[index_of(l, "3:")] = "3: 1 2 3 4 5.0-6.0"; }, "'5.0-6.0' is not a number"},
         {"level 2 missing", [](auto& l) { l[index_of(l, "level 2")] = "level 1"; }, "'level 2' expected"},
         {"cut short", [](auto& l) { l.resize(30); }, "the text ends after line 30 where record 1 level 1 function 22 is due (text cut short?)"},

@@ -147,7 +147,7 @@ TEST_F(KvdtoolData, PackFromStandardInputAndUsersOwnRecords) {
     }
     text += "end\n";
     const fs::path nine = temp / "DISKBJAN.KVD";
-    const auto packed = run_program(KVDTOOL, {"pack", "-", "--out", nine.string()}, text);
+    const auto packed = run_program(KVDTOOL, {"pack", "-", "--out", nine.string()}, {}, text);
     ASSERT_EQ(packed.status, 0) << packed.err;
     EXPECT_TRUE(contains(packed.out, "(9 records, ")) << packed.out;
     const auto checked = run_program(KVDTOOL, {"check", nine.string()});

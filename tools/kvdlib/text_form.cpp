@@ -16,6 +16,11 @@ namespace {
 constexpr const char* PACK_OPERATION = "reading coefficient text";
 constexpr std::string_view FORM_LINE = "kvdtext 1";
 constexpr int HEX_BYTES_PER_LINE = 16;
+// The most zeros the function lines left out of one text may stand for. The
+// lines given take their room in the text; without a limit on those left
+// out, a short text could ask for any amount of memory (a monthly file holds
+// about 63 kB, a record after 9 at most 2 x 1000 x 1000 values, 8 MB).
+constexpr std::size_t MAX_LEFT_OUT_BYTES = 16u << 20;
 
 std::string value_text(float value) {
     char text[32];
@@ -146,7 +151,72 @@ void expect_count(const Reader& reader, const std::vector<std::string_view>& tok
     }
 }
 
-TextRecord parse_record(Reader& reader, int number) {
+// Whether a line starts as a function line "J: ...": a number, then a colon.
+bool is_function_line(const std::vector<std::string_view>& tokens) {
+    if (tokens.empty() || tokens[0].size() < 2 || tokens[0].back() != ':') return false;
+    return tokens[0].substr(0, tokens[0].size() - 1).find_first_not_of("+-0123456789") == std::string_view::npos;
+}
+
+// The function lines of one level: "J: C1 .. CN1" in increasing order of J,
+// each function at most once; a function left out has N1 zeros (values
+// holds zeros where no line gives them). The level ends at the first line
+// that is not a function line. left_out counts the bytes of the functions
+// left out so far in the whole text.
+void parse_level(Reader& reader, const std::string& which, int level, int terms, int functions,
+                 std::vector<float>& values, std::size_t& left_out) {
+    const std::string where_level = which + " level " + std::to_string(level);
+    const auto leave_out = [&](int count) {
+        left_out += static_cast<std::size_t>(count) * static_cast<std::size_t>(terms) * sizeof(float);
+        if (left_out > MAX_LEFT_OUT_BYTES) {
+            reader.fail(where_level + ": the function lines left out of the text stand for more than " +
+                        std::to_string(MAX_LEFT_OUT_BYTES >> 20) + " MiB of zeros (a monthly file holds about 63 kB)");
+        }
+    };
+    int next = 1;  // the lowest function number the next line may give
+    while (true) {
+        const std::string where = where_level + " function " + std::to_string(next);
+        if (reader.at_end()) {
+            if (next > functions) return;
+            reader.fail_end(where);
+        }
+        const std::vector<std::string_view> ahead = reader.peek_tokens();
+        const bool follows = is_keyword(ahead, "level") || is_keyword(ahead, "extra") ||
+                             is_keyword(ahead, "record") || is_keyword(ahead, "end");
+        if (follows || (next > functions && !is_function_line(ahead))) {
+            leave_out(functions + 1 - next);
+            return;
+        }
+        const std::vector<std::string_view> tokens = reader.take(where);
+        if (!is_function_line(tokens)) {
+            reader.fail(where + ": the line must start with '" + std::to_string(next) +
+                        ":' or the number of a later function (found '" + std::string(tokens[0]) + "')");
+        }
+        const int j = reader.integer(tokens[0].substr(0, tokens[0].size() - 1), where_level + " function number");
+        if (j < 1 || j > functions) {
+            reader.fail(where_level + ": function " + std::to_string(j) + " given, this record's functions are 1.." +
+                        std::to_string(functions));
+        }
+        if (j < next) {
+            reader.fail(where_level + ": function " + std::to_string(j) + " after function " + std::to_string(next - 1) +
+                        " (the function lines go in increasing order, each function once)");
+        }
+        leave_out(j - next);
+        const std::string row = where_level + " function " + std::to_string(j);
+        if (tokens.size() != static_cast<std::size_t>(terms) + 1) {
+            reader.fail(row + ": " + std::to_string(terms) + " values needed, found " + std::to_string(tokens.size() - 1));
+        }
+        const std::size_t first =
+            (static_cast<std::size_t>(level - 1) * static_cast<std::size_t>(functions) + static_cast<std::size_t>(j - 1)) *
+            static_cast<std::size_t>(terms);
+        for (int i = 1; i <= terms; ++i) {
+            values[first + static_cast<std::size_t>(i - 1)] =
+                reader.real(tokens[static_cast<std::size_t>(i)], row + " term " + std::to_string(i));
+        }
+        next = j + 1;
+    }
+}
+
+TextRecord parse_record(Reader& reader, int number, std::size_t& left_out) {
     const std::string which = "record " + std::to_string(number);
     TextRecord record;
     std::vector<std::string_view> tokens = reader.take("'" + which + "'");
@@ -195,27 +265,13 @@ TextRecord parse_record(Reader& reader, int number) {
         }
         map.fourier_terms = terms;
         map.geo_functions = functions;
+        map.values.assign(2u * static_cast<std::size_t>(terms) * static_cast<std::size_t>(functions), 0.0f);
         for (int level = 1; level <= 2; ++level) {
             tokens = reader.take(which + ": 'level " + std::to_string(level) + "'");
             if (!is_keyword(tokens, "level") || tokens.size() != 2 || tokens[1] != std::to_string(level)) {
                 reader.fail(which + ": 'level " + std::to_string(level) + "' expected");
             }
-            for (int j = 1; j <= functions; ++j) {
-                const std::string where = which + " level " + std::to_string(level) + " function " + std::to_string(j);
-                tokens = reader.take(where);
-                const std::string label = std::to_string(j) + ":";
-                if (tokens.empty() || tokens[0] != label) {
-                    reader.fail(where + ": the line must start with '" + label + "' (found '" +
-                                std::string(tokens.empty() ? "" : tokens[0]) + "')");
-                }
-                if (tokens.size() != static_cast<std::size_t>(terms) + 1) {
-                    reader.fail(where + ": " + std::to_string(terms) + " values needed, found " +
-                                std::to_string(tokens.size() - 1));
-                }
-                for (int i = 1; i <= terms; ++i) {
-                    map.values.push_back(reader.real(tokens[static_cast<std::size_t>(i)], where + " term " + std::to_string(i)));
-                }
-            }
+            parse_level(reader, which, level, terms, functions, map.values, left_out);
         }
         if (!reader.at_end() && is_keyword(reader.peek_tokens(), "extra")) {
             tokens = reader.take("'extra'");
@@ -298,6 +354,7 @@ std::vector<TextRecord> parse_text_form(const std::string& text, const std::stri
     for (std::size_t k = 0; k < tokens.size(); ++k) first += (k ? " " : "") + std::string(tokens[k]);
     if (first != FORM_LINE) reader.fail("'kvdtext 1' expected as the first line, found '" + first + "'");
     std::vector<TextRecord> records;
+    std::size_t left_out = 0;  // bytes of the function lines left out
     while (true) {
         if (reader.at_end()) reader.fail_end("'record " + std::to_string(records.size() + 1) + "' or 'end'");
         const std::vector<std::string_view> next = reader.peek_tokens();
@@ -310,7 +367,7 @@ std::vector<TextRecord> parse_text_form(const std::string& text, const std::stri
             }
             return records;
         }
-        records.push_back(parse_record(reader, static_cast<int>(records.size() + 1)));
+        records.push_back(parse_record(reader, static_cast<int>(records.size() + 1), left_out));
     }
 }
 

@@ -1,0 +1,5 @@
+// The AVX2 path: built with -mavx2 (model/CMakeLists.txt), no fused
+// multiply-add.
+#define LANE_NAMESPACE lanes_avx2
+#define LANE_INTRINSICS
+#include "model/lanes/place_lanes_kernel.h"
