@@ -302,10 +302,13 @@ Value evaluate_at(const PreparedCharacteristic& map, float ut, float lat_deg, fl
         value.median = closed_form_value(map, ut, lat_rad, lon_rad);
         return value;
     }
+    // The time's angles first: they do not wait for the place, so the
+    // processor works on them while the field step's long chain of
+    // dependent operations runs (the same floats in either order).
+    SeriesAngles angles;
+    compute_series_angles(ut, map.map.order_limit[9], angles);
     PlaceSums sums;
     compute_place(map.map, lat_rad, lon_rad, sums);
-    SeriesAngles angles;
-    compute_series_angles(ut, sums.harmonic_count, angles);
     return map_value(map, sums, angles, ut, lat_rad, lon_rad);
 }
 

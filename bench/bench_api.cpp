@@ -141,12 +141,13 @@ void BM_Fof2PointWithoutField(benchmark::State& state) {
     for (auto _ : state) {
         const float lat_rad = static_cast<float>(-90 + 5 * lat_step) * deg;
         const float lon_rad = static_cast<float>(-180 + 5 * lon_step) * deg;
+        // In the order of MonthlyMap::evaluate: the time's angles first.
+        SeriesAngles angles;
+        compute_series_angles(static_cast<float>(hour), map.order_limit[9], angles);
         float g[GEO_FUNCTION_CAPACITY];
         compute_place_functions_of_modip(map.order_limit, modip[lat_step][lon_step], lat_rad, lon_rad, map.max_order, g);
         PlaceSums sums;
         compute_place_sums<SUM_LANES>(map.terms, map.order_limit, g, sums);
-        SeriesAngles angles;
-        compute_series_angles(static_cast<float>(hour), sums.harmonic_count, angles);
         float value = evaluate_series(sums, angles);
         benchmark::DoNotOptimize(value);
         if (++lon_step == 72) {

@@ -86,6 +86,33 @@ void BM_cr_sincosf(benchmark::State& state) {
         i = (i + 1) & (COUNT - 1);
     }
 }
+// The six harmonics' angles of the map series at one UT (T the time angle,
+// the UT walking the quarter hours): cr_sincosf of each static_cast<float>(i)
+// * T, one call an angle or all from cr_sincosf_multiples.
+constexpr int SERIES_HARMONICS = 6;
+float time_angle(int quarter) { return (15.0f * (0.25f * static_cast<float>(quarter)) - 180.0f) * 0.017453292f; }
+void BM_series_angles_each(benchmark::State& state) {
+    int quarter = 0;
+    for (auto _ : state) {
+        const float t = time_angle(quarter);
+        float s[SERIES_HARMONICS], c[SERIES_HARMONICS];
+        for (int i = 1; i <= SERIES_HARMONICS; ++i) cr_sincosf(static_cast<float>(i) * t, s[i - 1], c[i - 1]);
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(c);
+        quarter = quarter == 95 ? 0 : quarter + 1;
+    }
+}
+void BM_series_angles_multiples(benchmark::State& state) {
+    int quarter = 0;
+    for (auto _ : state) {
+        const float t = time_angle(quarter);
+        float s[SERIES_HARMONICS], c[SERIES_HARMONICS];
+        cr_sincosf_multiples(t, SERIES_HARMONICS, s, c);
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(c);
+        quarter = quarter == 95 ? 0 : quarter + 1;
+    }
+}
 void BM_libm_sincosf(benchmark::State& state) {
     const std::vector<float>& v = angles();
     size_t i = 0;
@@ -127,6 +154,22 @@ void BM_dip_chain(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(carry);
 }
+// The same chain as the field step makes it: the modified dip and its sine
+// from one cr_atan_sinf (the same floats as cr_atanf then cr_sinf).
+void BM_dip_chain_fused(benchmark::State& state) {
+    const std::vector<float>& r = ratios();
+    std::vector<float> s = uniform(0.05f, 1.0f, 9);
+    float carry = 0.0f;
+    size_t i = 0;
+    for (auto _ : state) {
+        const float dip = cr_atanf(r[i] + carry);
+        float modip, sine;
+        cr_atan_sinf(dip / std::sqrt(s[i]), modip, sine);
+        carry = sine * 0.0f;
+        i = (i + 1) & (COUNT - 1);
+    }
+    benchmark::DoNotOptimize(carry);
+}
 
 }  // namespace
 
@@ -148,7 +191,10 @@ int main(int argc, char** argv) {
     };
     for (const Entry& e : entries) benchmark::RegisterBenchmark(e.name, one, e.f, e.args);
     benchmark::RegisterBenchmark("cr_sincosf", BM_cr_sincosf);
+    benchmark::RegisterBenchmark("series_angles_each", BM_series_angles_each);
+    benchmark::RegisterBenchmark("series_angles_multiples", BM_series_angles_multiples);
     benchmark::RegisterBenchmark("dip_chain_latency", BM_dip_chain);
+    benchmark::RegisterBenchmark("dip_chain_fused_latency", BM_dip_chain_fused);
     benchmark::RegisterBenchmark("libm_sincosf", BM_libm_sincosf);
     benchmark::RegisterBenchmark("cr_powf", pow_bench, cr_powf);
     benchmark::RegisterBenchmark("cr_powf_unit_base", pow_bench, cr_powf_unit_base);

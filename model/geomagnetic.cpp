@@ -153,7 +153,10 @@ float compute_field_modip(float height_km, float lat_deg, float long_deg, FieldA
     // right angle with the sign of Z.
     const float dip_rad = horizontal == 0.0f ? sign_transfer(k.HALF_PI, z_down) : cr_atanf(z_down / horizontal);
 
-    return cr_atanf(dip_rad / std::sqrt(sin_colat));
+    // The modified dip and its sine (which the geographic functions need)
+    // from one arctangent: the floats of cr_atanf and cr_sinf.
+    cr_atan_sinf(dip_rad / std::sqrt(sin_colat), angles.modip_rad, angles.sin_modip);
+    return angles.modip_rad;
 }
 
 // compute_geomagnetic_latitude

@@ -83,6 +83,7 @@ void compute_geomagnetic_field(const float& height_km, const float& lat_deg, con
 struct FieldAngles {
     float lat_rad, sin_lat, cos_lat;
     float long_rad, sin_long, cos_long;
+    float modip_rad, sin_modip;  // the result and cr_sinf of it
 };
 
 // compute_geomagnetic_field on values, returning the modified dip (rad), and

@@ -120,7 +120,7 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 void compute_place_functions_with(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], float modip_rad, float lat_rad,
                                   float long_rad, const FieldAngles* field, int32_t max_order,
                                   float (&g)[GEO_FUNCTION_CAPACITY]) {
-    const float s = cr_sinf(modip_rad);
+    const float s = field != nullptr && same_bits(field->modip_rad, modip_rad) ? field->sin_modip : cr_sinf(modip_rad);
     const float cos_lat = field != nullptr && same_bits(field->lat_rad, lat_rad) ? field->cos_lat : cr_cosf(lat_rad);
     float sin_long = 0.0f;
     float cos_long = 0.0f;
@@ -213,10 +213,8 @@ void compute_place(const PreparedMap& map, float lat_rad, float long_rad, PlaceS
 
 void compute_series_angles(float ut, int32_t harmonics, SeriesAngles& angles) {
     const float t = (15.0f * ut - 180.0f) * model_constants.DEG_TO_RAD;
-    for (int32_t i = 1; i <= harmonics; ++i) {
-        const float angle = static_cast<float>(i) * t;
-        cr_sincosf(angle, angles.sin_angle[i - 1], angles.cos_angle[i - 1]);
-    }
+    // cr_sincosf of each static_cast<float>(i) * t, from one reduction.
+    cr_sincosf_multiples(t, harmonics, angles.sin_angle, angles.cos_angle);
 }
 
 float evaluate_series(const PlaceSums& sums, const SeriesAngles& angles) {

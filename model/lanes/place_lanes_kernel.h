@@ -29,7 +29,7 @@
 
 #include "model/crmath.h"
 #include "model/geomagnetic.h"
-#include "model/lanes/lane_tables.h"
+#include "model/crmath/tables.h"
 #include "model/lanes/place_lanes.h"
 #include "model/maps.h"
 #include "model/records.h"
@@ -120,7 +120,6 @@ LANE_INLINE VF lane_sqrt(VF v) {
 
 // cr_sincosf on the lanes; returns the lanes left to the scalar function.
 LANE_INLINE uint32_t sincos_lanes(VF x, VF& s, VF& c) {
-    using namespace lane_tables;
     const VU32 ab = (VU32)x & 0x7fffffffu;
     const VI tiny = ab < 0x39800000u;     // |x| < 2^-12: sin x = x, cos x = 1
     const VI other = ab >= 0x49800000u;   // 2^20 and beyond, infinities, NaN
@@ -172,7 +171,6 @@ LANE_INLINE void sincos(VF x, VF& s, VF& c, uint32_t& handed) {
 
 // cr_atanf on the lanes; returns the lanes left to the scalar function.
 LANE_INLINE uint32_t atan_lanes(VF x, VF& y) {
-    using namespace lane_tables;
     const VU32 ab = (VU32)x & 0x7fffffffu;
     const VI tiny = ab < 0x39800000u;  // |x| < 2^-12: atan x = x
     const VI nan = ab > 0x7f800000u;
@@ -192,12 +190,12 @@ LANE_INLINE uint32_t atan_lanes(VF x, VF& y) {
     const VD series = v + v * (v2 * p);
     VD th, tl;
     for (int l = 0; l < L; ++l) {
-        const AtanEntry& t = ATAN_TABLE[i[l] & 127];
+        const DD& t = ATAN_TABLE[i[l] & 127];
         th[l] = t.hi;
         tl[l] = t.lo;
     }
     const VD below = th + (tl + series);
-    const VD above = (PIO2_HI - th) + ((PIO2_LO - tl) - series);
+    const VD above = (PIO2.hi - th) + ((PIO2.lo - tl) - series);
     const VD yd = flip_sign(pick(small, below, above), (VU)xd >> 63);
     y = pick(tiny, x, __builtin_convertvector(yd, VF));
     return lane_bits(skip & ~wide(tiny)) | lane_bits(~rounds_safely(yd) & ~skip);

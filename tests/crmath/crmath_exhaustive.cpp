@@ -9,6 +9,11 @@
 //       float of magnitude below 64
 //   crmath_exhaustive powunit1.2 0 0x3f800000, powunitrandom ...  the same
 //       through cr_powf_unit_base
+//   crmath_exhaustive sincosmultiples      cr_sincosf_multiples(t, 12, ...)
+//       against cr_sincosf of each static_cast<float>(i) * t, every float t
+//       (exhaustive cr_sincosf is the reference; no MPFR)
+//   crmath_exhaustive atansin              cr_atan_sinf(w) against cr_atanf(w)
+//       and cr_sinf of that, every float w (no MPFR)
 // Arguments after the range: threads (default 6), then "mpfr" to compare
 // every float with MPFR (about 1-4 us a float: sin over all floats takes
 // 20 minutes on 6 threads).
@@ -46,7 +51,33 @@ struct Job {
     CrFunction function;
     float exponent;       // pow only
     bool random = false;  // powrandom
+    bool multiples = false;  // sincosmultiples
+    bool atan_sine = false;  // atansin
 };
+
+// cr_atan_sinf(w) equals cr_atanf(w) and cr_sinf(cr_atanf(w)).
+bool atan_sine_agrees(float w) {
+    float angle;
+    float sine;
+    cr_atan_sinf(w, angle, sine);
+    const float want = cr_atanf(w);
+    return same_float(angle, want) && same_float(sine, cr_sinf(want));
+}
+
+// cr_sincosf_multiples(t, 12, ...) equals cr_sincosf of each multiple.
+bool multiples_agree(float t) {
+    constexpr int COUNT = 12;
+    float s[COUNT];
+    float c[COUNT];
+    cr_sincosf_multiples(t, COUNT, s, c);
+    for (int i = 1; i <= COUNT; ++i) {
+        float s0;
+        float c0;
+        cr_sincosf(static_cast<float>(i) * t, s0, c0);
+        if (!same_float(s[i - 1], s0) || !same_float(c[i - 1], c0)) return false;
+    }
+    return true;
+}
 
 uint64_t splitmix(uint64_t z) {
     z += 0x9e3779b97f4a7c15ull;
@@ -125,7 +156,7 @@ bool certain_rounding(double d, float& nearest) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s sin|cos|tan|asin|acos|atan|exp|cbrt|powY|powunitY|powrandom|powunitrandom [first last] [threads]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s sin|cos|tan|asin|acos|atan|exp|cbrt|powY|powunitY|powrandom|powunitrandom|sincosmultiples|atansin [first last] [threads]\n", argv[0]);
         return 2;
     }
     const std::string name = argv[1];
@@ -138,6 +169,8 @@ int main(int argc, char** argv) {
     else if (name == "atan") job.function = CrFunction::Atan;
     else if (name == "exp") job.function = CrFunction::Exp;
     else if (name == "cbrt") job.function = CrFunction::Cbrt;
+    else if (name == "sincosmultiples") job.multiples = true;
+    else if (name == "atansin") job.atan_sine = true;
     else if (name == "powrandom" || name == "powunitrandom") {
         job.function = name == "powrandom" ? CrFunction::Pow : CrFunction::PowUnitBase;
         job.random = true;
@@ -176,6 +209,16 @@ int main(int argc, char** argv) {
             if (begin > last) break;
             const uint64_t end = begin + CHUNK - 1 < last ? begin + CHUNK - 1 : last;
             for (uint64_t b = begin; b <= end; ++b) {
+                if (job.multiples || job.atan_sine) {
+                    const float t = float_of(static_cast<uint32_t>(b));
+                    ++local_checked;
+                    if (!(job.multiples ? multiples_agree(t) : atan_sine_agrees(t))) {
+                        const uint64_t n = mismatches.fetch_add(1);
+                        std::lock_guard<std::mutex> lock(print_mutex);
+                        if (n < 20) std::printf("MISMATCH %s(%a)\n", name.c_str(), t);
+                    }
+                    continue;
+                }
                 float x;
                 float y;
                 arguments(job, b, x, y);

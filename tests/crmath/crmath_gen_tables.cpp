@@ -1,4 +1,4 @@
-// Prints the constants and tables of model/crmath.cpp, computed with MPFR
+// Prints the constants and tables of model/crmath/*.h, computed with MPFR
 // (tests/crmath/crmath_table_values.h), to paste into the model when one must
 // change; crmath_tables_test holds the committed ones to the same values.
 // Built with the tests: build/tests/crmath/crmath_gen_tables.

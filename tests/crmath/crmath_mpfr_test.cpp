@@ -7,7 +7,10 @@
 // half-integer exponents and the model's bases and exponents, exp overflow
 // and underflow, NaN and infinities; atan2 over pairs (every sign and
 // special, ratios from subnormal to overflowing results, the path geometry's
-// arguments), cbrt at exact cubes and next to cubes of midpoints.
+// arguments), cbrt at exact cubes and next to cubes of midpoints; and the
+// arguments that reach each function's double-double fallback. The
+// hand-picked and the fallback arguments are data files beside this test
+// (tests/crmath/cases/).
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -20,13 +23,21 @@
 #include <vector>
 
 #include "model/crmath.h"
+#include "tests/crmath/case_file.h"
 #include "tests/crmath/mpfr_reference.h"
 
 namespace {
 
 constexpr int RANDOM_COUNT = 1000000;
-constexpr float INF = std::numeric_limits<float>::infinity();
-constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
+
+const CaseFile& edges() {
+    static const CaseFile file(CRMATH_CASES_DIR "/edges.txt");
+    return file;
+}
+const CaseFile& fallbacks() {
+    static const CaseFile file(CRMATH_CASES_DIR "/fallback.txt");
+    return file;
+}
 
 // Checks every argument (pairs for pow) and reports the first mismatches.
 class Checker {
@@ -64,11 +75,11 @@ private:
 
 // The specials every one-argument function sees.
 std::vector<float> common_edges() {
-    std::vector<float> v = {0.0f, -0.0f, INF, -INF, NAN_F, -NAN_F, std::numeric_limits<float>::denorm_min(),
-                            std::numeric_limits<float>::min(), std::numeric_limits<float>::max(), 1.0f, 0.5f, 2.0f,
-                            0x1p-12f, 0x1.fffffep-13f, 0x1p-126f, 0x1.fffffcp-127f};
-    const size_t n = v.size();
-    for (size_t i = 0; i < n; ++i) v.push_back(-v[i]);
+    std::vector<float> v;
+    for (float x : edges().values("one_argument")) {
+        v.push_back(x);
+        v.push_back(-x);
+    }
     for (uint32_t b = 1; b < 0x00800000u; b = b * 3 + 1) v.push_back(float_of(b));  // subnormals
     return v;
 }
@@ -149,6 +160,9 @@ std::vector<float> model_angles() {
 void check_one_argument(CrFunction f, const std::vector<float>& extra, float lo, float hi, bool random_bits) {
     Checker check(f);
     for (float x : common_edges()) check(x);
+    if (fallbacks().has(cr_function_name(f))) {  // the cube root has none: its exact test is in place
+        for (float x : fallbacks().values(cr_function_name(f))) check(x);
+    }
     for (float x : extra) check(x);
     std::mt19937_64 rng(20261222);
     std::uniform_real_distribution<float> uniform(lo, hi);
@@ -215,7 +229,7 @@ TEST(CrMathMpfr, Atan) {
 TEST(CrMathMpfr, Exp) {
     std::vector<float> extra;
     // Overflow (88.72284), the subnormal range from -87.33655, zero from -103.97208.
-    for (float edge : {88.72284f, -87.33655f, -103.97208f, -103.27893f, -104.0f, 89.0f, 88.0f}) {
+    for (float edge : edges().values("exp_edges")) {
         const uint32_t b = bits_of(edge);
         for (int d = -2000; d <= 2000; ++d) extra.push_back(float_of(b + d));
     }
@@ -234,14 +248,13 @@ TEST(CrMathMpfr, Exp) {
 // argument outside its range to cr_powf, so all of them apply).
 void check_pow(CrFunction f) {
     Checker check(f);
-    const float specials[] = {0.0f, -0.0f, INF, -INF, NAN_F, 1.0f, -1.0f, 0.5f, -0.5f, 2.0f, -2.0f, 3.0f, -3.0f,
-                              0x1p-149f, -0x1p-149f, 0x1p-126f, 3.4e38f, -3.4e38f, 0.072f, 1.2f, 1.31f};
+    const std::vector<float>& specials = edges().values("pow_specials");
     for (float x : specials) {
         for (float y : specials) check(x, y);
     }
+    for (const auto& [x, y] : fallbacks().pairs(cr_function_name(f))) check(x, y);
     // Integer and half-integer exponents with the model's bases and exact cases.
-    std::vector<float> bases = {0.072f, 0.5f, 0.25f, 0.1736482f, 0.9999999f, 0.99999994f, 1.0000001f,
-                                4.0f, 9.0f, 2.25f, 66049.0f, 257.0f, 3.0f, 0x1p-100f, 0x1p60f, 1e-30f};
+    std::vector<float> bases = edges().values("pow_integer_bases");
     std::mt19937_64 rng(1994);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int i = 0; i < 2000; ++i) bases.push_back(unit(rng));
@@ -287,8 +300,7 @@ void check_pow(CrFunction f) {
     // Results next to the ends of the float range and of the normal floats
     // (t = y ln x near 88.72, -87.34, -103.97), from bases next to 1 (large
     // y), subnormal bases and bases in between.
-    std::vector<float> ends_bases = {0x1.fffffep-1f, 0x1.fffffcp-1f, 0x1.ffff00p-1f, 0x1.fc005cp-1f, 0.5f,
-                                     0.072f, 1e-10f, 0x1p-126f, 0x1.8p-140f, 0x1p-149f};
+    std::vector<float> ends_bases = edges().values("pow_range_end_bases");
     for (int i = 0; i < 200; ++i) ends_bases.push_back(unit(rng));
     for (float x : ends_bases) {
         const double ln_x = std::log(static_cast<double>(x));
@@ -303,11 +315,11 @@ TEST(CrMathMpfr, Pow) { check_pow(CrFunction::Pow); }
 TEST(CrMathMpfr, PowOfUnitBase) { check_pow(CrFunction::PowUnitBase); }
 TEST(CrMathMpfr, Atan2) {
     Checker check(CrFunction::Atan2);
-    const float specials[] = {0.0f, -0.0f, INF, -INF, NAN_F, 1.0f, -1.0f, 0x1p-149f, -0x1p-149f, 0x1p-126f,
-                              3.4e38f, -3.4e38f, 0.5f, -2.0f, 1e-30f, -1e30f};
+    const std::vector<float>& specials = edges().values("atan2_specials");
     for (float y : specials) {
         for (float x : specials) check(y, x);
     }
+    for (const auto& [y, x] : fallbacks().pairs("atan2")) check(y, x);
     std::mt19937_64 rng(1979);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     std::uniform_real_distribution<float> angle(-3.1415927f, 3.1415927f);
@@ -349,6 +361,85 @@ TEST(CrMathMpfr, Atan2) {
     for (int e = -149; e <= -100; ++e) {
         for (float x : {1.0f, 2.0f, 0.75f, -1.0f}) check(std::ldexp(1.3f, e), x * 0x1p20f);
     }
+}
+
+// cr_atan_sinf: the arctangent and the sine of that float, both correctly
+// rounded, for the specials, the ratios next to the arctangent table's points
+// and their reciprocals, arguments that reach the arctangent's fallback, and
+// random ratios (bit patterns and the modified dip's range).
+TEST(CrMathMpfr, AtanSine) {
+    MpfrReference reference;
+    uint64_t mismatches = 0;
+    uint64_t count = 0;
+    auto check = [&](float w) {
+        ++count;
+        float angle;
+        float sine;
+        cr_atan_sinf(w, angle, sine);
+        const float want_angle = reference(CrFunction::Atan, w);
+        const float want_sine = reference(CrFunction::Sin, want_angle);
+        if ((!same_float(angle, want_angle) || !same_float(sine, want_sine)) && ++mismatches <= 10) {
+            ADD_FAILURE() << std::hexfloat << "atan_sin(" << w << ") = " << angle << ", " << sine << ", correctly rounded "
+                          << want_angle << ", " << want_sine;
+        }
+    };
+    for (float x : common_edges()) check(x);
+    for (int i = 1; i <= 64; ++i) {
+        const float c = static_cast<float>(i) / 64.0f;
+        for (int d = -2; d <= 2; ++d) {
+            check(float_of(bits_of(c) + d));
+            check(float_of(bits_of(1.0f / c) + d));
+        }
+    }
+    for (float x : fallbacks().values("atan")) check(x);
+    std::mt19937_64 rng(1606);
+    std::uniform_real_distribution<float> modip_ratio(-1600.0f, 1600.0f);
+    for (int i = 0; i < RANDOM_COUNT / 2; ++i) check((i & 1) ? float_of(static_cast<uint32_t>(rng())) : modip_ratio(rng));
+    EXPECT_EQ(mismatches, 0u) << "of " << count << " arguments";
+}
+
+// cr_sincosf_multiples: the sine and cosine of every static_cast<float>(i) * t
+// correctly rounded, for the time angles of every quarter hour, random angles
+// in and beyond its fast range (|t| < 8, the first ten multiples), the ends of
+// that range, the floats next to multiples of pi/2 and pi/128 (where the
+// results are smallest or the table cells change), and the specials.
+TEST(CrMathMpfr, SinCosMultiples) {
+    MpfrReference reference;
+    constexpr int COUNT = 12;
+    uint64_t mismatches = 0;
+    auto check = [&](float t) {
+        float s[COUNT];
+        float c[COUNT];
+        cr_sincosf_multiples(t, COUNT, s, c);
+        for (int i = 1; i <= COUNT; ++i) {
+            const float a = static_cast<float>(i) * t;
+            const float want_s = reference(CrFunction::Sin, a);
+            const float want_c = reference(CrFunction::Cos, a);
+            if ((!same_float(s[i - 1], want_s) || !same_float(c[i - 1], want_c)) && ++mismatches <= 10) {
+                ADD_FAILURE() << std::hexfloat << "multiple " << i << " of " << t << ": " << s[i - 1] << ", " << c[i - 1]
+                              << ", correctly rounded " << want_s << ", " << want_c;
+            }
+        }
+    };
+    constexpr float DEG_TO_RAD = 0.017453292f;
+    for (int q = 0; q <= 96; ++q) check((15.0f * (0.25f * static_cast<float>(q)) - 180.0f) * DEG_TO_RAD);
+    for (float x : common_edges()) check(x);
+    for (float end : {0x1p-12f, 8.0f}) {
+        for (int d = -3; d <= 3; ++d) {
+            check(float_of(bits_of(end) + d));
+            check(-float_of(bits_of(end) + d));
+        }
+    }
+    for (float x : near_multiples_of_half_pi()) {
+        if (std::fabs(x) < 64.0f) check(x);
+    }
+    for (float x : near_table_cell_edges()) {
+        if (std::fabs(x) < 64.0f) check(x);
+    }
+    std::mt19937_64 rng(2412);
+    std::uniform_real_distribution<float> fast(-8.0f, 8.0f);
+    for (int i = 0; i < 100000; ++i) check(i % 10 == 0 ? float_of(static_cast<uint32_t>(rng())) : fast(rng));
+    EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(CrMathMpfr, Cbrt) {

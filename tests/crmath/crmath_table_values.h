@@ -1,4 +1,4 @@
-// The constants and tables of model/crmath.cpp, computed with MPFR: one
+// The constants and tables of model/crmath/*.h, computed with MPFR: one
 // definition of each, used by crmath_gen_tables (which prints them, to paste
 // into the model when a table must change) and by crmath_tables_test (which
 // holds the committed tables to them bit for bit, so that the two cannot

@@ -1,8 +1,11 @@
 // The committed constants and tables of the correctly rounded functions
 // against what the generator computes with MPFR, bit for bit: a table edited
-// by hand or a generator changed without the tables fails here. The model's
-// source is compiled into this test so that its file-local tables can be read.
-#include "model/crmath.cpp"  // NOLINT(bugprone-suspicious-include)
+// by hand or a generator changed without the tables fails here. The tables
+// live in the families' internal headers, read here directly.
+#include "model/crmath/atan_kernel.h"
+#include "model/crmath/exp_kernel.h"
+#include "model/crmath/log_kernel.h"
+#include "model/crmath/trig.h"
 
 #include <gtest/gtest.h>
 

@@ -18,8 +18,8 @@
 //
 // Needs IEEE binary64 arithmetic as written, no FMA contraction
 // (-ffp-contract=off), round to nearest. Pure: no state, no library call.
-#include "crmath.h"
-#include "crmath_bits.h"
+#include "model/crmath.h"
+#include "model/crmath_bits.h"
 
 #include <cstdint>
 #include <cstring>

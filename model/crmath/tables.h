@@ -1,24 +1,28 @@
-// The constants of the lane sine, cosine and arc tangent: the same values as
-// the scalar correctly rounded functions use (computed with MPFR by
-// tests/crmath/crmath_gen_tables.cpp), so that a lane's double result is the
-// scalar function's, operation for operation. Only constants live here (no
-// functions), so the file may be included by translation units built for
-// different instruction sets.
+// The constants and tables that both the scalar correctly rounded functions
+// and their lane forms (model/lanes/) read: only data, no function, so that
+// translation units built for different instruction sets may include it.
+// Computed with MPFR (tests/crmath/crmath_table_values.h; the test
+// crmath.CrMathTables holds these to it bit for bit).
 #pragma once
 
-#include <cstdint>
+namespace {
 
-namespace lane_tables {
+// A value hi + lo with |lo| <= ulp(hi)/2 (the arithmetic on it is in
+// model/crmath/common.h).
+struct DD {
+    double hi;
+    double lo;
+};
 
-// pi/64 = PIO64_1 + PIO64_2 + PIO64_3 (28, 28, 53 bits).
+// pi/2 as a double-double.
+constexpr DD PIO2 = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
+
+// The reduction of sine and cosine below 2^20 by multiples of pi/64
+// (model/crmath/trig.h says why these splits make it exact).
 constexpr double SIXTY_FOUR_OVER_PI = 0x1.45f306dc9c883p+4;
 constexpr double PIO64_1 = 0x1.921fb54p-5;
 constexpr double PIO64_2 = 0x1.10b4612p-35;
 constexpr double PIO64_3 = -0x1.676733ae8fe48p-65;
-// pi/2 as a double-double.
-constexpr double PIO2_HI = 0x1.921fb54442d18p+0;
-constexpr double PIO2_LO = 0x1.1a62633145c07p-54;
-
 // sin and cos of j pi/64, j = 0..31, each as hi + lo (good to 2^-106).
 struct SinCosEntry {
     double sin_hi;
@@ -61,12 +65,8 @@ constexpr SinCosEntry SINCOS_TABLE[32] = {
     {0x1.ff621e3796d7ep-1, -0x1.c57bc2e24aa15p-57, 0x1.91f65f10dd814p-5, -0x1.912bd0d569a9p-61},
 };
 
-// atan(i/64), i = 0..64, as hi + lo.
-struct AtanEntry {
-    double hi;
-    double lo;
-};
-constexpr AtanEntry ATAN_TABLE[65] = {
+// atan(i/64), i = 0..64.
+constexpr DD ATAN_TABLE[65] = {
     {0x0p+0, 0x0p+0},
     {0x1.fff555bbb729bp-7, -0x1.220c39d4dff5p-61},
     {0x1.ffd55bba97625p-6, -0x1.5ec431444912cp-60},
@@ -134,4 +134,4 @@ constexpr AtanEntry ATAN_TABLE[65] = {
     {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55},
 };
 
-}  // namespace lane_tables
+}  // namespace

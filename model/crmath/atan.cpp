@@ -1,0 +1,101 @@
+// The correctly rounded arctangent and atan2 (see model/crmath.h; method and
+// proof in model/crmath/common.h and atan_kernel.h).
+
+#include "model/crmath.h"
+#include "model/crmath/atan_kernel.h"
+
+namespace {
+
+// Used when the double result is within FAST_ERROR of a rounding boundary.
+float atan_slow(float x) {
+    DD v = dd_atan_positive(DD{std::fabs(static_cast<double>(x)), 0.0});
+    if (x < 0.0f) v = dd_neg(v);
+    return round_dd(v);
+}
+float atan2_slow(float y, float x) {
+    const DD q = dd_div(DD{std::fabs(static_cast<double>(y)), 0.0}, DD{std::fabs(static_cast<double>(x)), 0.0});
+    DD v = dd_atan_positive(q);
+    if (x < 0.0f) v = dd_sub(PI, v);
+    if (y < 0.0f) v = dd_neg(v);
+    return round_dd(v);
+}
+
+}  // namespace
+
+float cr_atanf(float x) {
+    const uint32_t ab = float_bits(x) & 0x7fffffffu;
+    if (ab > 0x7f800000u) return x + x;  // NaN
+    if (ab < 0x39800000u) return x;      // |x| < 2^-12: x - atan x < 2^-25.5 |x|
+    const double y = atan_positive(std::fabs(static_cast<double>(x)));
+    return finish_normal(x < 0.0f ? -y : y, atan_slow, x);
+}
+
+// The angle m = cr_atanf(w) and sin m without a second argument reduction,
+// for 2^-12 <= |w| < inf (otherwise the two calls), w >= 0 and the signs
+// given back at the end (both functions are odd and round symmetrically).
+// theta = atan w in double (atan_positive, relative error below 8u, u =
+// 2^-53); sin theta = w c and cos theta = c, c = 1/sqrt(1 + w^2) (w^2 exact;
+// c within 2.5u, w c within 3.5u), taken while the arctangent is computed.
+// delta = m - theta is exact (Sterbenz) and differs from the true m - atan w
+// by at most 8u theta; |delta| <= 2^-24 theta. Then
+//   sin m = sin theta (1 - delta^2/2) + cos theta delta,
+// leaving out below 2^-72 |sin m|. The error of delta contributes at most
+// 8u theta cos theta <= 8u sin theta, the sine 3.5u, the last addition u, the
+// rest below 2^-70: below 12.5u = 2^-49.3 relative, inside the 2^-44 of
+// finish_normal (sin m is normal: m >= 2^-12). Checked against cr_sinf of
+// cr_atanf at every float (crmath_exhaustive atansin): the same floats.
+void cr_atan_sinf(float w, float& angle, float& sine) {
+    const uint32_t ab = float_bits(w) & 0x7fffffffu;
+    if (ab < 0x39800000u || ab >= 0x7f800000u) {
+        angle = cr_atanf(w);
+        sine = cr_sinf(angle);
+        return;
+    }
+    const float aw = float_from_bits(ab);
+    const double z = aw;
+    const double theta = atan_positive(z);
+    const double c = 1.0 / std::sqrt(1.0 + z * z);
+    const double s = z * c;
+    const float m = finish_normal(theta, atan_slow, aw);
+    const double delta = static_cast<double>(m) - theta;
+    const double y = s + (c * delta - s * (0.5 * (delta * delta)));
+    const float sin_m = finish_normal(y, cr_sinf, m);
+    const bool negative = ab != float_bits(w);
+    angle = negative ? -m : m;
+    sine = negative ? -sin_m : sin_m;
+}
+
+// For finite nonzero x and y: q = |y|/|x| in double (one rounding, 2^-53
+// relative; it cannot overflow or underflow, |q| lies within 2^-277..2^277),
+// atan q by atan_positive (below 2^-50 relative), and pi - atan q where x
+// is negative (atan q <= pi/2, so the difference is at least pi/2 and adds
+// one rounding). A relative error in q moves atan q by at most the same
+// relative amount (q/((1 + q^2) atan q) <= 1). So the double result is within
+// 2^-49 of the exact angle; near a boundary the fallback takes the quotient,
+// the arctangent and pi in double-double (2^-100). Results below the
+// normal range (|y| far below |x|) go through finish's general test. The
+// exact angle is never a midpoint: the arctangent of a nonzero rational is
+// transcendental.
+float cr_atan2f(float y, float x) {
+    if (x != x || y != y) return x + y;
+    const bool y_negative = (float_bits(y) >> 31) != 0;
+    const bool x_negative = (float_bits(x) >> 31) != 0;
+    const float pi = static_cast<float>(PI.hi);
+    const float half_pi = static_cast<float>(PIO2.hi);
+    auto signed_by_y = [y_negative](float v) { return y_negative ? -v : v; };
+    const float ay = std::fabs(y);
+    const float ax = std::fabs(x);
+    if (ay == 0.0f) return signed_by_y(x_negative ? pi : 0.0f);
+    if (ax == 0.0f) return signed_by_y(half_pi);
+    if (ax == INF) {
+        if (ay == INF) return signed_by_y(x_negative ? 2.3561945f : 0.7853982f);  // 3 pi/4, pi/4
+        return signed_by_y(x_negative ? pi : 0.0f);
+    }
+    if (ay == INF) return signed_by_y(half_pi);
+    const double t = atan_positive(static_cast<double>(ay) / static_cast<double>(ax));
+    double r = x_negative ? (PI.hi - t) + PI.lo : t;
+    if (y_negative) r = -r;
+    crmath_probe(r);
+    if (!ambiguous(std::fabs(r), std::fabs(r) * FAST_ERROR)) return to_float(r);
+    return atan2_slow(y, x);
+}
