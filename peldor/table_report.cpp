@@ -23,7 +23,7 @@ constexpr const char* USING_WORDS = "USING NARVE COEFFICIENTS";
 // I6 of the nearest integer (halves away from zero). A value beyond every
 // 6-column integer, infinite or not a number prints as asterisks without
 // being converted to an integer first.
-void append_value(std::string& record, PrintForm form, float value) {
+void append_value(RecordText& record, PrintForm form, float value) {
     switch (form) {
         case PrintForm::F6_1: append_fixed(record, value, 6, 1); break;
         case PrintForm::F6_2: append_fixed(record, value, 6, 2); break;
@@ -37,7 +37,7 @@ void write_empty(RecordDevice& report, int count) {
 
 // "+", nX, "(DUDU)": printed over the gap of the title before it.
 void write_dudu(RecordDevice& report, int blanks) {
-    std::string& r = report.start_record();
+    RecordText& r = report.start_record();
     r += '+';
     append_blanks(r, blanks);
     r += "(DUDU)";
@@ -48,7 +48,7 @@ enum class PageKind { Median, LowerDecile, UpperDecile };
 
 // The title of foE and foF1, which need no coefficients: 13X, the label,
 // nX and where the values come from.
-void append_method_title(std::string& r, const CharacteristicEntry& entry, int blanks, const char* method) {
+void append_method_title(RecordText& r, const CharacteristicEntry& entry, int blanks, const char* method) {
     append_blanks(r, 13);
     r += entry.label;
     append_blanks(r, blanks);
@@ -57,7 +57,7 @@ void append_method_title(std::string& r, const CharacteristicEntry& entry, int b
 
 // The title record (and the overprint record where there is one) of a page.
 void write_title(RecordDevice& report, const CharacteristicEntry& entry, PageKind kind) {
-    std::string& r = report.start_record();
+    RecordText& r = report.start_record();
     if (kind != PageKind::Median) {
         // 6X, the two decile words, the first four characters of the foF2
         // label, 2X, the coefficient words, 16X, "DISK SET B".
@@ -98,7 +98,7 @@ void write_title(RecordDevice& report, const CharacteristicEntry& entry, PageKin
 
 void write_page(RecordDevice& report, const TablePlace& place, const MonthlyIndex& index,
                 const CharacteristicEntry& entry, PageKind kind, const float (&values)[TABLE_MONTHS][MAX_TABLE_HOURS]) {
-    std::string& r = report.start_record();
+    RecordText& r = report.start_record();
     r += '1';
     append_blanks(r, 18);
     r += "PROGRAM 'TIRPA-PELDOR'  VERS-MF FEB 95";
