@@ -88,7 +88,9 @@ CoefficientFolderChoice find_coefficient_folder(const CoefficientLookup& lookup)
         choice.place = place;
         return choice;
     };
-    const bool in_build_tree = lies_under(lookup.running_file, build_tree());
+    // Whether the running file lies in the build tree: its path is resolved
+    // (a system call a component) only when the build tree's set is reached.
+    auto in_build_tree = [&lookup] { return lies_under(lookup.running_file, build_tree()); };
     const std::string set = lookup.set_name.value_or(DEFAULT_COEFFICIENT_SET);
     // Places 4 and 5 for a set name; true when one holds it.
     auto installed_or_built = [&](CoefficientPlace& place, fs::path& folder) {
@@ -99,7 +101,7 @@ CoefficientFolderChoice find_coefficient_folder(const CoefficientLookup& lookup)
         }
         folder = build_tree_sets() / set;
         place = CoefficientPlace::BuildTree;
-        if (in_build_tree) return try_folder(folder, "the build tree's set", choice.searched);
+        if (in_build_tree()) return try_folder(folder, "the build tree's set", choice.searched);
         choice.searched.push_back("the build tree's set " + folder.string() + " (not used: " +
                                   (lookup.running_file.empty() ? std::string("the running file is unknown")
                                                                : lookup.running_file.string() + " is not in " +

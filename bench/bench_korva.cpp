@@ -9,9 +9,9 @@
 //
 // Counters: allocations made inside the hour loop of every timed request
 // (must be 0; the benchmark reports an error otherwise), those of the first
-// request of the run (where the output channel's buffer grows to its fixed
-// capacity once), report bytes, peak resident memory of the
-// process (kB), grid points per second.
+// request of the run (the channel's and the record's buffers are allocated
+// when the file is opened, so this too is 0), report bytes, peak resident
+// memory of the process (kB), grid points per second.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -128,8 +128,8 @@ void BM_LargestRequest(benchmark::State& state) {
         report.finish();
         return true;
     };
-    // The first run apart: its first hour is where the output channel's
-    // buffer grows to its fixed capacity.
+    // The first run apart: it creates the file that every timed run
+    // replaces, and its hour loop would show any allocation made only once.
     if (!one_run(first_request_allocations)) {
         state.SkipWithError(("cannot open " + report_path + ": " + error).c_str());
         return;
@@ -157,12 +157,12 @@ BENCHMARK(BM_LargestRequest)->Unit(benchmark::kMillisecond);
 
 // The number writer alone: one F6.1 field of a map value (foF2-like values
 // 0.0 .. 20.0 MHz, and some negative), appended to a record of 13 values as
-// a longitude row is; the record is emptied after each row.
+// a longitude row is, in the record buffer the report devices build their
+// records in; the record is emptied after each row.
 void BM_NumberWriter(benchmark::State& state) {
     float values[256];
     for (int k = 0; k < 256; ++k) values[k] = static_cast<float>(k * 37 % 201) * 0.0999f - (k % 17 == 0 ? 3.0f : 0.0f);
-    std::string record;
-    record.reserve(160);
+    RecordText record(160);
     int k = 0;
     int column = 0;
     for (auto _ : state) {

@@ -4,12 +4,19 @@
 //
 // The coefficient files are read from IONO_COEFF_DIR (the environment, or
 // the folder the tests build them in); without them the benchmark is skipped.
+//
+// BM_LargestRequest is one run's report each iteration, as peldor makes it:
+// the report file replaced (staged, then put in place over the previous
+// one), the run header, the twelve month loads, the three pages and the
+// close; its counter allocations_in_report_write (must be 0) counts what the
+// page writer allocated.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "model/coefficient_file.h"
 #include "model/records.h"
@@ -18,6 +25,8 @@
 #include "peldor/table_report.h"
 #include "platform/channels.h"
 #include "recordio/devices.h"
+
+#include "bench/allocation_counter.h"
 
 using namespace ionoplan;
 
@@ -92,6 +101,50 @@ void BM_ComputeAndWriteDecilePages(benchmark::State& state) {
     report_memory(state);
 }
 BENCHMARK(BM_ComputeAndWriteDecilePages)->Unit(benchmark::kMicrosecond);
+
+void BM_LargestRequest(benchmark::State& state) {
+    if (!set_up()) {
+        state.SkipWithError("no coefficient files (set IONO_COEFF_DIR)");
+        return;
+    }
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("peldor_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string report_path = (dir / "BENCH.TXT").string();
+    MapRequest request{1, 0};
+    tables.with_deciles = true;
+    std::string error;
+    uint64_t write_allocations = 0;
+    auto one_run = [&] {
+        auto channel = open_file_channel(report_path, false, error);
+        if (!channel) return false;
+        RecordDevice report(DeviceKind::DiskFile, std::move(channel), "BENCH.TXT");
+        write_hour_month_header(report, RunDate{5, 3, 94});
+        compute_hour_month_tables(place, index, request, tables);
+        const uint64_t before = allocation_count.load();
+        write_hour_month_tables(report, place, index, request, tables);
+        write_hour_month_final_page(report);
+        write_allocations += allocation_count.load() - before;
+        report.finish();
+        return true;
+    };
+    if (!one_run()) {  // the first run creates the file; every timed one replaces it
+        state.SkipWithError(("cannot open " + report_path + ": " + error).c_str());
+        return;
+    }
+    write_allocations = 0;
+    for (auto _ : state) {
+        if (!one_run()) {
+            state.SkipWithError(("cannot open " + report_path + ": " + error).c_str());
+            break;
+        }
+    }
+    state.counters["report_bytes"] = static_cast<double>(std::filesystem::file_size(report_path));
+    state.counters["allocations_in_report_write"] = static_cast<double>(write_allocations);
+    if (write_allocations != 0) state.SkipWithError("the report write allocated");
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LargestRequest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -15,14 +15,17 @@ own output once; start-up of the process is part of both.
 The page cache is warmed first; then the four commands are run in turn,
 round after round, so that a change in the machine's load falls on all of
 them alike, and the median wall time of each is taken. Processes are
-started with posix_spawn and timed around the spawn and the wait.
+started with posix_spawn and timed around the spawn and the wait, every
+one of them (and this script) pinned to one processor (--cpu, by default
+the last one the script may run on), so that none of them is timed on a
+core of its own while another shares one.
 
 Start-up alone is shown first: the smallest run of every program (korva and
 peldor with no console input, the others with --version) beside a cat of an
 empty file and an empty C++ program linked as the programs are
 (bench/empty_program.cpp).
 
-Usage: whole_process.py [--build DIR]... [--data DIR] [--rounds N]
+Usage: whole_process.py [--build DIR]... [--data DIR] [--rounds N] [--cpu N]
 Several --build folders are run in turn within the same rounds, so that a
 before/after comparison sees the same load.
 The coefficient files are built into a temporary directory by the build's
@@ -135,7 +138,11 @@ def main():
                              "builds are run in turn in the same rounds, to compare them under the same load")
     parser.add_argument("--data", default=os.path.join(source, "data"))
     parser.add_argument("--rounds", type=int, default=101)
+    parser.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)),
+                        help="the processor every run is pinned to (default: the last one allowed)")
     args = parser.parse_args()
+    # The children inherit the affinity.
+    os.sched_setaffinity(0, {args.cpu})
     builds = [(folder, build_programs(folder)) for folder in (args.build or [os.path.join(source, "build")])]
     cat = shutil.which("cat")
 
@@ -189,7 +196,8 @@ def main():
 
         # The load average says how far a busy machine may have moved the
         # figures; processor time moves less than wall time.
-        print("load average %.1f %.1f %.1f on %d processors" % (*os.getloadavg(), os.cpu_count()))
+        print("load average %.1f %.1f %.1f on %d processors; every run pinned to processor %d"
+              % (*os.getloadavg(), os.cpu_count(), args.cpu))
         startup_times = alternate(startup, args.rounds * 3)
         times = alternate([(label, argv, cwd, stdin) for label, argv, cwd, stdin, _ in commands], args.rounds)
         for number, (folder, _) in enumerate(builds):

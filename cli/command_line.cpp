@@ -3,6 +3,28 @@
 // and errors follow the suite's "program: operation: condition" form.
 #include "cli/command_line.h"
 
+// <iostream> would give this file a static std::ios_base::Init, and with it
+// the construction of the standard streams and their locale in every run
+// (a sixth of a small run's instructions, and the pages they touch), though
+// the programs print through the C library alone. CLI11 includes it for
+// std::cout, which it writes to only for options this suite never declares:
+// with libstdc++ the streams are declared here instead, without the static
+// object, and parse() constructs a std::ios_base::Init before CLI11 runs.
+#if defined(__GLIBCXX__) && !defined(_GLIBCXX_IOSTREAM)
+#include <istream>
+#include <ostream>
+#define _GLIBCXX_IOSTREAM 1
+namespace std {
+extern istream cin;
+extern ostream cout;
+extern ostream cerr;
+extern ostream clog;
+extern wistream wcin;
+extern wostream wcout;
+extern wostream wcerr;
+extern wostream wclog;
+}  // namespace std
+#endif
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +74,7 @@ std::string& places_searched_storage() {
 
 // The common flags; parses and handles --help, --version and --list-options.
 void parse(CLI::App& app, int argc, char** argv, const ProgramText& program) {
+    static const std::ios_base::Init streams;  // see the top of this file
     bool help = false;
     bool version = false;
     bool list_options = false;
@@ -82,6 +105,10 @@ std::string version_line(std::string_view program) {
 
 ReportOptions parse_report_command_line(int argc, char** argv, const ProgramText& program) {
     ReportOptions options;
+    // A run with no arguments (the dialogue answers everything) has nothing
+    // to parse: the parser's set-up alone is a fifth of a small run's
+    // instructions.
+    if (argc <= 1) return options;
     CLI::App app{"", program.name};
     app.add_option("-i,--input", options.input);
     app.add_option("-o,--output", options.output);

@@ -27,7 +27,7 @@ std::string_view index_label(const MonthSpec& spec) { return INDEX_LABELS[given_
 
 // The tail shared by every heading: month name A4, nX, year text A4, 2X,
 // index label A4, index value F5.1 (n is 1 on the foF2 headings, 2 elsewhere).
-void append_month_and_index(std::string& r, const MonthSpec& spec, int blanks_after_month) {
+void append_month_and_index(RecordText& r, const MonthSpec& spec, int blanks_after_month) {
     append_text(r, month_name(spec), 4);
     append_blanks(r, blanks_after_month);
     append_text(r, year_text(spec), 4);
@@ -40,7 +40,7 @@ void append_month_and_index(std::string& r, const MonthSpec& spec, int blanks_af
 // 1X, year A4, 2X, index label A4, index F5.1, "  DATA SET B"; then "(DUDU)"
 // printed over the gap after the text (positions 35-40).
 void write_fof2_heading(RecordDevice& report, std::string_view text, const MonthSpec& spec) {
-    std::string& r = report.start_record();
+    RecordText& r = report.start_record();
     r += text;
     append_blanks(r, 14);
     append_month_and_index(r, spec, 1);
@@ -57,7 +57,7 @@ void write_fof2_heading(RecordDevice& report, std::string_view text, const Month
 // The heading of a median page of a characteristic other than foF2: the
 // label and the words of its method, laid out by the method.
 void write_other_heading(RecordDevice& report, const CharacteristicEntry& entry, const MonthSpec& spec) {
-    std::string& r = report.start_record();
+    RecordText& r = report.start_record();
     switch (entry.method) {
         case CharacteristicMethod::Foe:
             append_blanks(r, 7);
@@ -95,7 +95,7 @@ enum class PageKind { Median, Lower, Upper };
 // "00 U.T." (positions 37-45).
 void write_hour_line(RecordDevice& report, int32_t hour) {
     write_empty(report, 2);
-    std::string& r = report.start_record();
+    RecordText& r = report.start_record();
     append_blanks(r, 36);
     if (hour < 10) {
         r += '0';
@@ -115,7 +115,7 @@ void write_longitude_row(RecordDevice& report, std::string_view label, int count
     int done = 0;
     do {
         write_empty(report, 2);
-        std::string& r = report.start_record();
+        RecordText& r = report.start_record();
         r += label;
         for (int k = 0; k < VALUES_PER_ROW_RECORD && done < count; ++k, ++done) append_value(r, done);
         report.write_record(r);
@@ -148,9 +148,9 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
 
     const int longitudes = grid.longitude_count > 0 ? grid.longitude_count : 0;
     write_longitude_row(report, "   LMT", longitudes,
-                        [&](std::string& r, int i) { append_integer(r, maps.local_times[i], 6); });
+                        [&](RecordText& r, int i) { append_integer(r, maps.local_times[i], 6); });
     write_longitude_row(report, "  LONG", longitudes,
-                        [&](std::string& r, int i) { append_fixed(r, grid.east_longitudes[i], 6, 1); });
+                        [&](RecordText& r, int i) { append_fixed(r, grid.east_longitudes[i], 6, 1); });
     write_empty(report, 1);
     write_text(report, "   LAT");
 
@@ -159,7 +159,7 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
                                                                     : maps.upper;
     const bool decile_page = kind != PageKind::Median;
     for (int j = 0; j < grid.latitude_count; ++j) {
-        std::string& r = report.start_record();
+        RecordText& r = report.start_record();
         append_fixed(r, grid.latitudes[j], 6, 1);
         int i = 0;
         for (; i < longitudes && i < VALUES_PER_ROW_RECORD; ++i) {
@@ -187,7 +187,7 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
 }  // namespace
 
 // The print form of the characteristic table; decile pages are foF2 (F6.1).
-void append_map_value(std::string& record, float value, int32_t characteristic, bool decile_page) {
+void append_map_value(RecordText& record, float value, int32_t characteristic, bool decile_page) {
     const CharacteristicEntry* entry = find_characteristic(characteristic);
     append_print_form(record, decile_page || entry == nullptr ? PrintForm::F6_1 : entry->print_form, value);
 }

@@ -50,6 +50,6 @@ void write_final_page(RecordDevice& report);
 // decile page. Returns: record with the value appended: F6.2 for c = 3,
 // I6 of the nearest integer (halves away from zero) for c = 4..6, otherwise
 // F6.1. A value that does not fit (or is not a number) prints six asterisks.
-void append_map_value(std::string& record, float value, int32_t characteristic, bool decile_page);
+void append_map_value(RecordText& record, float value, int32_t characteristic, bool decile_page);
 
 }  // namespace ionoplan

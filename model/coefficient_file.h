@@ -131,6 +131,15 @@ int for_each_header_fault(const int32_t (&header)[HEADER_ENTRIES], int32_t fouri
 //   notes:    set once at start-up, before any load.
 void set_coefficient_directory(std::string_view directory);
 
+// set_coefficient_directory_finder
+//   given:    finder, called once when the first path of a coefficient file
+//             is built (the first load), before that path is made; it calls
+//             set_coefficient_directory. nullptr takes a finder back.
+//   notes:    a run that ends before it needs a month file (korva or
+//             peldor with no console input) then never looks for them.
+using CoefficientDirectoryFinder = void (*)();
+void set_coefficient_directory_finder(CoefficientDirectoryFinder finder);
+
 // coefficient_file_path
 //   given:    month, 1..12
 //   returns:  the name as a load opens it: the coefficient directory, a '/'

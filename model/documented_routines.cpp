@@ -44,9 +44,17 @@ constexpr std::size_t FILE_NAME_LENGTH = COEFFICIENT_FILE_NAME_LENGTH;
 char coefficient_directory[DIRECTORY_CAPACITY + 1] = "";
 std::size_t coefficient_directory_length = 0;
 
+// Chooses the directory at the first path built, then is gone.
+CoefficientDirectoryFinder directory_finder = nullptr;
+
 // Fills `path` (capacity DIRECTORY_CAPACITY + 2 + FILE_NAME_LENGTH) with the
 // directory, a separator when needed, and the file name of the month.
 void build_path(int32_t month, char* path) {
+    if (directory_finder != nullptr) {
+        const CoefficientDirectoryFinder find = directory_finder;
+        directory_finder = nullptr;
+        find();
+    }
     std::size_t length = 0;
     if (coefficient_directory_length > 0) {
         std::memcpy(path, coefficient_directory, coefficient_directory_length);
@@ -117,6 +125,8 @@ void set_coefficient_directory(std::string_view directory) {
     coefficient_directory[directory.size()] = '\0';
     coefficient_directory_length = directory.size();
 }
+
+void set_coefficient_directory_finder(CoefficientDirectoryFinder finder) { directory_finder = finder; }
 
 // load_month_coefficients: the path built in fixed storage, the reading of
 // read_map_record_file straight into month_coefficients.

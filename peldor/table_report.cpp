@@ -26,7 +26,7 @@ void write_empty(RecordDevice& report, int count) {
 
 // "+", nX, "(DUDU)": printed over the gap of the title before it.
 void write_dudu(RecordDevice& report, int blanks) {
-    std::string& r = report.start_record();
+    RecordText& r = report.start_record();
     r += '+';
     append_blanks(r, blanks);
     r += "(DUDU)";
@@ -37,7 +37,7 @@ enum class PageKind { Median, LowerDecile, UpperDecile };
 
 // The title of foE and foF1, which need no coefficients: 13X, the label,
 // nX and where the values come from.
-void append_method_title(std::string& r, const CharacteristicEntry& entry, int blanks) {
+void append_method_title(RecordText& r, const CharacteristicEntry& entry, int blanks) {
     append_blanks(r, 13);
     r += entry.label;
     append_blanks(r, blanks);
@@ -46,7 +46,7 @@ void append_method_title(std::string& r, const CharacteristicEntry& entry, int b
 
 // The title record (and the overprint record where there is one) of a page.
 void write_title(RecordDevice& report, const CharacteristicEntry& entry, PageKind kind) {
-    std::string& r = report.start_record();
+    RecordText& r = report.start_record();
     if (kind != PageKind::Median) {
         // 6X, the two decile words, the first four characters of the foF2
         // label, 2X, the coefficient words, 16X, "DISK SET B".
@@ -87,7 +87,7 @@ void write_title(RecordDevice& report, const CharacteristicEntry& entry, PageKin
 
 void write_page(RecordDevice& report, const TablePlace& place, const MonthlyIndex& index,
                 const CharacteristicEntry& entry, PageKind kind, const float (&values)[TABLE_MONTHS][MAX_TABLE_HOURS]) {
-    std::string& r = report.start_record();
+    RecordText& r = report.start_record();
     r += '1';
     append_blanks(r, 18);
     r += "PROGRAM 'TIRPA-PELDOR'  VERS-MF FEB 95";

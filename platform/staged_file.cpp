@@ -170,20 +170,12 @@ std::unique_ptr<StagedFile> StagedFile::open(const std::string& name, std::strin
     file->replaces_ = exists;
     file->mode_ = static_cast<unsigned>(st.st_mode & 07777);
     file->folder_ = folder_of(file->destination_);
-    struct stat folder_status {};
-    if (::stat(file->folder_.c_str(), &folder_status) != 0) {
-        error = errno_text(errno);
-        return nullptr;
-    }
-    if (!S_ISDIR(folder_status.st_mode)) {
-        error = errno_text(ENOTDIR);
-        return nullptr;
-    }
-    // A writer that opens the file by name reaches a nameless one through
-    // /proc; without /proc it gets a named one.
-    const bool proc = ::access("/proc/self/fd", F_OK) == 0;
+    // A missing folder, or a name in the way of one, fails the open below
+    // with the condition that stat would give (ENOENT, ENOTDIR). A writer
+    // that opens the file by name reaches a nameless one through /proc;
+    // without /proc it gets a named one.
     int fd = -1;
-    if (!without_tmpfile && (proc || !needs_path)) {
+    if (!without_tmpfile && (!needs_path || ::access("/proc/self/fd", F_OK) == 0)) {
         fd = ::open(file->folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             error = errno_text(errno);
@@ -212,6 +204,29 @@ StagedFile::~StagedFile() {
     files.erase(std::remove(files.begin(), files.end(), this), files.end());
 }
 
+// A fresh name beside the destination for the nameless file: linkat cannot
+// replace a name, so the file gets one of its own first.
+bool StagedFile::link_to_temporary(std::string& linked, std::string& error) {
+    const std::string prefix = temporary_prefix(folder_, destination_);
+    const std::string proc_name = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = prefix + random_hex() + ".tmp";
+        if (link_nameless(proc_name, candidate)) {
+            linked = candidate;
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    error = errno_text(errno);
+    return false;
+}
+
+bool StagedFile::link_nameless(const std::string& proc_name, const std::string& name) const {
+    int rc = ::linkat(AT_FDCWD, proc_name.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (rc != 0 && errno == ENOENT) rc = ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    return rc == 0;
+}
+
 bool StagedFile::link_to(const std::string& final_name, std::string& error) {
     if (!temporary_.empty()) {
         if (::rename(temporary_.c_str(), final_name.c_str()) != 0) {
@@ -221,31 +236,65 @@ bool StagedFile::link_to(const std::string& final_name, std::string& error) {
         temporary_.clear();
         return true;
     }
-    // linkat cannot replace a name: link to a fresh temporary name, then
-    // rename that over the final one.
-    const std::string prefix = temporary_prefix(folder_, destination_);
-    const std::string proc_name = "/proc/self/fd/" + std::to_string(fd_);
     std::string linked;
-    for (int attempt = 0; attempt < 100 && linked.empty(); ++attempt) {
-        const std::string candidate = prefix + random_hex() + ".tmp";
-        int rc = ::linkat(AT_FDCWD, proc_name.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW);
-        if (rc != 0 && errno == ENOENT) rc = ::linkat(fd_, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH);
-        if (rc == 0) {
-            linked = candidate;
-        } else if (errno != EEXIST) {
-            error = errno_text(errno);
-            return false;
-        }
-    }
-    if (linked.empty()) {
-        error = errno_text(EEXIST);
-        return false;
-    }
+    if (!link_to_temporary(linked, error)) return false;
     if (::rename(linked.c_str(), final_name.c_str()) != 0) {
         error = errno_text(errno);
         ::unlink(linked.c_str());
         return false;
     }
+    return true;
+}
+
+// The finished file under its destination, at the least cost the promise
+// allows. A name that does not exist yet gets the file straight away (a
+// link of the nameless file, or a rename of the named one). An existing file
+// is swapped with ours in one step (renameat2 with RENAME_EXCHANGE), and the
+// old one, now under our temporary name, removed: a plain rename over the
+// old file would do both in one call, but ext4 then writes the new file's
+// data back at once (its guard for programs that replace files without
+// fsync), which costs a run more than writing the whole report.
+bool StagedFile::replace_destination(std::string& error) {
+    const char* destination = destination_.c_str();
+    std::string linked = temporary_;
+    if (linked.empty()) {
+        const std::string proc_name = "/proc/self/fd/" + std::to_string(fd_);
+        if (!replaces_) {
+            if (link_nameless(proc_name, destination_)) return true;
+            // Made meanwhile by someone else: replaced as an existing file.
+            if (errno != EEXIST) {
+                error = errno_text(errno);
+                return false;
+            }
+        }
+        if (!link_to_temporary(linked, error)) return false;
+    }
+    auto give_up = [&](int code) {
+        error = errno_text(code);
+        ::unlink(linked.c_str());
+        temporary_.clear();
+        return false;
+    };
+#if defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
+    if (replaces_ || temporary_.empty()) {
+        if (::renameat2(AT_FDCWD, linked.c_str(), AT_FDCWD, destination, RENAME_EXCHANGE) == 0) {
+            // The old file is ours to remove now. Where a folder took the
+            // destination's place meanwhile, it is put back and nothing
+            // is replaced, as rename would refuse it.
+            if (::unlink(linked.c_str()) != 0 && errno == EISDIR) {
+                ::renameat2(AT_FDCWD, linked.c_str(), AT_FDCWD, destination, RENAME_EXCHANGE);
+                return give_up(EISDIR);
+            }
+            temporary_.clear();
+            return true;
+        }
+        // Removed meanwhile, or a file system that cannot exchange names:
+        // a plain rename.
+        if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return give_up(errno);
+    }
+#endif
+    if (::rename(linked.c_str(), destination) != 0) return give_up(errno);
+    temporary_.clear();
     return true;
 }
 
@@ -269,7 +318,7 @@ bool StagedFile::put_in_place(std::string& error) {
         } else if (!temporary_.empty()) {
             fd_ = -1;
         }
-        if (ok) ok = link_to(destination_, error);
+        if (ok) ok = replace_destination(error);
     }
     if (fd_ >= 0 && ::close(fd_) != 0 && ok) {
         error = errno_text(errno);

@@ -1,9 +1,11 @@
 // Output files that appear under their name only when they are complete.
 //
 // A StagedFile is written as an exclusive, nameless file (O_TMPFILE) in the
-// folder of its destination and linked into place at the end: linked to a
-// fresh temporary name, then renamed over the destination (linkat cannot
-// replace a name, rename can). A run that is killed leaves nothing behind;
+// folder of its destination and linked into place at the end: straight to
+// the name when none is there yet; over an existing file, linked to a fresh
+// temporary name and then swapped with the destination in one step (which,
+// unlike a rename over it, does not make ext4 write the new data back at
+// once), the old file then removed. A run that is killed leaves nothing behind;
 // a run that fails keeps what it wrote as NAME.partial and says so. Where the
 // file system refuses O_TMPFILE, the file is made as .NAME.<pid>.<random>.tmp
 // with O_CREAT|O_EXCL|O_NOFOLLOW, so that a planted name or symbolic link
@@ -77,6 +79,9 @@ public:
 private:
     StagedFile() = default;
     bool link_to(const std::string& final_name, std::string& error);
+    bool link_nameless(const std::string& proc_name, const std::string& name) const;
+    bool link_to_temporary(std::string& linked, std::string& error);
+    bool replace_destination(std::string& error);
 
     int fd_ = -1;
     std::string name_;

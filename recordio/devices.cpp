@@ -2,6 +2,7 @@
 #include "recordio/devices.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/run_failure.h"
@@ -11,7 +12,7 @@ namespace ionoplan {
 namespace {
 
 // Room for the longest record of either report (a 13-longitude row is 84
-// characters) with some to spare.
+// characters) with some to spare, and its line end.
 constexpr size_t RECORD_CAPACITY = 160;
 
 // Every live device, for the failure path. Never destroyed, so that devices
@@ -43,8 +44,8 @@ std::string_view control_sequence(char control, bool first_record) {
 }  // namespace
 
 RecordDevice::RecordDevice(DeviceKind kind, std::unique_ptr<OutputChannel> channel, std::string name)
-    : kind_(kind), channel_(std::move(channel)), name_(std::move(name)) {
-    record_.reserve(RECORD_CAPACITY);
+    : kind_(kind), channel_(std::move(channel)), name_(std::move(name)), record_(RECORD_CAPACITY) {
+    bytes_.reserve(RECORD_CAPACITY);
     live_devices().push_back(this);
     add_flush_action(flush_every_device);
 }
@@ -80,9 +81,21 @@ void RecordDevice::send(std::string_view bytes) {
     if (!channel_->write(bytes)) fail("writing");
 }
 
-std::string& RecordDevice::start_record() {
+RecordText& RecordDevice::start_record() {
     record_.clear();
     return record_;
+}
+
+void RecordDevice::write_record(RecordText& record) {
+    if (kind_ != DeviceKind::DiskFile) {
+        write_record(record.view());
+        return;
+    }
+    // The line end goes after the text in the record's own buffer (not
+    // counted in its size), so that one copy hands both to the channel.
+    std::memcpy(record.room(2), "\r\n", 2);
+    first_record_ = false;
+    send(std::string_view(record.data(), record.size() + 2));
 }
 
 void RecordDevice::write_record(std::string_view record) {

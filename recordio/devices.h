@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "platform/channels.h"
+#include "recordio/fields.h"
 
 namespace ionoplan {
 
@@ -41,11 +42,14 @@ public:
 
     // Writes one record; a write failure ends the run.
     void write_record(std::string_view record);
+    // The same for the record of start_record: a disk record and its line
+    // end go to the channel's buffer in one copy.
+    void write_record(RecordText& record);
     // The record being built for this device, emptied: the report writers
     // append its fields and hand it to write_record, one record at a time.
-    // Its capacity is reserved once with the device, so building a record
+    // Its buffer is allocated once with the device, so building a record
     // allocates nothing.
-    std::string& start_record();
+    RecordText& start_record();
     // Writes bytes as they stand, outside the record structure (the return
     // code line after the console is finished); a failure ends the run.
     void write_text(std::string_view bytes);
@@ -75,7 +79,7 @@ private:
     bool line_pending_ = false;
     bool finished_ = false;
     std::string bytes_;
-    std::string record_;
+    RecordText record_;
 };
 
 // console_device

@@ -5,12 +5,12 @@
 // decimal string (sign, digits, exponent with the implied decimals folded
 // in) so that strtof gives the float nearest to the exact decimal value.
 //
-// Writing Fw.d: the report fields (F5.1, F6.1, F6.2 ...) are rounded and
-// their digits written by hand straight into the record, without printf or
-// any buffer beyond a few bytes on the stack: a report of 37 x 13 values an
-// hour spends much of its run here. The exact reference for every field is
-// the exact decimal expansion: a float converts to double exactly, and the
-// exact decimal expansion of that double is finite, so it is printed with
+// Writing Fw.d: the report fields (F5.1, F6.1, F6.2 ...) are rounded in
+// integer arithmetic and their digits written by hand straight into the
+// record, without printf or any buffer of their own: a report of 37 x 13
+// values an hour spends much of its run here. The exact reference for every
+// field is the exact decimal expansion: a float converts to double exactly,
+// and the exact decimal expansion of that double is finite, so it is printed with
 // enough digits to be exact and then rounded by hand. Both round an exact
 // half away from zero (printf itself rounds such ties to even); the tests
 // compare the two writers over ties, overflow and the extremes.
@@ -38,20 +38,6 @@ std::string without_blanks(std::string_view text) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-void append_asterisks(std::string& record, int width) {
-    if (width > 0) record.append(static_cast<size_t>(width), '*');
-}
-
-void append_right_justified(std::string& record, std::string_view text, int width) {
-    if (width <= 0) return;
-    if (text.size() > static_cast<size_t>(width)) {
-        append_asterisks(record, width);
-        return;
-    }
-    record.append(static_cast<size_t>(width) - text.size(), ' ');
-    record.append(text);
-}
 
 }  // namespace
 
@@ -151,50 +137,100 @@ bool parse_real_field(std::string_view text, int implied_decimals, float& value)
     return true;
 }
 
-void append_blanks(std::string& record, int count) {
-    if (count > 0) record.append(static_cast<size_t>(count), ' ');
-}
+RecordText::RecordText(std::size_t capacity)
+    : buffer_(new char[capacity]), end_(buffer_.get()), limit_(buffer_.get() + capacity) {}
 
-void append_text(std::string& record, std::string_view text, int width) {
-    if (width <= 0) return;
-    size_t w = static_cast<size_t>(width);
-    if (text.size() >= w) {
-        record.append(text.substr(0, w));
-    } else {
-        record.append(text);
-        record.append(w - text.size(), ' ');
-    }
+void RecordText::grow(std::size_t bytes) {
+    const std::size_t used = size();
+    const std::size_t capacity = static_cast<std::size_t>(limit_ - buffer_.get());
+    const std::size_t wanted = used + bytes > 2 * capacity ? used + bytes : 2 * capacity;
+    std::unique_ptr<char[]> larger(new char[wanted]);
+    if (used > 0) std::memcpy(larger.get(), buffer_.get(), used);
+    buffer_ = std::move(larger);
+    end_ = buffer_.get() + used;
+    limit_ = buffer_.get() + wanted;
 }
 
 namespace {
 
-// A field composed from the right in buffer[0 .. end), the buffer filled
-// with blanks before: its text is first .. end. Right-justified in width
-// columns, asterisks when it is wider; the blanks in front of the text are
-// the buffer's own when they fit, so that the field is appended at once.
-void append_composed(std::string& record, char* buffer, char* first, char* end, int width) {
-    const int length = static_cast<int>(end - first);
+// Where the field writers put their bytes: room(n) gives at least n
+// writable bytes at the end of the record, advance(n) keeps the first n of
+// them. The fields below write whole 16-byte blocks where they can and keep
+// only their width.
+struct StringSink {
+    std::string& record;
+    std::size_t before = 0;
+    char* room(std::size_t bytes) {
+        before = record.size();
+        record.resize(before + bytes);
+        return record.data() + before;
+    }
+    void advance(std::size_t bytes) { record.resize(before + bytes); }
+};
+
+struct RecordSink {
+    RecordText& record;
+    char* room(std::size_t bytes) { return record.room(bytes); }
+    void advance(std::size_t bytes) { record.advance(bytes); }
+};
+
+// A field is composed from the right in a scratch of blanks, its last
+// character just before SCRATCH_END; a field of at most BLOCK columns then
+// goes into the record as one 16-byte copy.
+constexpr int BLOCK = 16;
+constexpr int SCRATCH_END = 32;
+struct Scratch {
+    char text[SCRATCH_END + BLOCK];
+    Scratch() { std::memset(text, ' ', sizeof text); }
+    char* end() { return text + SCRATCH_END; }
+};
+
+template <typename Sink>
+void put_asterisks(Sink& sink, int width) {
+    if (width <= 0) return;
+    std::memset(sink.room(static_cast<size_t>(width)), '*', static_cast<size_t>(width));
+    sink.advance(static_cast<size_t>(width));
+}
+
+// The composed text first .. scratch.end(), right-justified in width
+// columns, asterisks when it is wider.
+template <typename Sink>
+void put_composed(Sink& sink, Scratch& scratch, const char* first, int width) {
+    const int length = static_cast<int>(scratch.end() - first);
     if (length > width) {
-        append_asterisks(record, width);
-    } else if (width <= static_cast<int>(end - buffer)) {
-        record.append(end - width, static_cast<size_t>(width));
+        put_asterisks(sink, width);
+    } else if (width <= BLOCK) {
+        // The blanks in front are the scratch's own; the bytes copied past
+        // the width are room the record does not keep.
+        std::memcpy(sink.room(BLOCK), scratch.end() - width, BLOCK);
+        sink.advance(static_cast<size_t>(width));
     } else {
-        record.append(static_cast<size_t>(width - length), ' ');
-        record.append(first, static_cast<size_t>(length));
+        char* at = sink.room(static_cast<size_t>(width));
+        std::memset(at, ' ', static_cast<size_t>(width - length));
+        std::memcpy(at + (width - length), first, static_cast<size_t>(length));
+        sink.advance(static_cast<size_t>(width));
     }
 }
 
-// "00", "01" .. "99": the digits are written two at a time from a table,
-// one division by 100 (a multiplication by its reciprocal) for each pair.
-constexpr struct DigitPairs {
-    char text[200];
-    constexpr DigitPairs() : text() {
-        for (int n = 0; n < 100; ++n) {
-            text[2 * n] = static_cast<char>('0' + n / 10);
-            text[2 * n + 1] = static_cast<char>('0' + n % 10);
-        }
-    }
-} DIGIT_PAIRS;
+template <typename Sink>
+void put_blanks(Sink& sink, int count) {
+    if (count <= 0) return;
+    std::memset(sink.room(static_cast<size_t>(count)), ' ', static_cast<size_t>(count));
+    sink.advance(static_cast<size_t>(count));
+}
+
+template <typename Sink>
+void put_text(Sink& sink, std::string_view text, int width) {
+    if (width <= 0) return;
+    const size_t w = static_cast<size_t>(width);
+    const size_t kept = text.size() < w ? text.size() : w;
+    char* at = sink.room(w);
+    if (kept > 0) std::memcpy(at, text.data(), kept);
+    std::memset(at + kept, ' ', w - kept);
+    sink.advance(w);
+}
+
+using fields_inline::DIGIT_PAIRS;
 
 // Writes the pair of digits of n (0..99) in front of at; returns the new front.
 inline char* put_pair(char* at, uint64_t n) {
@@ -217,10 +253,25 @@ inline char* put_digits(char* end, uint64_t n) {
     return first;
 }
 
+// The digits of n in front of end as put_digits writes them, in a field
+// that has two columns there (its blanks already in place): below 100 the
+// pair is written whole and a leading 0 turned into its blank by
+// arithmetic, not by a branch that a mix of one- and two-digit values would
+// keep mispredicting.
+inline char* put_digits_in_two_columns(char* end, uint64_t n) {
+    if (n >= 100) return put_digits(end, n);
+    char* first = put_pair(end, n);
+    const bool one_digit = n < 10;
+    first[0] = static_cast<char>(first[0] + (one_digit ? ' ' - '0' : 0));
+    return first + (one_digit ? 1 : 0);
+}
+
 // scaled / 10^D with D decimals after the point, written in front of end:
-// the decimals with their zeros, the point, the whole part ("0" at least).
+// the decimals with their zeros, the point, the whole part ("0" at least);
+// two_columns when the field has two columns for the whole part and its
+// blanks are in place.
 template <int Decimals>
-char* put_fixed_digits(char* end, uint64_t scaled) {
+char* put_fixed_digits(char* end, uint64_t scaled, bool two_columns = false) {
     constexpr uint64_t POWER = [] {
         uint64_t p = 1;
         for (int i = 0; i < Decimals; ++i) p *= 10;
@@ -236,19 +287,62 @@ char* put_fixed_digits(char* end, uint64_t scaled) {
     }
     if constexpr (Decimals % 2 == 1) *--first = static_cast<char>('0' + fraction);
     *--first = '.';
-    return put_digits(first, whole);
+    return two_columns ? put_digits_in_two_columns(first, whole) : put_digits(first, whole);
+}
+
+// A field of at most BLOCK columns is written straight into the record:
+// sixteen blanks stored at once, then the digits from the field's right end
+// backward. Nothing is composed elsewhere and copied: a block copy of bytes
+// just stored one or two at a time waits for those stores (a
+// store-forwarding stall of several nanoseconds a field).
+constexpr uint64_t POWERS_OF_TEN_BELOW_2_64[] = {1ull,
+                                                 10ull,
+                                                 100ull,
+                                                 1000ull,
+                                                 10000ull,
+                                                 100000ull,
+                                                 1000000ull,
+                                                 10000000ull,
+                                                 100000000ull,
+                                                 1000000000ull,
+                                                 10000000000ull,
+                                                 100000000000ull,
+                                                 1000000000000ull,
+                                                 10000000000000ull,
+                                                 100000000000000ull,
+                                                 1000000000000000ull,
+                                                 10000000000000000ull};
+constexpr char SIXTEEN_BLANKS[BLOCK + 1] = "                ";
+
+// The start of a field of width <= BLOCK columns, blank, in the record.
+template <typename Sink>
+char* blank_block(Sink& sink) {
+    char* at = sink.room(BLOCK);
+    std::memcpy(at, SIXTEEN_BLANKS, BLOCK);
+    return at;
 }
 
 // Iw of a sign and a magnitude, the digits written by hand. A minus sign
 // needs its own column.
-void append_signed_magnitude(std::string& record, uint64_t magnitude, bool negative, int width) {
+template <typename Sink>
+void put_signed_magnitude(Sink& sink, uint64_t magnitude, bool negative, int width) {
     if (width <= 0) return;
-    char text[32];  // 20 digits of 2^64, a sign, blanks of a narrow field
-    std::memset(text, ' ', sizeof text);
-    char* const end = text + sizeof text;
-    char* first = put_digits(end, magnitude);
+    if (width <= BLOCK) {
+        const int digit_columns = width - (negative ? 1 : 0);
+        if (digit_columns < 1 || magnitude >= POWERS_OF_TEN_BELOW_2_64[digit_columns]) {
+            put_asterisks(sink, width);
+            return;
+        }
+        char* const field = blank_block(sink);
+        char* first = width >= 2 ? put_digits_in_two_columns(field + width, magnitude) : put_digits(field + width, magnitude);
+        if (negative) first[-1] = '-';
+        sink.advance(static_cast<size_t>(width));
+        return;
+    }
+    Scratch scratch;  // 20 digits of 2^64 and a sign fit before its end
+    char* first = put_digits(scratch.end(), magnitude);
     if (negative) *--first = '-';
-    append_composed(record, text, first, end, width);
+    put_composed(sink, scratch, first, width);
 }
 
 // The integer nearest to a non-negative double that is below 2^52, an exact
@@ -262,23 +356,84 @@ uint64_t round_half_up(double magnitude) {
     return static_cast<uint64_t>(whole) + (up ? 1 : 0);
 }
 
-}  // namespace
+// The nearest integer to |v| * 10^d (d <= 6, |v| < 10^9), an exact half
+// up, in integer arithmetic on the float's bits: with |v| = m * 2^e (m below
+// 2^24), m * 10^d is below 2^44 and exact; a negative e shifts it right with
+// half the last place added first. The same integer as rounding the product
+// formed in double (exact there too), without the conversions to and from
+// double on the way.
+[[gnu::always_inline]] inline uint64_t scaled_magnitude(float magnitude, int decimals) {
+    static constexpr uint64_t POWERS[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    uint32_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const uint32_t biased = (bits >> 23) & 0xFF;
+    const uint64_t significand = (bits & 0x7FFFFF) | (biased != 0 ? 0x800000 : 0);
+    const int exponent = biased != 0 ? static_cast<int>(biased) - 150 : -149;
+    const uint64_t product = significand * POWERS[decimals];
+    if (exponent >= 0) return product << exponent;
+    const int shift = -exponent;
+    if (shift > 63) return 0;  // below half of the last place: the product is under 2^44
+    return (product + (uint64_t{1} << (shift - 1))) >> shift;
+}
 
-void append_nearest_integer(std::string& record, float value, int width) {
+template <typename Sink>
+void put_nearest_integer(Sink& sink, float value, int width) {
     // 1e15 is far beyond any field and well inside the 64-bit range.
     if (!std::isfinite(value) || !(std::fabs(value) < 1.0e15f)) {
-        append_asterisks(record, width);
+        put_asterisks(sink, width);
         return;
     }
     const uint64_t magnitude = round_half_up(std::fabs(static_cast<double>(value)));
     // -0.4 rounds to 0, which has no sign.
-    append_signed_magnitude(record, magnitude, value < 0.0f && magnitude != 0, width);
+    put_signed_magnitude(sink, magnitude, value < 0.0f && magnitude != 0, width);
+}
+
+template <typename Sink>
+void put_integer(Sink& sink, int64_t value, int width) {
+    // In unsigned arithmetic so that the magnitude of INT64_MIN is exact.
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    put_signed_magnitude(sink, magnitude, value < 0, width);
+}
+
+}  // namespace
+
+void append_blanks(std::string& record, int count) {
+    if (count > 0) record.append(static_cast<size_t>(count), ' ');
+}
+
+void append_blanks(RecordText& record, int count) {
+    RecordSink sink{record};
+    put_blanks(sink, count);
+}
+
+void append_text(std::string& record, std::string_view text, int width) {
+    StringSink sink{record};
+    put_text(sink, text, width);
+}
+
+void append_text(RecordText& record, std::string_view text, int width) {
+    RecordSink sink{record};
+    put_text(sink, text, width);
+}
+
+void append_nearest_integer(std::string& record, float value, int width) {
+    StringSink sink{record};
+    put_nearest_integer(sink, value, width);
+}
+
+void append_nearest_integer(RecordText& record, float value, int width) {
+    RecordSink sink{record};
+    put_nearest_integer(sink, value, width);
 }
 
 void append_integer(std::string& record, int64_t value, int width) {
-    // In unsigned arithmetic so that the magnitude of INT64_MIN is exact.
-    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    append_signed_magnitude(record, magnitude, value < 0, width);
+    StringSink sink{record};
+    put_integer(sink, value, width);
+}
+
+void append_integer(RecordText& record, int64_t value, int width) {
+    RecordSink sink{record};
+    put_integer(sink, value, width);
 }
 
 namespace {
@@ -336,11 +491,38 @@ int format_by_expansion(double magnitude, int decimals, char* out, size_t capaci
 
 }  // namespace
 
-void append_fixed(std::string& record, float value, int width, int decimals) {
+namespace {
+
+template <typename Sink>
+void put_by_expansion(Sink& sink, float value, int width, int decimals) {
     if (width <= 0) return;
     // A field can never show more decimals than it has columns.
     if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
-        append_asterisks(record, width);
+        put_asterisks(sink, width);
+        return;
+    }
+    char text[320];
+    text[0] = '-';
+    const bool negative = std::signbit(value);
+    const int offset = negative ? 1 : 0;
+    const int length = format_by_expansion(std::fabs(static_cast<double>(value)), decimals, text + offset, sizeof text - 1);
+    const int shown = length + offset;
+    if (length < 0 || shown > width) {
+        put_asterisks(sink, width);
+        return;
+    }
+    char* at = sink.room(static_cast<size_t>(width));
+    std::memset(at, ' ', static_cast<size_t>(width - shown));
+    std::memcpy(at + (width - shown), text, static_cast<size_t>(shown));
+    sink.advance(static_cast<size_t>(width));
+}
+
+template <typename Sink>
+void put_fixed(Sink& sink, float value, int width, int decimals) {
+    if (width <= 0) return;
+    // A field can never show more decimals than it has columns.
+    if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
+        put_asterisks(sink, width);
         return;
     }
     const float magnitude = std::fabs(value);
@@ -349,32 +531,55 @@ void append_fixed(std::string& record, float value, int width, int decimals) {
         // At least ten digits before the point and the point itself: no
         // field of ten columns or fewer holds it, whatever its decimals.
         if (width <= 10) {
-            append_asterisks(record, width);
+            put_asterisks(sink, width);
         } else {
-            append_fixed_by_expansion(record, value, width, decimals);
+            put_by_expansion(sink, value, width, decimals);
         }
         return;
     }
     if (decimals > MOST_SCALED_DECIMALS) {
-        append_fixed_by_expansion(record, value, width, decimals);
+        put_by_expansion(sink, value, width, decimals);
         return;
     }
 
-    // |v| * 10^d formed in double is exact for d <= 6: a 24-bit significand
-    // times 5^d (below 2^14) needs at most 38 bits, and the 2^d part only
-    // moves the exponent; subnormals included. Below 10^9 * 10^6 it stays
-    // under 2^52, so rounding it to an integer with halves up is exactly
-    // the rounding of the binary value to d decimals, away from zero.
-    static constexpr double POWERS_OF_TEN[MOST_SCALED_DECIMALS + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-    const uint64_t scaled = round_half_up(static_cast<double>(magnitude) * POWERS_OF_TEN[decimals]);
+    // |v| * 10^d rounded to an integer, an exact half up: the binary
+    // value rounded to d decimals, away from zero.
+    const uint64_t scaled = scaled_magnitude(magnitude, decimals);
+    const bool negative = std::signbit(value);
+    if (width <= BLOCK) {
+        // The whole part needs a column for its digits ("0" at least) and
+        // one for the sign; then every digit must fit.
+        const int whole_columns = width - 1 - decimals - (negative ? 1 : 0);
+        if (whole_columns < 1 || scaled >= POWERS_OF_TEN_BELOW_2_64[whole_columns + decimals]) {
+            put_asterisks(sink, width);
+            return;
+        }
+        char* const field = blank_block(sink);
+        char* const end = field + width;
+        const bool two = width - 1 - decimals >= 2;
+        char* first = end;
+        switch (decimals) {
+            case 0: first = put_fixed_digits<0>(end, scaled, two); break;
+            case 1: first = put_fixed_digits<1>(end, scaled, two); break;
+            case 2: first = put_fixed_digits<2>(end, scaled, two); break;
+            case 3: first = put_fixed_digits<3>(end, scaled, two); break;
+            case 4: first = put_fixed_digits<4>(end, scaled, two); break;
+            case 5: first = put_fixed_digits<5>(end, scaled, two); break;
+            default: first = put_fixed_digits<6>(end, scaled, two); break;
+        }
+        // A negative value that rounds to zero keeps its sign, as -0.0 does.
+        if (negative) first[-1] = '-';
+        sink.advance(static_cast<size_t>(width));
+        return;
+    }
 
     // From the right: the decimals, the point (Fw.0 keeps it), the whole
     // part with at least its "0", the sign; then the blanks of the field.
     // The decimal count is a constant in each branch, so that splitting off
-    // the decimals is a multiplication, not a division.
-    char text[32];  // at most 16 digits, a point, a sign; blanks after
-    std::memset(text, ' ', sizeof text);
-    char* const end = text + sizeof text;
+    // the decimals is a multiplication, not a division. At most 16 digits,
+    // a point and a sign fit before the scratch's end.
+    Scratch scratch;
+    char* const end = scratch.end();
     char* first = end;
     switch (decimals) {
         case 0: first = put_fixed_digits<0>(end, scaled); break;
@@ -386,27 +591,25 @@ void append_fixed(std::string& record, float value, int width, int decimals) {
         default: first = put_fixed_digits<6>(end, scaled); break;
     }
     // A negative value that rounds to zero keeps its sign, as -0.0 does.
-    if (std::signbit(value)) *--first = '-';
-    append_composed(record, text, first, end, width);
+    if (negative) *--first = '-';
+    put_composed(sink, scratch, first, width);
+}
+
+}  // namespace
+
+void append_fixed(std::string& record, float value, int width, int decimals) {
+    StringSink sink{record};
+    put_fixed(sink, value, width, decimals);
+}
+
+void fields_inline::append_fixed_out_of_line(RecordText& record, float value, int width, int decimals) {
+    RecordSink sink{record};
+    put_fixed(sink, value, width, decimals);
 }
 
 void append_fixed_by_expansion(std::string& record, float value, int width, int decimals) {
-    if (width <= 0) return;
-    // A field can never show more decimals than it has columns.
-    if (!std::isfinite(value) || decimals < 0 || decimals >= width) {
-        append_asterisks(record, width);
-        return;
-    }
-    char text[320];
-    text[0] = '-';
-    const bool negative = std::signbit(value);
-    const int offset = negative ? 1 : 0;
-    const int length = format_by_expansion(std::fabs(static_cast<double>(value)), decimals, text + offset, sizeof text - 1);
-    if (length < 0) {
-        append_asterisks(record, width);
-        return;
-    }
-    append_right_justified(record, std::string_view(text, static_cast<size_t>(length + offset)), width);
+    StringSink sink{record};
+    put_by_expansion(sink, value, width, decimals);
 }
 
 }  // namespace ionoplan

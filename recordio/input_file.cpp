@@ -2,6 +2,7 @@
 #include "recordio/input_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -42,22 +43,30 @@ bool InputDataFile::open(const std::string& name, std::string& error) {
         return false;
     }
     struct stat status {};
-    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    const bool known = fstat(fileno(file), &status) == 0;
+    if (known && S_ISDIR(status.st_mode)) {
         std::fclose(file);
         error = "it is a directory, not a file";
         return false;
     }
+    // The reads go straight into our own buffer, a whole chunk at a time:
+    // without a stdio buffer the C library neither allocates one nor asks
+    // the file's block size again.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    device_ = known ? static_cast<unsigned long long>(status.st_dev) : 0;
+    inode_ = known ? static_cast<unsigned long long>(status.st_ino) : 0;
     file_ = file;
-    if (!buffer_) buffer_ = std::make_unique<char[]>(READ_CHUNK);
+    // Not zero-filled (make_unique would clear all 64 kB): only the pages
+    // a read fills are ever touched, one for a small input file.
+    if (!buffer_) buffer_.reset(new char[READ_CHUNK]);
     return true;
 }
 
 bool InputDataFile::is_same_file(const std::string& path) const {
-    if (file_ == nullptr) return false;
-    struct stat mine {};
+    if (file_ == nullptr || inode_ == 0) return false;
     struct stat other {};
-    if (fstat(fileno(file_), &mine) != 0 || stat(path.c_str(), &other) != 0) return false;
-    return mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+    if (stat(path.c_str(), &other) != 0) return false;
+    return device_ == static_cast<unsigned long long>(other.st_dev) && inode_ == static_cast<unsigned long long>(other.st_ino);
 }
 
 int InputDataFile::next_byte() {

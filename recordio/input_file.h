@@ -63,6 +63,9 @@ private:
                                 std::string_view condition) const;
 
     std::FILE* file_ = nullptr;
+    // The file's identity, from the one fstat at open (is_same_file).
+    unsigned long long device_ = 0;
+    unsigned long long inode_ = 0;
     std::string name_;
     std::string record_;
     long record_number_ = 0;

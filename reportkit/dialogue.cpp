@@ -122,7 +122,7 @@ void end_run_with_return_code(RunFiles& files, int code) {
 }
 
 void write_run_header_records(RecordDevice& report, const RunDate& date, const RunHeaderLayout& layout) {
-    std::string& r = report.start_record();
+    RecordText& r = report.start_record();
     r += '1';
     append_blanks(r, 12);
     r += layout.title;
@@ -137,7 +137,7 @@ void write_run_header_records(RecordDevice& report, const RunDate& date, const R
     report.write_record(r);
 }
 
-void append_run_date(std::string& record, const RunDate& date) {
+void append_run_date(RecordText& record, const RunDate& date) {
     append_integer(record, date.day, 2);
     record += '/';
     append_integer(record, date.month, 2);

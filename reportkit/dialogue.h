@@ -37,7 +37,7 @@ void ask_file_names(std::string_view default_input_name, RunFiles& files);
 // append_run_date
 // Given: date. Returns: record with day I2, "/", month I2, "/", year I2
 // appended (" 5/ 3/94").
-void append_run_date(std::string& record, const RunDate& date);
+void append_run_date(RecordText& record, const RunDate& date);
 
 // Where the two records of a report's run header differ between programs.
 struct RunHeaderLayout {

@@ -4,7 +4,7 @@
 
 namespace ionoplan {
 
-void append_print_form(std::string& record, PrintForm form, float value) {
+void append_print_form(RecordText& record, PrintForm form, float value) {
     switch (form) {
         case PrintForm::F6_1: append_fixed(record, value, 6, 1); break;
         case PrintForm::F6_2: append_fixed(record, value, 6, 2); break;

@@ -2,9 +2,8 @@
 // table, as both report programs print it.
 #pragma once
 
-#include <string>
-
 #include "model/characteristic_table.h"
+#include "recordio/fields.h"
 
 namespace ionoplan {
 
@@ -14,6 +13,6 @@ namespace ionoplan {
 // of the nearest integer (halves away from zero). A value that does not fit,
 // is infinite or is not a number prints six asterisks (the integer form
 // without converting it to an integer first).
-void append_print_form(std::string& record, PrintForm form, float value);
+void append_print_form(RecordText& record, PrintForm form, float value);
 
 }  // namespace ionoplan

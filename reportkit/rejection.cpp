@@ -13,7 +13,7 @@ ReadOutcome rejected_request(std::string message, std::string note) {
 
 void end_with_rejection(RunFiles& files, const ReadOutcome& outcome) {
     if (!outcome.message.empty()) {
-        std::string& record = console_device().start_record();
+        RecordText& record = console_device().start_record();
         record += ' ';
         record += outcome.message;
         console_device().write_record(record);

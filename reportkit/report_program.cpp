@@ -16,8 +16,22 @@ void run_report_program(int argc, char** argv, const ReportProgram& program) {
     if (options.check) {
         std::exit(check_input_file(program.check_input, options.input.value_or(program.default_input_name)));
     }
-    const std::string directory = coefficient_directory_for(options, program.text);
-    if (!directory.empty()) set_coefficient_directory(directory);
+    if (options.set) {
+        // A set found nowhere ends the run before anything is read or written.
+        const std::string directory = coefficient_directory_for(options, program.text);
+        if (!directory.empty()) set_coefficient_directory(directory);
+    } else {
+        // The lookup (a dozen file names in each place, the program's own
+        // path resolved) waits for the first month file the run needs.
+        static ReportOptions lookup_options;
+        static const ProgramText* lookup_program = nullptr;
+        lookup_options = options;
+        lookup_program = &program.text;
+        set_coefficient_directory_finder([] {
+            const std::string directory = coefficient_directory_for(lookup_options, *lookup_program);
+            if (!directory.empty()) set_coefficient_directory(directory);
+        });
+    }
     preset_dialogue_answers(options);
     set_failure_note(coefficient_failure_note);
     if (options.csv) {

@@ -19,9 +19,10 @@ struct ReportProgram {
 // Given: main's arguments and the program's description.
 // Does: names the program for its messages, parses the command line; with
 // --check checks the input file (-i FILE, else the default name) and exits
-// with the check's status; otherwise sets the coefficient directory, the
-// preset dialogue answers, the note after a missing coefficient file and the
-// CSV file, then runs the report. Never returns.
+// with the check's status; otherwise sets the coefficient directory (with
+// --set at once, else by the suite's lookup when the run first needs a month
+// file), the preset dialogue answers, the note after a missing coefficient
+// file and the CSV file, then runs the report. Never returns.
 [[noreturn]] void run_report_program(int argc, char** argv, const ReportProgram& program);
 
 }  // namespace ionoplan

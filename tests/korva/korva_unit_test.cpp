@@ -125,9 +125,9 @@ TEST(KorvaReport, MapValuePrintForms) {
         {-0.04f, 17, false, "  -0.0"},
     };
     for (const Case& c : cases) {
-        std::string record;
+        RecordText record;
         append_map_value(record, c.value, c.characteristic, c.decile_page);
-        EXPECT_EQ(record, c.want) << "value " << c.value << " characteristic " << c.characteristic;
+        EXPECT_EQ(record.view(), c.want) << "value " << c.value << " characteristic " << c.characteristic;
     }
 }
 

@@ -171,6 +171,23 @@ TEST(CoefficientFileName, MonthsAndOutOfRange) {
     set_coefficient_directory("");
 }
 
+// A directory finder (the report programs' lookup) runs once, when the first
+// path is built, and that path already has its directory.
+TEST(CoefficientFileName, FinderChoosesTheDirectoryAtTheFirstPath) {
+    static int calls = 0;
+    calls = 0;
+    set_coefficient_directory("");
+    set_coefficient_directory_finder([] {
+        ++calls;
+        set_coefficient_directory("/found/here");
+    });
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(coefficient_file_path(3), "/found/here/DISKBMAR.KVD");
+    EXPECT_EQ(coefficient_file_path(4), "/found/here/DISKBAPR.KVD");
+    EXPECT_EQ(calls, 1);
+    set_coefficient_directory("");
+}
+
 // ---------------------------------------------------------------------------
 // Failures: one table, each with the file it reads and the exact message.
 

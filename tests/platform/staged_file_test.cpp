@@ -133,6 +133,54 @@ TEST_P(StagedFileTest, PlantedLinksAreNotFollowed) {
     EXPECT_EQ(read_file(dir_ / "out.csv"), "rows");
 }
 
+// The destination as it is at open and as it is when the file is put in
+// place: made, removed, linked twice or turned into a folder meanwhile.
+// Another hard link of a replaced file keeps the older bytes; a folder in
+// the way is left as it is and the run is told; nothing else stays behind.
+TEST_P(StagedFileTest, DestinationChangedBeforePutInPlace) {
+    struct Case {
+        const char* what;
+        bool exists_at_open;
+        void (*meanwhile)(const fs::path& out);
+        bool put;  // put in place, or refused
+        std::set<std::string> names;
+    };
+    const Case cases[] = {
+        {"made meanwhile", false, [](const fs::path& out) { write_file(out, "made"); }, true, {"OUT.TXT"}},
+        {"removed meanwhile", true, [](const fs::path& out) { fs::remove(out); }, true, {"OUT.TXT"}},
+        {"a second link", true, [](const fs::path& out) { fs::create_hard_link(out, out.parent_path() / "OTHER.TXT"); },
+         true, {"OTHER.TXT", "OUT.TXT"}},
+        {"a folder meanwhile", true,
+         [](const fs::path& out) {
+             fs::remove(out);
+             fs::create_directory(out);
+         },
+         false, {"OUT.TXT"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const fs::path out = dir_ / "OUT.TXT";
+        if (c.exists_at_open) write_file(out, "older");
+        std::string error;
+        auto file = StagedFile::open(out.string(), error);
+        ASSERT_TRUE(file) << c.what << ": " << error;
+        write_all(*file, "newer");
+        c.meanwhile(out);
+        EXPECT_EQ(file->put_in_place(error), c.put) << c.what << ": " << error;
+        if (c.put) {
+            EXPECT_EQ(read_file(out), "newer") << c.what;
+        } else {
+            EXPECT_EQ(error, "Is a directory") << c.what;
+            EXPECT_TRUE(fs::is_directory(out)) << c.what;
+        }
+        if (c.names.count("OTHER.TXT")) {
+            EXPECT_EQ(read_file(dir_ / "OTHER.TXT"), "older");
+        }
+        EXPECT_EQ(names_in(dir_), c.names) << c.what;
+    }
+}
+
 // Devices are written in place, and nothing is made beside them.
 TEST_P(StagedFileTest, DevicesAreWrittenInPlace) {
     fs::create_symlink("/dev/null", dir_ / "null-link");

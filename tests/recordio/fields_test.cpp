@@ -81,12 +81,25 @@ TEST(FixedOutput, EditsEachValueExactly) {
     }
 }
 
+// Fields after fields, in a std::string and in a record that outgrows its
+// buffer several times (each field's block of blanks reaches past its end).
 TEST(FixedOutput, AppendsAfterExistingText) {
-    std::string record = " LAT";
-    append_fixed(record, -60.0f, 6, 1);
-    append_blanks(record, 2);
-    append_fixed(record, 0.5f, 5, 2);
-    EXPECT_EQ(record, " LAT -60.0   0.50");
+    std::string text = " LAT";
+    RecordText record(3);
+    record += " LAT";
+    auto both = [&](auto append) {
+        append(text);
+        append(record);
+    };
+    both([](auto& r) { append_fixed(r, -60.0f, 6, 1); });
+    both([](auto& r) { append_blanks(r, 2); });
+    both([](auto& r) { append_fixed(r, 0.5f, 5, 2); });
+    both([](auto& r) { append_text(r, "JAN", 5); });
+    both([](auto& r) { append_integer(r, -7, 3); });
+    both([](auto& r) { append_fixed(r, 1.0e10f, 20, 1); });
+    both([](auto& r) { append_nearest_integer(r, 2.5f, 2); });
+    EXPECT_EQ(text, " LAT -60.0   0.50JAN   -7       10000000000.0 3");
+    EXPECT_EQ(record.view(), text);
 }
 
 struct IntegerCase {
@@ -375,12 +388,15 @@ void expect_fixed_matches_expansion(const std::vector<float>& values, const char
         for (float value : values) {
             std::string mine = "<";
             std::string reference = "<";
+            RecordText record(2);  // grows past its capacity on the way
+            record += '<';
             append_fixed(mine, value, shape.width, shape.decimals);
+            append_fixed(record, value, shape.width, shape.decimals);
             append_fixed_by_expansion(reference, value, shape.width, shape.decimals);
-            if (mine != reference && ++mismatches <= 10) {
+            if ((mine != reference || record.view() != reference) && ++mismatches <= 10) {
                 ADD_FAILURE() << which << ": F" << shape.width << "." << shape.decimals << " of "
                               << std::setprecision(9) << value << ": want '" << reference << "', got '" << mine
-                              << "'";
+                              << "' and in a record '" << record.view() << "'";
             }
         }
     }
@@ -418,9 +434,11 @@ TEST(IntegerOutput, NearestIntegerMatchesTheExactExpansion) {
     for (int width : {6, 4, 2, 1, 14}) {  // 1e15 and above are never converted
         for (float value : values) {
             std::string mine;
+            RecordText record;
             append_nearest_integer(mine, value, width);
+            append_nearest_integer(record, value, width);
             const std::string reference = nearest_integer_reference(value, width);
-            if (mine != reference && ++mismatches <= 10) {
+            if ((mine != reference || record.view() != reference) && ++mismatches <= 10) {
                 ADD_FAILURE() << "I" << width << " of the nearest integer of " << std::setprecision(9) << value
                               << ": want '" << reference << "', got '" << mine << "'";
             }
@@ -453,8 +471,10 @@ TEST(IntegerOutput, MatchesTheStandardConversion) {
                                               ? std::string(static_cast<size_t>(width), '*')
                                               : std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
             std::string mine;
+            RecordText record;
             append_integer(mine, value, width);
-            if (mine != reference && ++mismatches <= 10) {
+            append_integer(record, value, width);
+            if ((mine != reference || record.view() != reference) && ++mismatches <= 10) {
                 ADD_FAILURE() << "I" << width << " of " << value << ": want '" << reference << "', got '" << mine
                               << "'";
             }
