@@ -6,9 +6,12 @@
 #include <string>
 
 #include "ionoplan/error.h"
-#include "model/records.h"
+#include "model/characteristic_table.h"
 
 namespace ionoplan {
+
+// The public constant is the table's own.
+static_assert(FOF2_SUNSPOT_LIMIT == ::FOF2_SUNSPOT_LIMIT, "one sunspot limit of foF2");
 
 namespace {
 
@@ -49,6 +52,8 @@ const std::array<Characteristic, CHARACTERISTIC_COUNT> TABLE = make_table();
 
 std::span<const Characteristic> characteristics() noexcept { return TABLE; }
 
+std::string characteristic_numbers() { return ::characteristic_numbers(" ", " "); }
+
 const Characteristic* find_characteristic(int number) noexcept {
     for (const Characteristic& entry : TABLE) {
         if (entry.number == number) return &entry;
@@ -59,10 +64,8 @@ const Characteristic* find_characteristic(int number) noexcept {
 const Characteristic& characteristic(int number) {
     const Characteristic* entry = find_characteristic(number);
     if (entry == nullptr) {
-        std::string given;
-        for (const Characteristic& each : TABLE) given += (given.empty() ? "" : " ") + std::to_string(each.number);
         throw Error(ErrorKind::Argument, "looking up a characteristic", "",
-                    "characteristic " + std::to_string(number) + " is not given (" + given + ")");
+                    "characteristic " + std::to_string(number) + " is not given (" + characteristic_numbers() + ")");
     }
     return *entry;
 }

@@ -19,6 +19,7 @@
 #include "model/crmath.h"
 #include "model/deciles.h"
 #include "model/records.h"
+#include "model/numeric.h"
 #include "model/solar.h"
 
 namespace ionoplan {
@@ -43,12 +44,6 @@ constexpr float HOURS_PER_DAY = 24.0f;
 
 float deg_to_rad(float deg) { return deg * model_constants.DEG_TO_RAD; }
 float rad_to_deg(float rad) { return rad * model_constants.RAD_TO_DEG; }
-
-std::string number_text(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
-}
 
 [[noreturn]] void path_error(const std::string& condition) {
     throw Error(ErrorKind::Argument, "making a path", "", condition);

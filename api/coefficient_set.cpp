@@ -37,6 +37,7 @@
 #include "model/lanes/place_lanes.h"
 #include "model/map_core.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
 #include "model/solar_layers.h"
 
 namespace ionoplan {
@@ -102,12 +103,6 @@ namespace {
 using detail::MonthData;
 using detail::PreparedCharacteristic;
 using detail::SetState;
-
-std::string number_text(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
-}
 
 [[noreturn]] void throw_failure(const LoadFailure& failure, ErrorKind kind, int system_error = 0) {
     throw Error(kind, failure.operation, failure.file, failure.condition, system_error);

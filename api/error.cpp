@@ -1,6 +1,7 @@
 // ionoplan::Error.
 #include "ionoplan/error.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace ionoplan {
@@ -23,5 +24,11 @@ Error::Error(ErrorKind kind, std::string operation, std::string file, std::strin
       operation_(std::move(operation)),
       file_(std::move(file)),
       condition_(std::move(condition)) {}
+
+std::string number_text(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
 
 }  // namespace ionoplan

@@ -33,6 +33,7 @@
 #include "model/deciles.h"
 #include "model/map_core.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
 
 namespace bench_support = ionoplan::bench_support;
 

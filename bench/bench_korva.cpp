@@ -34,11 +34,10 @@
 #include "korva/world_report.h"
 #include "kvdlib/framing.h"
 #include "model/coefficient_file.h"
-#include "model/records.h"
 #include "platform/channels.h"
 #include "recordio/devices.h"
 #include "recordio/fields.h"
-#include "recordio/map_request.h"
+#include "reportkit/map_request.h"
 
 #include "bench/allocation_counter.h"
 
@@ -124,7 +123,7 @@ void BM_LargestRequest(benchmark::State& state) {
         write_run_header(report, RunDate{5, 3, 94});
         prepare_characteristic(request, spec, flags);
         const uint64_t before = allocation_count.load();
-        run_hour_loop(report, grid, spec, flags, maps);
+        run_hour_loop(report, run_value_sink(), grid, spec, flags, maps);
         allocations += allocation_count.load() - before;
         report.finish();
         return true;

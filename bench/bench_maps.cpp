@@ -22,6 +22,7 @@
 #include "model/coefficient_file.h"
 #include "model/maps.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
 
 #include "bench/allocation_counter.h"
 #include "bench/synthetic_coefficients.h"

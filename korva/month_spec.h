@@ -8,25 +8,27 @@
 
 #include <cstdint>
 
+#include "model/characteristic_table.h"
+
 namespace ionoplan {
 
-// Which solar index the headings print, by the code kept in
-// MonthSpec::index_kind.
-enum class GivenIndex : int32_t { R12 = 1, Flux = 2 };
+// The codes of MonthSpec::index_kind: which solar index the headings print.
+inline constexpr int32_t R12_GIVEN_CODE = 1;
+inline constexpr int32_t FLUX_GIVEN_CODE = 2;
 
 struct MonthSpec {
     int32_t month;       // 1..12
     char year_text[4];   // printed after the month name; not interpreted
     float r12;           // sunspot number R12, as read or derived
     float flux;          // 10.7 cm flux, as read or derived
-    int32_t index_kind;  // a GivenIndex code, set by settle_solar_index (0 before)
+    int32_t index_kind;  // R12_GIVEN_CODE or FLUX_GIVEN_CODE, set by settle_solar_index (0 before)
     float index_value;   // the value of the given index, printed in the headings
 };
 
 // given_index
 // Given: a settled spec. Returns: which index the month record gave.
-inline GivenIndex given_index(const MonthSpec& spec) {
-    return spec.index_kind == static_cast<int32_t>(GivenIndex::Flux) ? GivenIndex::Flux : GivenIndex::R12;
+inline SolarIndexKind given_index(const MonthSpec& spec) {
+    return spec.index_kind == FLUX_GIVEN_CODE ? SolarIndexKind::Flux : SolarIndexKind::R12;
 }
 
 // settle_solar_index

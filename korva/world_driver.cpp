@@ -6,14 +6,13 @@
 #include "korva/world_report.h"
 #include "korva/world_values.h"
 #include "model/deciles.h"
-#include "model/lanes/place_lanes.h"
-#include "model/map_core.h"
 #include "model/maps.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
 #include "model/solar_layers.h"
-#include "recordio/dialogue.h"
-#include "recordio/plain_words.h"
-#include "recordio/request_blocks.h"
+#include "reportkit/dialogue.h"
+#include "reportkit/plain_words.h"
+#include "reportkit/request_blocks.h"
 
 namespace ionoplan {
 
@@ -21,9 +20,6 @@ namespace {
 
 // The single instance of the hour maps (kept out of the stack: 5.8 kB).
 WorldMaps world_maps;
-
-// The single instance of the place steps of the grid (41 kB).
-GridPlaces grid_places;
 
 }  // namespace
 
@@ -52,49 +48,46 @@ bool prepare_characteristic(const MapRequest& request, const MonthSpec& spec, Re
     run_state.sunspot_number = requested != nullptr ? effective_sunspot_number(*requested, spec.r12) : spec.r12;
     run_state.month = spec.month;
     flags.with_deciles = requested != nullptr && requested->with_deciles;
+    flags.requested = request.characteristic;
     flags.characteristic = requested != nullptr ? requested->evaluated_as : request.characteristic;
-    flags.label_number = flags.characteristic;
+    flags.sunspot_number = run_state.sunspot_number;
+    flags.flux = solar_state.flux;
 
     if (requested == nullptr) return false;
-    const CharacteristicEntry* entry = find_characteristic(flags.characteristic);
-    if (is_map_characteristic(*entry)) {
-        prepare_month_map(flags.characteristic, run_state.month, run_state.sunspot_number);
-    }
+    const CharacteristicEntry& working = working_characteristic(*requested);
+    if (is_map_characteristic(working)) prepare_month_map(working.number, run_state.month, run_state.sunspot_number);
     return true;
 }
 
-void compute_grid_places(const WorldGrid& grid, const RequestFlags& flags, GridPlaces& places) {
+namespace {
+
+// The kept place of longitude i, latitude j of the grid.
+int32_t kept_place(int i, int j) { return i * MAX_LATITUDES + j; }
+static_assert(MAX_LONGITUDES * MAX_LATITUDES <= KEPT_PLACE_CAPACITY, "every grid point has a kept place");
+
+// The time-independent steps of every grid point of a map characteristic
+// (modified dip, geographic functions, harmonic sums), made once per
+// request and used by every hour; nothing for a closed form.
+void keep_grid_places(const WorldGrid& grid, const RequestFlags& flags) {
     const CharacteristicEntry* entry = find_characteristic(flags.characteristic);
     if (entry == nullptr || !is_map_characteristic(*entry)) return;
-    const MonthCoefficients& map = month_coefficients;
-    const int32_t top_order = computed_order(map.order_limit, entry->max_order);
-    // The latitudes of a longitude PLACE_LANES at a time (the last group
-    // filled up with its last latitude), the floats of the place steps one
-    // place at a time.
+    // One longitude's latitudes at a time: the shell makes their steps
+    // several places at once.
     for (int i = 0; i < grid.longitude_count; ++i) {
         const float long_rad = grid.longitudes[i] * model_constants.DEG_TO_RAD;
-        for (int first = 0; first < grid.latitude_count; first += PLACE_LANES) {
-            const int in_group = grid.latitude_count - first < PLACE_LANES ? grid.latitude_count - first : PLACE_LANES;
-            float lat_rad[PLACE_LANES];
-            float long_lanes[PLACE_LANES];
-            for (int l = 0; l < PLACE_LANES; ++l) {
-                lat_rad[l] = grid.latitudes[first + (l < in_group ? l : in_group - 1)] * model_constants.DEG_TO_RAD;
-                long_lanes[l] = long_rad;
-            }
-            PlaceSumsLanes sums;
-            compute_places_of_record(map.coefficients[1], map.order_limit, top_order, lat_rad, long_lanes, sums);
-            for (int l = 0; l < in_group; ++l) place_sums_of_lane(sums, l, places.sums[i][first + l]);
-        }
+        float lat_rad[MAX_LATITUDES];
+        for (int j = 0; j < grid.latitude_count; ++j) lat_rad[j] = grid.latitudes[j] * model_constants.DEG_TO_RAD;
+        keep_column_place_steps(kept_place(i, 0), grid.latitude_count, lat_rad, long_rad, entry->max_order);
     }
 }
 
-void compute_hour_maps_from_places(const WorldGrid& grid, int32_t hour, const RequestFlags& flags,
-                                   const GridPlaces& places, WorldMaps& maps) {
+// The maps of one hour from the kept places.
+void compute_hour_maps_from_kept_places(const WorldGrid& grid, int32_t hour, const RequestFlags& flags,
+                                        WorldMaps& maps) {
     const CharacteristicEntry& entry = *find_characteristic(flags.characteristic);
     const bool map_characteristic = is_map_characteristic(entry);
     // The cosines and sines of the series depend on the hour alone.
-    SeriesAngles angles{};
-    if (map_characteristic) compute_series_angles(run_state.ut, month_coefficients.order_limit[9], angles);
+    if (map_characteristic) start_kept_series(run_state.ut);
     for (int i = 0; i < grid.longitude_count; ++i) {
         const float long_rad = grid.longitudes[i] * model_constants.DEG_TO_RAD;
         maps.local_times[i] = local_mean_time(grid.east_longitudes[i], hour);
@@ -109,7 +102,7 @@ void compute_hour_maps_from_places(const WorldGrid& grid, int32_t hour, const Re
             }
             float value = 0.0f;
             if (map_characteristic) {
-                value = value_after_series(entry, evaluate_series(places.sums[i][j], angles));
+                value = value_after_series(entry, evaluate_kept_place(kept_place(i, j)));
             } else {
                 // compute_foe may limit its latitude: a fresh copy per point.
                 float lat_work = lat_rad;
@@ -128,24 +121,26 @@ void compute_hour_maps_from_places(const WorldGrid& grid, int32_t hour, const Re
     }
 }
 
+}  // namespace
+
 void compute_hour_maps(const WorldGrid& grid, int32_t hour, const RequestFlags& flags, WorldMaps& maps) {
-    compute_grid_places(grid, flags, grid_places);
-    compute_hour_maps_from_places(grid, hour, flags, grid_places, maps);
+    keep_grid_places(grid, flags);
+    compute_hour_maps_from_kept_places(grid, hour, flags, maps);
 }
 
-void run_hour_loop(RecordDevice& report, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
+void run_hour_loop(RecordDevice& report, ValueSink& values, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                    WorldMaps& maps) {
     const int64_t trips = hour_trip_count(grid.first_hour, grid.last_hour, grid.hour_step);
     // Nothing in the place steps depends on the hour: once per request.
-    if (trips > 0) compute_grid_places(grid, flags, grid_places);
+    if (trips > 0) keep_grid_places(grid, flags);
     const int64_t pages_per_hour = flags.with_deciles ? 3 : 1;
     start_page_progress(trips * pages_per_hour);
     for (int64_t k = 0; k < trips; ++k) {
         const int32_t hour = static_cast<int32_t>(grid.first_hour + k * grid.hour_step);
         run_state.ut = static_cast<float>(hour);
-        compute_hour_maps_from_places(grid, hour, flags, grid_places, maps);
+        compute_hour_maps_from_kept_places(grid, hour, flags, maps);
         write_map_pages(report, hour, grid, spec, flags, maps);
-        emit_hour_values(hour, grid, spec, flags, maps);
+        emit_hour_values(values, hour, grid, spec, flags, maps);
         pages_written(pages_per_hour);
     }
     end_page_progress();
@@ -184,7 +179,7 @@ void run_world_map_report() {
     run_request_blocks<WorldContinuation>(
         files, request,
         [&](WorldContinuation next) { return read_request_block(files.input, next, grid, spec, request, flags); },
-        [&] { run_hour_loop(report, grid, spec, flags, world_maps); });
+        [&] { run_hour_loop(report, *files.values, grid, spec, flags, world_maps); });
     write_final_page(report);
     end_run_with_return_code(files, RUN_END_CODE);
 }

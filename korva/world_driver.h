@@ -12,38 +12,17 @@
 
 #include "korva/month_spec.h"
 #include "korva/world_input.h"
-#include "model/map_core.h"
+#include "korva/world_maps.h"
 #include "recordio/devices.h"
-#include "recordio/map_request.h"
-#include "recordio/rejection.h"
+#include "reportkit/value_sink.h"
+#include "reportkit/map_request.h"
+#include "reportkit/rejection.h"
 
 namespace ionoplan {
 
 // What the continuation code of a characteristic record says comes next
 // (the values are the codes; see continuation_of).
 enum class WorldContinuation { NewGrid = 1, NewMonth = 2, NewCharacteristic = 3, EndOfRun = 4 };
-
-// One hour of maps, overwritten every hour; indexed [longitude][latitude].
-struct WorldMaps {
-    float median[MAX_LONGITUDES][MAX_LATITUDES];
-    float lower[MAX_LONGITUDES][MAX_LATITUDES];  // ratios, then values (deciles only)
-    float upper[MAX_LONGITUDES][MAX_LATITUDES];
-    int32_t local_times[MAX_LONGITUDES];
-};
-
-// Run flags of the current request.
-struct RequestFlags {
-    bool with_deciles = false;  // request 2: lower and upper decile pages
-    int32_t characteristic = 0; // working number c (2 becomes 1)
-    int32_t label_number = 0;   // whose label the headings print (= c)
-};
-
-// The time-independent steps of every grid point of a map characteristic
-// (modified dip, geographic functions, harmonic sums), indexed
-// [longitude][latitude]; made once per request and used by every hour.
-struct GridPlaces {
-    PlaceSums sums[MAX_LONGITUDES][MAX_LATITUDES];
-};
 
 // run_world_map_report
 // Given: the dialogue answers (or their preset values).
@@ -70,7 +49,8 @@ ReadOutcome read_request_block(InputDataFile& input, WorldContinuation next, Wor
 // Given: request, spec (settled).
 // Returns: flags; true when the characteristic is available.
 // Notes: writes run_state.sunspot_number (R12, at most 150 for requests 1
-// and 2) and run_state.month; for a map characteristic loads and prepares
+// and 2) and run_state.month, and keeps them with the flux in effect in
+// flags; for a map characteristic loads and prepares
 // its map (prepare_month_map). Returns false, before any model call, when
 // the working number is not available.
 bool prepare_characteristic(const MapRequest& request, const MonthSpec& spec, RequestFlags& flags);
@@ -80,22 +60,8 @@ bool prepare_characteristic(const MapRequest& request, const MonthSpec& spec, Re
 // Returns: maps (median; lower/upper with deciles; local_times).
 // Notes: reads run_state and solar_state.flux; writes
 // solar_state.declination (characteristics 15, 17). Makes the place steps
-// itself: compute_grid_places and compute_hour_maps_from_places in one call.
+// itself; run_hour_loop makes them once for all the hours of a request.
 void compute_hour_maps(const WorldGrid& grid, int32_t hour, const RequestFlags& flags, WorldMaps& maps);
-
-// compute_grid_places
-// Given: grid, flags, the map prepared by prepare_characteristic.
-// Returns: places.
-// Notes: does nothing for a characteristic that is not a map.
-void compute_grid_places(const WorldGrid& grid, const RequestFlags& flags, GridPlaces& places);
-
-// compute_hour_maps_from_places
-// Given: what compute_hour_maps is given, and the places of
-// compute_grid_places. Returns: the maps of compute_hour_maps.
-// Notes: the place steps are not repeated; places are read only for a map
-// characteristic.
-void compute_hour_maps_from_places(const WorldGrid& grid, int32_t hour, const RequestFlags& flags,
-                                   const GridPlaces& places, WorldMaps& maps);
 
 // hour_trip_count
 // Given: the hour record. Returns: the trips of the hour loop,
@@ -110,11 +76,11 @@ int64_t hour_trip_count(int32_t first_hour, int32_t last_hour, int32_t hour_step
 int32_t local_mean_time(float east_longitude_deg, int32_t hour);
 
 // run_hour_loop
-// Given: the report, the request's grid, spec and flags.
+// Given: the report and the CSV, the request's grid, spec and flags.
 // Does: for each hour, run_state.ut, the maps and the pages (and their CSV
 // rows).
 // Notes: nothing is allocated here once the report device exists.
-void run_hour_loop(RecordDevice& report, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
+void run_hour_loop(RecordDevice& report, ValueSink& values, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                    WorldMaps& maps);
 
 }  // namespace ionoplan

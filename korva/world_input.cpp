@@ -1,16 +1,26 @@
 #include "korva/world_input.h"
 
+#include "korva/world_columns.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "model/records.h"
+#include "model/numeric.h"
+#include "model/solar.h"
 #include "platform/run_failure.h"
-#include "recordio/plain_words.h"
+#include "reportkit/plain_words.h"
 
 namespace ionoplan {
 
+using namespace world_columns;
+
 namespace {
+
+// "columns 11-15", as the messages name a field.
+std::string columns_of(const InputField& field) {
+    return "columns " + std::to_string(field.first_column) + "-" + std::to_string(field.last_column());
+}
 
 // "korva: grid counts record (record 1 of input data file KORVA.DAT): ..."
 std::string rejection_text(const InputDataFile& input, const char* record_kind, const std::string& condition) {
@@ -41,10 +51,10 @@ void read_degree_list(InputDataFile& input, const char* record_kind, int count, 
     do {
         input.next_record(record_kind);
         for (int k = 0; k < LIST_VALUES_PER_RECORD && taken < count; ++k, ++taken) {
-            const int first_column = 1 + k * LIST_FIELD_WIDTH;
-            values[taken] = input.real_field(first_column, LIST_FIELD_WIDTH, 1);
+            const InputField field = list_value(k);
+            values[taken] = input.real_field(field.first_column, field.width, field.decimals);
             if (latitude_limit_deg > 0.0f && std::fabs(values[taken]) > latitude_limit_deg) {
-                note_on_standard_error(latitude_range_note(input, first_column, LIST_FIELD_WIDTH, values[taken]));
+                note_on_standard_error(latitude_range_note(input, field.first_column, field.width, values[taken]));
             }
         }
     } while (taken < count);
@@ -69,8 +79,8 @@ float east_longitude_of(float longitude_deg) { return real_rem(longitude_deg + 3
 ReadOutcome read_world_grid(InputDataFile& input, WorldGrid& grid) {
     grid = WorldGrid{};
     input.next_record("grid counts record");
-    const int32_t latitude_count = input.integer_field(1, 5);
-    const int32_t longitude_count = input.integer_field(6, 5);
+    const int32_t latitude_count = input.integer_field(LATITUDE_COUNT.first_column, LATITUDE_COUNT.width);
+    const int32_t longitude_count = input.integer_field(LONGITUDE_COUNT.first_column, LONGITUDE_COUNT.width);
     // The maps hold 37 latitudes and 13 longitudes; a larger grid cannot be
     // stored, so it is refused before any list is read.
     if (latitude_count > MAX_LATITUDES) {
@@ -87,13 +97,13 @@ ReadOutcome read_world_grid(InputDataFile& input, WorldGrid& grid) {
     read_degree_list(input, "longitude record", grid.longitude_count, grid.longitudes);
 
     input.next_record("hour record");
-    grid.first_hour = input.integer_field(1, 5);
-    grid.last_hour = input.integer_field(6, 5);
-    grid.hour_step = input.integer_field(11, 5);
+    grid.first_hour = input.integer_field(FIRST_HOUR.first_column, FIRST_HOUR.width);
+    grid.last_hour = input.integer_field(LAST_HOUR.first_column, LAST_HOUR.width);
+    grid.hour_step = input.integer_field(HOUR_STEP.first_column, HOUR_STEP.width);
     // A step of 0 would make the hour loop endless (its trip count divides by
     // the step).
     if (grid.hour_step == 0) {
-        return rejected(input, "hour record", "hour step 0 (columns 11-15) gives no hour loop");
+        return rejected(input, "hour record", "hour step 0 (" + columns_of(HOUR_STEP) + ") gives no hour loop");
     }
 
     for (int i = 0; i < grid.longitude_count; ++i) grid.east_longitudes[i] = east_longitude_of(grid.longitudes[i]);
@@ -105,31 +115,32 @@ ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec) {
     input.next_record("month record");
     // The whole record is read first: a field that is not a number is an
     // input failure even in a record whose month then ends the run.
-    spec.month = input.integer_field(1, 5);
-    const std::string year = input.text_field(7, 4);
+    spec.month = input.integer_field(MONTH.first_column, MONTH.width);
+    const std::string year = input.text_field(YEAR_TEXT.first_column, YEAR_TEXT.width);
     for (int k = 0; k < 4; ++k) spec.year_text[k] = year[k];
-    spec.r12 = input.real_field(11, 10, 1);
-    spec.flux = input.real_field(21, 10, 1);
+    spec.r12 = input.real_field(R12.first_column, R12.width, R12.decimals);
+    spec.flux = input.real_field(FLUX.first_column, FLUX.width, FLUX.decimals);
 
     if (spec.month == 0) return rejected_request({}, month_zero_note(input));
-    char condition[128];
+    // Room for the widest float in %.2f (39 digits) beside the words.
+    char condition[256];
     if (spec.month < 1 || spec.month > 12) {
-        std::snprintf(condition, sizeof condition, "month %d (columns 1-5) is not 1 to 12", spec.month);
+        std::snprintf(condition, sizeof condition, "month %d (%s) is not 1 to 12", spec.month,
+                      columns_of(MONTH).c_str());
         return rejected(input, "month record", condition);
     }
     if (!std::isfinite(spec.r12)) {
-        std::snprintf(condition, sizeof condition, "R12 (columns 11-20) is not a finite number");
+        std::snprintf(condition, sizeof condition, "R12 (%s) is not a finite number", columns_of(R12).c_str());
         return rejected(input, "month record", condition);
     }
     if (!std::isfinite(spec.flux)) {
-        std::snprintf(condition, sizeof condition, "FLUX (columns 21-30) is not a finite number");
+        std::snprintf(condition, sizeof condition, "FLUX (%s) is not a finite number", columns_of(FLUX).c_str());
         return rejected(input, "month record", condition);
     }
     // R12 = sqrt(1123 FLUX + 95524) - 408.8 has no value below this flux.
-    if (spec.r12 == 0.0f && 1123.0f * spec.flux + 95524.0f < 0.0f) {
-        std::snprintf(condition, sizeof condition,
-                      "FLUX %.2f (columns 21-30) gives no R12 (1123 FLUX + 95524 must not be negative: FLUX -85.06 or more)",
-                      static_cast<double>(spec.flux));
+    if (spec.r12 == 0.0f && !flux_has_r12(spec.flux)) {
+        std::snprintf(condition, sizeof condition, "FLUX %.2f (%s) gives no R12 %s", static_cast<double>(spec.flux),
+                      columns_of(FLUX).c_str(), FLUX_WITHOUT_R12_REASON);
         return rejected(input, "month record", condition);
     }
     return {};

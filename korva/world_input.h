@@ -9,7 +9,7 @@
 
 #include "korva/month_spec.h"
 #include "recordio/input_file.h"
-#include "recordio/rejection.h"
+#include "reportkit/rejection.h"
 
 namespace ionoplan {
 
@@ -17,10 +17,6 @@ inline constexpr const char* DEFAULT_INPUT_NAME = "KORVA.DAT";
 inline constexpr int MAX_LATITUDES = 37;
 inline constexpr int MAX_LONGITUDES = 13;
 inline constexpr int RUN_END_CODE = 44;
-
-// Values per list record and the field of one list value (F10.1).
-inline constexpr int LIST_VALUES_PER_RECORD = 8;
-inline constexpr int LIST_FIELD_WIDTH = 10;
 
 struct WorldGrid {
     int16_t latitude_count;           // as read (0 or less: no latitude)

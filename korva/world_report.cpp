@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "model/records.h"
-#include "recordio/dialogue.h"
+#include "model/characteristic_table.h"
+#include "reportkit/dialogue.h"
 #include "recordio/fields.h"
+#include "reportkit/print_form.h"
 
 namespace ionoplan {
 
@@ -22,7 +23,7 @@ void write_empty(RecordDevice& report, int count) {
 
 std::string_view month_name(const MonthSpec& spec) { return MONTH_NAMES[spec.month - 1]; }
 std::string_view year_text(const MonthSpec& spec) { return std::string_view(spec.year_text, 4); }
-std::string_view index_label(const MonthSpec& spec) { return INDEX_LABELS[given_index(spec) == GivenIndex::Flux ? 1 : 0]; }
+std::string_view index_label(const MonthSpec& spec) { return INDEX_LABELS[given_index(spec) == SolarIndexKind::Flux ? 1 : 0]; }
 
 // The tail shared by every heading: month name A4, nX, year text A4, 2X,
 // index label A4, index value F5.1 (n is 1 on the foF2 headings, 2 elsewhere).
@@ -53,32 +54,35 @@ void write_fof2_heading(RecordDevice& report, std::string_view text, const Month
     report.write_record(r);
 }
 
-// The heading of a median page of characteristic c other than foF2.
-void write_other_heading(RecordDevice& report, int32_t c, int32_t label_number, const MonthSpec& spec) {
-    const CharacteristicEntry* entry = find_characteristic(label_number);
-    const std::string_view label = entry != nullptr ? entry->label : "              ";
+// The heading of a median page of a characteristic other than foF2: the
+// label and the words of its method, laid out by the method.
+void write_other_heading(RecordDevice& report, const CharacteristicEntry& entry, const MonthSpec& spec) {
     RecordText& r = report.start_record();
-    if (c == 15) {
-        append_blanks(r, 7);
-        append_text(r, label, 14);
-        append_blanks(r, 2);
-        r += "BY THE METHOD OF MUGGLETON";
-        append_blanks(r, 3);
-    } else if (c == 17) {
-        append_blanks(r, 8);
-        append_text(r, label, 14);
-        append_blanks(r, 2);
-        r += "NARVE REC. 434";
-        append_blanks(r, 8);
-    } else {
-        append_blanks(r, 2);
-        append_text(r, label, 14);
-        append_blanks(r, 2);
-        r += "USING NARVE COEFFICIENTS";
-        append_blanks(r, 3);
+    switch (entry.method) {
+        case CharacteristicMethod::Foe:
+            append_blanks(r, 7);
+            append_text(r, entry.label, 14);
+            append_blanks(r, 2);
+            r += entry.method_words;
+            append_blanks(r, 3);
+            break;
+        case CharacteristicMethod::Fof1:
+            append_blanks(r, 8);
+            append_text(r, entry.label, 14);
+            append_blanks(r, 2);
+            r += entry.method_words;
+            append_blanks(r, 8);
+            break;
+        case CharacteristicMethod::Map:
+            append_blanks(r, 2);
+            append_text(r, entry.label, 14);
+            append_blanks(r, 2);
+            r += entry.method_words;
+            append_blanks(r, 3);
+            break;
     }
     append_month_and_index(r, spec, 2);
-    if (c != 15 && c != 17) {
+    if (is_map_characteristic(entry)) {
         append_blanks(r, 2);
         r += "DATA SET B";
     }
@@ -130,7 +134,7 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
         if (flags.characteristic == 1) {
             write_fof2_heading(report, "  MEDIAN foF2 (MHz) NARVE COEFF'S", spec);
         } else {
-            write_other_heading(report, flags.characteristic, flags.label_number, spec);
+            write_other_heading(report, *find_characteristic(flags.characteristic), spec);
         }
         break;
     case PageKind::Lower:
@@ -169,8 +173,7 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
         if (i < longitudes) {
             report.start_record();
             const CharacteristicEntry* entry = find_characteristic(flags.characteristic);
-            const bool integer_map =
-                !decile_page && entry != nullptr && entry->print_form == PrintForm::I6_NEAREST;
+            const bool integer_map = !decile_page && entry->print_form == PrintForm::I6_NEAREST;
             if (integer_map) {
                 append_map_value(r, values[i][j], flags.characteristic, decile_page);
             } else {
@@ -186,12 +189,7 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
 // The print form of the characteristic table; decile pages are foF2 (F6.1).
 void append_map_value(RecordText& record, float value, int32_t characteristic, bool decile_page) {
     const CharacteristicEntry* entry = find_characteristic(characteristic);
-    const PrintForm form = decile_page || entry == nullptr ? PrintForm::F6_1 : entry->print_form;
-    switch (form) {
-        case PrintForm::F6_1: append_fixed(record, value, 6, 1); break;
-        case PrintForm::F6_2: append_fixed(record, value, 6, 2); break;
-        case PrintForm::I6_NEAREST: append_nearest_integer(record, value, 6); break;
-    }
+    append_print_form(record, decile_page || entry == nullptr ? PrintForm::F6_1 : entry->print_form, value);
 }
 
 void write_run_header(RecordDevice& report, const RunDate& date) {

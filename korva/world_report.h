@@ -11,8 +11,8 @@
 #include <string>
 
 #include "korva/month_spec.h"
-#include "korva/world_driver.h"
 #include "korva/world_input.h"
+#include "korva/world_maps.h"
 #include "platform/run_date.h"
 #include "recordio/devices.h"
 

@@ -4,18 +4,20 @@
 #include <cstdint>
 
 #include "korva/month_spec.h"
-#include "korva/world_driver.h"
 #include "korva/world_input.h"
+#include "korva/world_maps.h"
+#include "reportkit/value_sink.h"
 
 namespace ionoplan {
 
 // emit_hour_values
-// Given: what the hour's pages print (hour, grid, spec, flags, maps).
+// Given: the run's CSV and what the hour's pages print (hour, grid, spec,
+// flags, maps).
 // Does: one CSV row per printed value: the median page, and with deciles the
 // lower- and upper-decile pages, in the order of the pages; within a page
 // latitude rows, then longitude columns.
 // Notes: does nothing when no CSV file is open.
-void emit_hour_values(int32_t hour, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
+void emit_hour_values(ValueSink& sink, int32_t hour, const WorldGrid& grid, const MonthSpec& spec, const RequestFlags& flags,
                       const WorldMaps& maps);
 
 }  // namespace ionoplan

@@ -17,6 +17,7 @@
 
 #include "decile_tables.h"
 #include "records.h"
+#include "numeric.h"
 
 namespace {
 
@@ -98,4 +99,9 @@ void look_up_fof2_decile_ratios_at(float latitude, float longitude, int32_t mont
     const int32_t cell = decile_ratio_index(season, activity, band, time_class);
     upper_ratio = FOF2_DECILE_RATIOS[cell];
     lower_ratio = FOF2_DECILE_RATIOS[cell + 1];
+}
+
+void fof2_decile_values(float median, float upper_ratio, float lower_ratio, float& lower, float& upper) {
+    lower = median * lower_ratio;
+    upper = median * upper_ratio;
 }

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// The decile values of foF2: the median times the lower and the upper ratio
+// (single precision).
+void fof2_decile_values(float median, float upper_ratio, float lower_ratio, float& lower, float& upper);
+
 // look_up_fof2_decile_ratios
 // In: latitude, longitude (radians, north and east positive).
 // Out: upper_ratio and lower_ratio (upper or lower decile of foF2 divided by

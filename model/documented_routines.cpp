@@ -19,10 +19,12 @@
 #include "foe.h"
 #include "fof1.h"
 #include "map_core.h"
+#include "model/lanes/place_lanes.h"
 #include "maps.h"
 #include "platform/run_failure.h"
 #include "model/sha256.h"
 #include "records.h"
+#include "characteristic_table.h"
 #include "solar.h"
 #include "solar_layers.h"
 
@@ -264,6 +266,57 @@ float evaluate_map_characteristic(const int32_t& characteristic, const float& la
     compute_geographic_functions(lat_rad, long_rad, entry.max_order);
     compute_harmonic_sums();
     return value_after_series(entry, evaluate_time_series(ut));
+}
+
+// ------------------------------------------- place steps kept for an hour
+// Scratch of the world maps, like month_coefficients: one set per program.
+
+namespace {
+
+PlaceSums kept_places[KEPT_PLACE_CAPACITY];
+SeriesAngles kept_angles;
+
+void check_kept_place(int32_t place) {
+    if (place < 0 || place >= KEPT_PLACE_CAPACITY) {
+        end_run_on_failure("keeping the place steps of a grid", "",
+                           "place " + std::to_string(place) + " is beyond the " +
+                               std::to_string(KEPT_PLACE_CAPACITY) + " places kept");
+    }
+}
+
+}  // namespace
+
+void keep_column_place_steps(const int32_t& first_place, const int32_t& count, const float* lat_rad,
+                             const float& long_rad, const int32_t& max_order) {
+    if (count <= 0) return;
+    check_kept_place(first_place);
+    check_kept_place(first_place + count - 1);
+    const MonthCoefficients& map = month_coefficients;
+    const int32_t top_order = computed_order(map.order_limit, max_order);
+    // PLACE_LANES places at a time, the last group filled up with its last
+    // latitude; the floats of the place steps are those of one place at a
+    // time.
+    for (int32_t first = 0; first < count; first += PLACE_LANES) {
+        const int32_t in_group = count - first < PLACE_LANES ? count - first : PLACE_LANES;
+        float lat_lanes[PLACE_LANES];
+        float long_lanes[PLACE_LANES];
+        for (int l = 0; l < PLACE_LANES; ++l) {
+            lat_lanes[l] = lat_rad[first + (l < in_group ? l : in_group - 1)];
+            long_lanes[l] = long_rad;
+        }
+        PlaceSumsLanes sums;
+        compute_places_of_record(map.coefficients[1], map.order_limit, top_order, lat_lanes, long_lanes, sums);
+        for (int l = 0; l < in_group; ++l) place_sums_of_lane(sums, l, kept_places[first_place + first + l]);
+    }
+}
+
+void start_kept_series(const float& ut) {
+    compute_series_angles(ut, month_coefficients.order_limit[9], kept_angles);
+}
+
+float evaluate_kept_place(const int32_t& place) {
+    check_kept_place(place);
+    return evaluate_series(kept_places[place], kept_angles);
 }
 
 // ------------------------------------------------- the closed-form layers

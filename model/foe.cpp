@@ -27,6 +27,7 @@
 
 #include "crmath.h"
 #include "records.h"
+#include "numeric.h"
 
 namespace {
 

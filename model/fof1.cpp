@@ -21,6 +21,7 @@
 #include "crmath.h"
 #include "geomagnetic.h"
 #include "records.h"
+#include "numeric.h"
 
 void compute_fof1_with(float latitude, float longitude, float zenith_angle, float r12, float& fof1) {
     fof1 = 0.0f;

@@ -20,6 +20,7 @@
 
 #include "crmath.h"
 #include "records.h"
+#include "numeric.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "records.h"
+#include "characteristic_table.h"
 
 // Lanes of the harmonic sums: the mean and the sine and cosine sums of up to
 // six harmonics (13 Fourier terms, the widest record), padded to 16 so that
@@ -111,7 +112,3 @@ void compute_series_angles(float ut, int32_t harmonics, SeriesAngles& angles);
 // mean + sum over i of (C_i cos iT + S_i sin iT), each partial sum stored as
 // float, i increasing.
 float evaluate_series(const PlaceSums& sums, const SeriesAngles& angles);
-
-// The value of a characteristic after the series: M(3000)F2 rounded to the
-// nearest 0.05, every other value as it is.
-float value_after_series(const CharacteristicEntry& entry, float value);

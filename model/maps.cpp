@@ -30,6 +30,8 @@
 #include "geomagnetic.h"
 #include "map_core.h"
 #include "records.h"
+#include "characteristic_table.h"
+#include "numeric.h"
 
 namespace {
 
@@ -223,10 +225,6 @@ float evaluate_series(const PlaceSums& sums, const SeriesAngles& angles) {
         sum = (sums.cos_sum[i] * angles.cos_angle[i] + sums.sin_sum[i] * angles.sin_angle[i]) + sum;
     }
     return sums.mean_sum + sum;
-}
-
-float value_after_series(const CharacteristicEntry& entry, float value) {
-    return entry.rounded_to_twentieth ? round_to_twentieth(value) : value;
 }
 
 // round_to_twentieth

@@ -46,6 +46,33 @@ float evaluate_time_series(const float& ut);
 float evaluate_map_characteristic(const int32_t& characteristic, const float& lat_rad, const float& long_rad,
                                   const float& ut, const float& sunspot_number);
 
+// Place steps kept for later hours (korva's world maps): the geographic
+// functions and harmonic sums of each place of a grid are made once per
+// prepared map and used at every hour, so that an hour costs only the
+// series. The kept places live in the shell beside month_coefficients.
+inline constexpr int32_t KEPT_PLACE_CAPACITY = 13 * 37;
+
+// keep_column_place_steps
+// In: first_place and count (places first_place .. first_place + count - 1
+// of 0 .. KEPT_PLACE_CAPACITY - 1), lat_rad[0 .. count - 1] and one
+// long_rad (radians), max_order (M of the characteristic).
+// Out: the kept sums of those places, as compute_geographic_functions then
+// compute_harmonic_sums would make them from month_coefficients (which
+// stays as it is), several places at once in vector lanes, each the scalar
+// floats. Places beyond the capacity end the run.
+void keep_column_place_steps(const int32_t& first_place, const int32_t& count, const float* lat_rad,
+                             const float& long_rad, const int32_t& max_order);
+
+// start_kept_series
+// In: ut (hours). Out: the cosines and sines of that time for the harmonics
+// of the prepared map (B(10)), used by evaluate_kept_place.
+void start_kept_series(const float& ut);
+
+// evaluate_kept_place
+// Returns: the map value of a kept place at the time of the last
+// start_kept_series (before the rule after the series).
+float evaluate_kept_place(const int32_t& place);
+
 // M(3000)F2 rounding: the nearest multiple of 0.05 (halves away from zero),
 // formed from value*20 without rounding the product to single precision.
 float round_to_twentieth(float value);

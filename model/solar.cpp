@@ -17,6 +17,7 @@
 
 #include "crmath.h"
 #include "records.h"
+#include "numeric.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ float r12_from_flux(const float& flux) {
     return root - 408.8f;
 }
 
-SolarIndexValues solar_index_from_r12(float r12) { return {r12, flux_from_r12(r12), false}; }
+SolarIndexValues solar_index_from_r12(float r12) { return {r12, flux_from_r12(r12), SolarIndexKind::R12}; }
 
-SolarIndexValues solar_index_from_flux(float flux) { return {r12_from_flux(flux), flux, true}; }
+SolarIndexValues solar_index_from_flux(float flux) { return {r12_from_flux(flux), flux, SolarIndexKind::Flux}; }
 
 SolarIndexValues settle_solar_index_values(float r12, float flux) {
     if (r12 != 0.0f) return solar_index_from_r12(r12);

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "characteristic_table.h"
+
 // Per month (row 1..12 at index 0..11), for one representative day, degrees:
 // E at 00 UT, E at 24 UT, delta at 00 UT, delta at 24 UT.
 inline constexpr int32_t SOLAR_TABLE_COLUMNS = 4;
@@ -64,9 +66,9 @@ float r12_from_flux(const float& flux);
 // A solar index with both of its numbers: the one given and the one derived
 // from it with the two conversions above.
 struct SolarIndexValues {
-    float r12;        // sunspot number in effect
-    float flux;       // 10.7 cm flux in effect
-    bool flux_given;  // FLUX was given (R12 derived), else R12 was given
+    float r12;             // sunspot number in effect
+    float flux;            // 10.7 cm flux in effect
+    SolarIndexKind given;  // which of the two was given
 };
 
 // R12 given: FLUX = flux_from_r12(R12).

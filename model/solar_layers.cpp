@@ -7,7 +7,7 @@
 
 #include "foe.h"
 #include "fof1.h"
-#include "records.h"
+#include "characteristic_table.h"
 #include "solar.h"
 
 float compute_solar_layer_at(const CharacteristicEntry& entry, float& latitude, float longitude, int32_t month,

@@ -1,8 +1,9 @@
 // peldor: hour-by-month tables of the ionospheric characteristics for one place.
 #include "peldor/peldor_help.h"
+#include "peldor/table_check.h"
 #include "peldor/table_driver.h"
 #include "peldor/table_input.h"
-#include "recordio/report_program.h"
+#include "reportkit/report_program.h"
 
 int main(int argc, char** argv) {
     using namespace ionoplan;
@@ -10,5 +11,5 @@ int main(int argc, char** argv) {
                        ReportProgram{{"peldor",
                                       "peldor [-i FILE] [-o FILE] [--coeff-dir DIR | --set NAME] [--csv FILE] | peldor --check [-i FILE]",
                                       PELDOR_HELP_TEXT},
-                                     InputKind::HourMonth, HOUR_MONTH_DEFAULT_INPUT, run_hour_month_report});
+                                     check_table_input_text, HOUR_MONTH_DEFAULT_INPUT, run_hour_month_report});
 }

@@ -1,24 +1,23 @@
 #include "peldor/table_driver.h"
 
 #include "model/deciles.h"
-#include "model/map_core.h"
 #include "model/maps.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
 #include "model/solar.h"
 #include "model/solar_layers.h"
 #include "peldor/table_report.h"
 #include "peldor/table_values.h"
-#include "recordio/dialogue.h"
-#include "recordio/plain_words.h"
-#include "recordio/request_blocks.h"
+#include "reportkit/dialogue.h"
+#include "reportkit/plain_words.h"
+#include "reportkit/request_blocks.h"
 
 namespace ionoplan {
 
-ReadOutcome check_characteristic(const InputDataFile& input, MapRequest& request, HourMonthTables& tables) {
+ReadOutcome check_characteristic(const InputDataFile& input, const MapRequest& request, HourMonthTables& tables) {
     const CharacteristicEntry* entry = find_characteristic(request.characteristic);
     if (entry == nullptr) return rejected_request({}, unavailable_characteristic_note(input, request.characteristic));
     tables.with_deciles = entry->with_deciles;
-    request.characteristic = entry->evaluated_as;
     return {};
 }
 
@@ -38,15 +37,17 @@ ReadOutcome read_request_block(InputDataFile& input, TableContinuation next, Tab
 
 void compute_hour_month_tables(TablePlace& place, const MonthlyIndex& index, const MapRequest& request,
                                HourMonthTables& tables) {
-    const CharacteristicEntry& entry = *find_characteristic(request.characteristic);
+    const CharacteristicEntry& entry = working_characteristic(*find_characteristic(request.characteristic));
     const bool map = is_map_characteristic(entry);
     for (int m = 0; m < TABLE_MONTHS; ++m) {
         run_state.month = m + 1;
         const float v = index.index_values[m];
         const SolarIndexValues solar =
-            table_index(index) == TableIndex::Flux ? solar_index_from_flux(v) : solar_index_from_r12(v);
+            table_index(index) == SolarIndexKind::Flux ? solar_index_from_flux(v) : solar_index_from_r12(v);
         solar_state.flux = solar.flux;
         run_state.sunspot_number = effective_sunspot_number(entry, solar.r12);
+        tables.sunspot_number[m] = run_state.sunspot_number;
+        tables.flux[m] = solar.flux;
 
         if (map) {
             // The place is fixed: its steps are done once per month.
@@ -94,7 +95,7 @@ void run_hour_month_report() {
         [&] {
             compute_hour_month_tables(place, index, request, tables);
             write_hour_month_tables(report, place, index, request, tables);
-            emit_table_values(place, index, request, tables);
+            emit_table_values(*files.values, place, index, request, tables);
         });
     write_hour_month_final_page(report);
     end_run_with_return_code(files, HOUR_MONTH_END_CODE);

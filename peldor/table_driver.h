@@ -8,8 +8,8 @@
 #pragma once
 
 #include "peldor/table_input.h"
-#include "recordio/map_request.h"
-#include "recordio/rejection.h"
+#include "reportkit/map_request.h"
+#include "reportkit/rejection.h"
 
 namespace ionoplan {
 
@@ -17,11 +17,14 @@ namespace ionoplan {
 // (the values are the codes; see continuation_of).
 enum class TableContinuation { NewPlace = 1, NewSolarIndex = 2, NewCharacteristic = 3, EndOfRun = 4 };
 
-// The values of one request, [month 1-12][row 1-24] counted from 0 here.
+// The values of one request, [month 1-12][row 1-24] counted from 0 here,
+// with the solar index each month was computed with.
 struct HourMonthTables {
     float median[TABLE_MONTHS][MAX_TABLE_HOURS];
     float lower[TABLE_MONTHS][MAX_TABLE_HOURS];   // foF2 lower decile (with_deciles)
     float upper[TABLE_MONTHS][MAX_TABLE_HOURS];   // foF2 upper decile (with_deciles)
+    float sunspot_number[TABLE_MONTHS];           // R12 the model computed with (foF2: at most 150)
+    float flux[TABLE_MONTHS];                     // 10.7 cm flux in effect
     bool with_deciles;
 };
 
@@ -45,16 +48,16 @@ ReadOutcome read_request_block(InputDataFile& input, TableContinuation next, Tab
 
 // check_characteristic
 // Given: input (at the characteristic record, for the note), request.
-// Returns: request.characteristic as the tables compute it (2 becomes 1)
-// and tables.with_deciles; or a rejection, with its note on standard error
-// and no console message, for a number the characteristic table does not
-// give.
-ReadOutcome check_characteristic(const InputDataFile& input, MapRequest& request, HourMonthTables& tables);
+// Returns: tables.with_deciles (request.characteristic stays as read: 2 is
+// computed as 1, see working_characteristic); or a rejection, with its note
+// on standard error and no console message, for a number the characteristic
+// table does not give.
+ReadOutcome check_characteristic(const InputDataFile& input, const MapRequest& request, HourMonthTables& tables);
 
 // compute_hour_month_tables
 // Given: place (lat_rad, long_rad, hour_count, hours), index, request (its
 // characteristic checked).
-// Returns: tables.
+// Returns: tables (values, and the R12 and flux of each month).
 // Notes: writes run_state (month, sunspot_number, ut) and solar_state (flux,
 // declination); the map routines fill month_coefficients. place.lat_rad may
 // be replaced by +-1.57 by compute_foe beyond the poles' limit and stays so

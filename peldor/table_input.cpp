@@ -1,5 +1,7 @@
 #include "peldor/table_input.h"
 
+#include "peldor/table_columns.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,24 +9,22 @@
 
 #include "model/coefficient_file.h"
 #include "model/records.h"
+#include "model/solar.h"
 #include "platform/run_failure.h"
-#include "recordio/plain_words.h"
+#include "reportkit/plain_words.h"
 
 namespace ionoplan {
 
-namespace {
+using namespace table_columns;
 
-// Hours and index values: twelve 6-column fields a record from column 4.
-constexpr int VALUES_PER_RECORD = 12;
-constexpr int FIRST_VALUE_COLUMN = 4;
-constexpr int VALUE_FIELD_WIDTH = 6;
+namespace {
 
 void copy_text(char* target, const std::string& text, size_t width) {
     std::memset(target, ' ', width);
     std::memcpy(target, text.data(), text.size() < width ? text.size() : width);
 }
 
-int value_column(int position) { return FIRST_VALUE_COLUMN + VALUE_FIELD_WIDTH * (position % VALUES_PER_RECORD); }
+int value_column(int position) { return list_value(position).first_column; }
 
 // The console text of a rejection: "peldor: reading input data file NAME:
 // CONDITION", the condition naming the record, its columns and the value.
@@ -36,18 +36,22 @@ ReadOutcome rejected(const InputDataFile& input, const char* condition) {
 
 ReadOutcome read_table_place(InputDataFile& input, TablePlace& place) {
     input.next_record("place record");
-    copy_text(place.title_text, input.text_field(1, 20), sizeof place.title_text);
-    place.latitude = input.real_field(21, 10, 1, "latitude");
-    place.longitude = input.real_field(31, 10, 1, "longitude");
-    if (std::fabs(place.latitude) > 90.0f) note_on_standard_error(latitude_range_note(input, 21, 10, place.latitude));
+    copy_text(place.title_text, input.text_field(STATION_NAME.first_column, STATION_NAME.width),
+              sizeof place.title_text);
+    place.latitude = input.real_field(LATITUDE.first_column, LATITUDE.width, LATITUDE.decimals, LATITUDE.name);
+    place.longitude = input.real_field(LONGITUDE.first_column, LONGITUDE.width, LONGITUDE.decimals, LONGITUDE.name);
+    if (std::fabs(place.latitude) > 90.0f) {
+        note_on_standard_error(latitude_range_note(input, LATITUDE.first_column, LATITUDE.width, place.latitude));
+    }
 
     input.next_record("hour count record");
-    place.hour_count = input.integer_field(1, 3, "hour count");
+    place.hour_count = input.integer_field(HOUR_COUNT.first_column, HOUR_COUNT.width, HOUR_COUNT.name);
     if (place.hour_count > MAX_TABLE_HOURS) {
         char condition[160];
         std::snprintf(condition, sizeof condition,
-                      "record %ld, columns 1-3: hour count %d is above the %d rows of a table; request rejected",
-                      input.record_number(), static_cast<int>(place.hour_count), MAX_TABLE_HOURS);
+                      "record %ld, columns %d-%d: hour count %d is above the %d rows of a table; request rejected",
+                      input.record_number(), HOUR_COUNT.first_column, HOUR_COUNT.last_column(),
+                      static_cast<int>(place.hour_count), MAX_TABLE_HOURS);
         return rejected(input, condition);
     }
 
@@ -58,7 +62,7 @@ ReadOutcome read_table_place(InputDataFile& input, TablePlace& place) {
         for (int h = 0; h < place.hour_count; ++h) {
             if (h % VALUES_PER_RECORD == 0) input.next_record("hour record");
             const std::string what = "hour " + std::to_string(h + 1);
-            place.hours[h] = input.real_field(value_column(h), VALUE_FIELD_WIDTH, 1, what);
+            place.hours[h] = input.real_field(value_column(h), VALUE_FIELD_WIDTH, list_value(h).decimals, what);
         }
     }
 
@@ -69,23 +73,23 @@ ReadOutcome read_table_place(InputDataFile& input, TablePlace& place) {
 
 ReadOutcome read_monthly_index(InputDataFile& input, MonthlyIndex& index) {
     input.next_record("solar index record");
-    copy_text(index.year_text, input.text_field(2, 4), sizeof index.year_text);
-    index.index_code = input.integer_field(6, 5, "index code");
+    copy_text(index.year_text, input.text_field(YEAR_TEXT.first_column, YEAR_TEXT.width), sizeof index.year_text);
+    index.index_code = input.integer_field(INDEX_CODE.first_column, INDEX_CODE.width, INDEX_CODE.name);
 
     input.next_record("solar index values record");
     for (int m = 0; m < TABLE_MONTHS; ++m) {
         const std::string what = std::string("index value of ") + MONTH_ABBREVIATION[m];
-        const float value = input.real_field(value_column(m), VALUE_FIELD_WIDTH, 1, what);
+        const float value = input.real_field(value_column(m), VALUE_FIELD_WIDTH, list_value(m).decimals, what);
         index.index_values[m] = value;
         // Such a month would only give meaningless tables.
-        if (table_index(index) == TableIndex::Flux && 1123.0f * value + 95524.0f < 0.0f) {
+        if (table_index(index) == SolarIndexKind::Flux && !flux_has_r12(value)) {
             const int column = value_column(m);
-            char condition[200];
+            // Room for the widest float in %.2f (39 digits) beside the words.
+            char condition[256];
             std::snprintf(condition, sizeof condition,
-                          "record %ld, columns %d-%d: the flux %.2f of %s gives no R12 (1123 FLUX + 95524 must "
-                          "not be negative: FLUX -85.06 or more); request rejected",
+                          "record %ld, columns %d-%d: the flux %.2f of %s gives no R12 %s; request rejected",
                           input.record_number(), column, column + VALUE_FIELD_WIDTH - 1, static_cast<double>(value),
-                          MONTH_ABBREVIATION[m]);
+                          MONTH_ABBREVIATION[m], FLUX_WITHOUT_R12_REASON);
             return rejected(input, condition);
         }
     }

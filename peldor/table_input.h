@@ -1,18 +1,14 @@
 // Run parameters of an hour-month run: the place group and the solar-index
 // group of the input data file, read in fixed columns.
 //
-// Input data file groups (fixed columns, one implied decimal in real fields):
-//   place       title 1-20, latitude 21-30, longitude 31-40 (degrees)
-//   hour count  1-3; then the hours, twelve a record in 4-75 (6 columns each)
-//   index       year text 2-5, index code 6-10 (0 R12, otherwise 10.7 cm flux)
-//   values      the twelve monthly indices in 4-75 (6 columns each)
-//   request     characteristic 1-5, continuation 6-10
+// The fields of each record are those of table_columns.h.
 #pragma once
 
 #include <cstdint>
 
+#include "model/characteristic_table.h"
 #include "recordio/input_file.h"
-#include "recordio/rejection.h"
+#include "reportkit/rejection.h"
 
 namespace ionoplan {
 
@@ -32,9 +28,6 @@ struct TablePlace {
     float hours[MAX_TABLE_HOURS];   // universal times, hours, in the order read
 };
 
-// What the twelve index values of a solar-index group are.
-enum class TableIndex { R12, Flux };
-
 // The solar-index group: one value per month.
 struct MonthlyIndex {
     char year_text[4];              // printed at the end of the place line
@@ -45,8 +38,8 @@ struct MonthlyIndex {
 // table_index
 // Given: a solar-index group. Returns: what its values are: R12 for index
 // code 0, the 10.7 cm flux for every other code (labelled PHI).
-inline TableIndex table_index(const MonthlyIndex& index) {
-    return index.index_code == 0 ? TableIndex::R12 : TableIndex::Flux;
+inline SolarIndexKind table_index(const MonthlyIndex& index) {
+    return index.index_code == 0 ? SolarIndexKind::R12 : SolarIndexKind::Flux;
 }
 
 // read_table_place

@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "model/records.h"
-#include "recordio/dialogue.h"
+#include "model/characteristic_table.h"
+#include "reportkit/dialogue.h"
 #include "recordio/fields.h"
+#include "reportkit/print_form.h"
 
 namespace ionoplan {
 
@@ -18,18 +19,6 @@ constexpr const char* TABLE_MONTH_NAMES[TABLE_MONTHS] = {" JAN", " FEB", " MAR",
 constexpr const char* TABLE_INDEX_LABELS[2] = {" R12", " PHI"};
 // The two title words of the lower- and of the upper-decile page.
 constexpr const char* DECILE_TITLE_WORDS[2][2] = {{"   LOWER", " DECILE "}, {"   UPPER", " DECILE "}};
-constexpr const char* USING_WORDS = "USING NARVE COEFFICIENTS";
-
-// I6 of the nearest integer (halves away from zero). A value beyond every
-// 6-column integer, infinite or not a number prints as asterisks without
-// being converted to an integer first.
-void append_value(RecordText& record, PrintForm form, float value) {
-    switch (form) {
-        case PrintForm::F6_1: append_fixed(record, value, 6, 1); break;
-        case PrintForm::F6_2: append_fixed(record, value, 6, 2); break;
-        case PrintForm::I6_NEAREST: append_nearest_integer(record, value, 6); break;
-    }
-}
 
 void write_empty(RecordDevice& report, int count) {
     for (int k = 0; k < count; ++k) report.write_record(std::string_view{});
@@ -48,11 +37,11 @@ enum class PageKind { Median, LowerDecile, UpperDecile };
 
 // The title of foE and foF1, which need no coefficients: 13X, the label,
 // nX and where the values come from.
-void append_method_title(RecordText& r, const CharacteristicEntry& entry, int blanks, const char* method) {
+void append_method_title(RecordText& r, const CharacteristicEntry& entry, int blanks) {
     append_blanks(r, 13);
     r += entry.label;
     append_blanks(r, blanks);
-    r += method;
+    r += entry.method_words;
 }
 
 // The title record (and the overprint record where there is one) of a page.
@@ -68,26 +57,26 @@ void write_title(RecordDevice& report, const CharacteristicEntry& entry, PageKin
         r += words[1];
         append_text(r, fof2->label, 4);
         append_blanks(r, 2);
-        r += USING_WORDS;
+        r += fof2->method_words;
         append_blanks(r, 16);
         r += "DISK SET B";
         report.write_record(r);
         write_dudu(report, 51);
         return;
     }
-    switch (entry.number) {
-        case 15:
-            append_method_title(r, entry, 5, "BY THE METHOD OF MUGGLETON");
+    switch (entry.method) {
+        case CharacteristicMethod::Foe:
+            append_method_title(r, entry, 5);
             break;
-        case 17:
-            append_method_title(r, entry, 17, "NARVE REC. 434");
+        case CharacteristicMethod::Fof1:
+            append_method_title(r, entry, 17);
             break;
-        default:
+        case CharacteristicMethod::Map:
             append_blanks(r, 7);
             if (entry.number == 1) r += "MEDIAN ";
             r += entry.label;
             append_blanks(r, 2);
-            r += USING_WORDS;
+            r += entry.method_words;
             append_blanks(r, 14);
             r += "DISK SET B";
             break;
@@ -136,7 +125,7 @@ void write_page(RecordDevice& report, const TablePlace& place, const MonthlyInde
     // "0 ", the index label A4, the twelve values F6.1.
     report.start_record();
     r += "0 ";
-    r += TABLE_INDEX_LABELS[table_index(index) == TableIndex::R12 ? 0 : 1];
+    r += TABLE_INDEX_LABELS[table_index(index) == SolarIndexKind::R12 ? 0 : 1];
     for (float value : index.index_values) append_fixed(r, value, 6, 1);
     report.write_record(r);
     write_empty(report, 1);
@@ -147,7 +136,7 @@ void write_page(RecordDevice& report, const TablePlace& place, const MonthlyInde
         report.start_record();
         r += ' ';
         append_fixed(r, place.hours[h], 5, 1);
-        for (int m = 0; m < TABLE_MONTHS; ++m) append_value(r, entry.print_form, values[m][h]);
+        for (int m = 0; m < TABLE_MONTHS; ++m) append_print_form(r, entry.print_form, values[m][h]);
         report.write_record(r);
     }
 }
@@ -162,7 +151,7 @@ void write_hour_month_header(RecordDevice& report, const RunDate& date) {
 
 void write_hour_month_tables(RecordDevice& report, const TablePlace& place, const MonthlyIndex& index,
                              const MapRequest& request, const HourMonthTables& tables) {
-    const CharacteristicEntry& entry = *find_characteristic(request.characteristic);
+    const CharacteristicEntry& entry = working_characteristic(*find_characteristic(request.characteristic));
     write_page(report, place, index, entry, PageKind::Median, tables.median);
     if (tables.with_deciles) {
         write_page(report, place, index, entry, PageKind::LowerDecile, tables.lower);

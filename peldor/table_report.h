@@ -12,7 +12,7 @@
 #include "peldor/table_input.h"
 #include "platform/run_date.h"
 #include "recordio/devices.h"
-#include "recordio/map_request.h"
+#include "reportkit/map_request.h"
 
 namespace ionoplan {
 

@@ -59,19 +59,7 @@ struct ModuleObjects {
 };
 ModuleObjects objects;
 
-std::string number_text(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
-}
-
-std::string available_numbers() {
-    std::string text;
-    for (const ionoplan::Characteristic& each : ionoplan::characteristics()) {
-        text += (text.empty() ? "" : " ") + std::to_string(each.number);
-    }
-    return text;
-}
+using ionoplan::number_text;
 
 // An argument that is wrong: ValueError with the message.
 [[noreturn]] void bad_argument(const std::string& message) { throw py::value_error(message); }
@@ -175,7 +163,7 @@ int characteristic_number(const py::handle& given) {
     // Far outside the table: shown as given, never narrowed into it.
     if (overflow != 0 || value < -1000000 || value > 1000000) {
         bad_argument("characteristic " + py::repr(number).cast<std::string>() + " is not given (" +
-                     available_numbers() + ")");
+                     ionoplan::characteristic_numbers() + ")");
     }
     return static_cast<int>(value);
 }
@@ -183,7 +171,7 @@ int characteristic_number(const py::handle& given) {
 const ionoplan::Characteristic& characteristic_argument(int number) {
     const ionoplan::Characteristic* found = ionoplan::find_characteristic(number);
     if (found == nullptr) {
-        bad_argument("characteristic " + std::to_string(number) + " is not given (" + available_numbers() + ")");
+        bad_argument("characteristic " + std::to_string(number) + " is not given (" + ionoplan::characteristic_numbers() + ")");
     }
     return *found;
 }

@@ -17,6 +17,17 @@
 
 namespace ionoplan {
 
+// One fixed-column field of an input record, as a program declares it once
+// for both its reader and its input check.
+struct InputField {
+    int first_column;  // counted from 1
+    int width;
+    int decimals;      // implied decimals of a real field (0: integer or text)
+    const char* name;  // what the field holds, as the messages name it ("latitude count")
+
+    int last_column() const { return first_column + width - 1; }
+};
+
 class InputDataFile {
 public:
     static constexpr size_t MAX_RECORD_LENGTH = 1024;
@@ -29,7 +40,6 @@ public:
     // Opens an existing file for reading; false with the reason in error.
     bool open(const std::string& name, std::string& error);
     const std::string& name() const { return name_; }
-    bool is_open() const { return file_ != nullptr; }
     // True when path names the open file itself (under any name).
     bool is_same_file(const std::string& path) const;
 

@@ -21,6 +21,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace ionoplan {
@@ -81,6 +82,10 @@ inline constexpr float FOF2_SUNSPOT_LIMIT = 150.0f;
 
 // Every characteristic given, in increasing number.
 std::span<const Characteristic> characteristics() noexcept;
+
+// The numbers of every characteristic given, in increasing order, separated
+// by blanks ("1 2 3 ... 15 17"), as the messages list them.
+std::string characteristic_numbers();
 
 // The characteristic of a number, or nullptr when the number is not given.
 const Characteristic* find_characteristic(int number) noexcept;

@@ -48,4 +48,10 @@ private:
     std::string condition_;
 };
 
+// number_text
+// Given: a number. Returns: it as the library's messages write numbers, in
+// nine significant digits (%.9g), so that a float reads back to the same
+// float; tools built on the library write theirs the same way.
+std::string number_text(double value);
+
 }  // namespace ionoplan

@@ -22,6 +22,7 @@
 #include "model/lanes/place_lanes.h"
 #include "model/maps.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
 #include "peldor/table_driver.h"
 #include "model/sha256.h"
 #include "tests/maps/kvd_fixture.h"

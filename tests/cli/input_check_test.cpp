@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
-#include "recordio/input_check.h"
+#include "korva/world_check.h"
+#include "korva/world_driver.h"
+#include "model/characteristic_table.h"
+#include "peldor/table_check.h"
+#include "peldor/table_driver.h"
+#include "reportkit/check_kit.h"
 #include "tests/cli/cli_support.h"
+#include "tests/support/failure_capture.h"
 
 using namespace ionoplan;
 
@@ -15,7 +22,7 @@ using namespace cli_test;
 
 struct CheckCase {
     const char* name;
-    InputKind kind;
+    InputCheckFunction kind;  // the program's check
     std::string input;
     int want_status;
     std::vector<std::string> want;  // texts the listing must hold
@@ -38,8 +45,8 @@ const std::string INDEX_GROUP =
     " 2024    0\n   120.0 121.0 122.0 123.0 124.0 125.0 126.0 127.0 128.0 129.0 130.0 131.0\n";
 
 std::vector<CheckCase> cases() {
-    const InputKind K = InputKind::WorldMap;
-    const InputKind P = InputKind::HourMonth;
+    const InputCheckFunction K = check_world_input_text;
+    const InputCheckFunction P = check_table_input_text;
     return {
         {"korva_clean", K, GRID + HOURS + MONTH + REQUEST, CHECK_CLEAN,
          {"latitudes: 60.0, -30.0 (degrees)", "longitudes: 0.0, -90.0", "4 pages per characteristic",
@@ -95,6 +102,10 @@ std::vector<CheckCase> cases() {
          CHECK_WARNINGS,
          {"latitude 1 '95' has no decimal point, so the implied decimal reads it as 9.5 degrees; 95 itself would be "
           "out of range, beyond 90 degrees"}},
+        // The lowest FLUX with an R12 is -95524/1123 (about -85.0614): one
+        // just above it is read, as the reader reads it, not refused.
+        {"flux_just_above_the_lowest", K, GRID + HOURS + "    1 1994       0.0   -85.061\n" + REQUEST, CHECK_CLEAN,
+         {"solar index: FLUX -85.1 given, R12 derived from it", "IN.DAT: 0 warnings"}},
         {"counts_above_the_map", K, "   40    2\n", CHECK_WARNINGS, {"40 latitudes: a map holds at most 37"}},
 
         {"peldor_clean", P, PLACE + HOUR_GROUP + INDEX_GROUP + REQUEST, CHECK_CLEAN,
@@ -128,7 +139,7 @@ class InputCheck : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(InputCheck, WarnsWhereTheReadingIsLikelyNotMeant) {
     const CheckCase& c = GetParam();
     std::string listing;
-    EXPECT_EQ(check_input_text(c.kind, "IN.DAT", c.input, listing), c.want_status) << listing;
+    EXPECT_EQ(c.kind("IN.DAT", c.input, listing), c.want_status) << listing;
     for (const std::string& text : c.want) EXPECT_NE(listing.find(text), std::string::npos) << text << "\n" << listing;
 }
 
@@ -141,8 +152,8 @@ TEST(InputCheckExamples, ExamplesAreClean) {
         const std::string name = entry.path().filename().string();
         if (name != "KORVA.DAT" && name != "PELDOR.DAT") continue;
         std::string listing;
-        const InputKind kind = name == "KORVA.DAT" ? InputKind::WorldMap : InputKind::HourMonth;
-        EXPECT_EQ(check_input_text(kind, name, read_file(entry.path()), listing), CHECK_CLEAN)
+        const InputCheckFunction check = name == "KORVA.DAT" ? check_world_input_text : check_table_input_text;
+        EXPECT_EQ(check(name, read_file(entry.path()), listing), CHECK_CLEAN)
             << entry.path() << "\n" << listing;
     }
 }
@@ -166,6 +177,125 @@ TEST(InputCheckProgram, StatusAndDefaultFile) {
     EXPECT_EQ(missing.status, 255);
     EXPECT_NE(missing.err.find("PELDOR.DAT"), std::string::npos) << missing.err;
     for (const ProgramRun* run : {&clean, &warned, &bad, &missing}) EXPECT_FALSE(run->printer_opened);
+}
+
+// The checker and the reader of each program held to each other: over the
+// table of mistaken files above, the program cases and the fuzz corpora,
+// an input the check says the run reads to its end is read to its end by
+// the program's reader, one the check says the run rejects is rejected, and
+// one with a record the check cannot read ends the reader on the failure
+// path; and the reverse.
+enum class Reading { ToTheEnd, Rejected, Unreadable };
+
+const char* reading_name(Reading reading) {
+    switch (reading) {
+        case Reading::ToTheEnd: return "read to the end";
+        case Reading::Rejected: return "a request rejected";
+        case Reading::Unreadable: return "a record that cannot be read";
+    }
+    return "";
+}
+
+Reading checked_reading(InputCheckFunction check, const std::string& bytes, std::string& listing) {
+    const int status = check("IN.DAT", bytes, listing);
+    if (status == CHECK_UNREADABLE) return Reading::Unreadable;
+    return listing.find("  the run ends here: ") != std::string::npos ? Reading::Rejected : Reading::ToTheEnd;
+}
+
+// The request blocks as the program reads them, without computing.
+template <typename Next, typename ReadBlock>
+Reading reader_reading(const char* program, const fs::path& path, ReadBlock read_block) {
+    test_support::FailureCapture capture(program);
+    InputDataFile input;
+    std::string error;
+    if (!input.open(path.string(), error)) ADD_FAILURE() << path << ": " << error;
+    MapRequest request{};
+    try {
+        for (Next next = static_cast<Next>(1); next != static_cast<Next>(4);
+             next = continuation_of<Next>(request.continuation)) {
+            if (!read_block(input, next, request).accepted) return Reading::Rejected;
+        }
+    } catch (const test_support::RunEnded&) {
+        return Reading::Unreadable;
+    }
+    return Reading::ToTheEnd;
+}
+
+// korva's request block as read_request_block reads it, without the map
+// of the request, which the check does not look at: a coefficient file
+// without the map's record ends the run, but not for its input.
+Reading korva_reading(const fs::path& path) {
+    static WorldGrid grid;
+    static MonthSpec spec;
+    return reader_reading<WorldContinuation>("korva", path, [&](InputDataFile& input, WorldContinuation next,
+                                                                 MapRequest& request) {
+        if (next == WorldContinuation::NewGrid) {
+            const ReadOutcome outcome = read_world_grid(input, grid);
+            if (!outcome.accepted) return outcome;
+        }
+        if (next == WorldContinuation::NewGrid || next == WorldContinuation::NewMonth) {
+            const ReadOutcome outcome = read_month_spec(input, spec);
+            if (!outcome.accepted) return outcome;
+        }
+        read_map_request(input, request);
+        settle_solar_index(spec);
+        return find_characteristic(request.characteristic) != nullptr ? ReadOutcome{} : rejected_request({}, "");
+    });
+}
+
+Reading peldor_reading(const fs::path& path) {
+    static TablePlace place;
+    static MonthlyIndex index;
+    static HourMonthTables tables;
+    return reader_reading<TableContinuation>("peldor", path, [&](InputDataFile& input, TableContinuation next,
+                                                                  MapRequest& request) {
+        return read_request_block(input, next, place, index, request, tables);
+    });
+}
+
+TEST(InputCheckAgreesWithReader, OverMistakenFilesProgramCasesAndFuzzCorpora) {
+    const fs::path dir = fresh_dir("check_agrees");
+    struct Input {
+        std::string name;
+        bool korva;
+        std::string bytes;
+    };
+    std::vector<Input> inputs;
+    for (const CheckCase& c : cases()) inputs.push_back({c.name, c.kind == check_world_input_text, c.input});
+    const fs::path tests = fs::path(PROJECT_SOURCE_DIR) / "tests";
+    for (const auto& [folder, korva] : {std::pair{tests / "korva" / "cases", true}, {tests / "peldor" / "cases", false},
+                                        {tests / "fuzz" / "corpus" / "korva_input", true},
+                                        {tests / "fuzz" / "corpus" / "peldor_input", false}}) {
+        ASSERT_TRUE(fs::is_directory(folder)) << folder;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            const bool case_input = name == (korva ? "KORVA.DAT" : "PELDOR.DAT");
+            const bool corpus_input = entry.path().parent_path().filename().string().ends_with("_input");
+            if (!entry.is_regular_file() || !(case_input || corpus_input)) continue;
+            inputs.push_back({entry.path().lexically_relative(tests).string(), korva, read_file(entry.path())});
+        }
+    }
+    int read_through = 0;
+    int rejected = 0;
+    int unreadable = 0;
+    for (const Input& in : inputs) {
+        const fs::path path = dir / "IN.DAT";
+        write_file(path, in.bytes);
+        std::string listing;
+        const Reading checked =
+            checked_reading(in.korva ? check_world_input_text : check_table_input_text, in.bytes, listing);
+        const Reading read = in.korva ? korva_reading(path) : peldor_reading(path);
+        EXPECT_EQ(reading_name(checked), std::string(reading_name(read)))
+            << in.name << ": the check and the reader differ\n" << listing;
+        read_through += read == Reading::ToTheEnd;
+        rejected += read == Reading::Rejected;
+        unreadable += read == Reading::Unreadable;
+    }
+    // Every kind of ending is among the inputs, so that none of the three is
+    // held to the others by default.
+    EXPECT_GT(read_through, 0);
+    EXPECT_GT(rejected, 0);
+    EXPECT_GT(unreadable, 0);
 }
 
 }  // namespace

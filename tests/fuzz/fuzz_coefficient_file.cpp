@@ -19,6 +19,8 @@
 #include "model/coefficient_file.h"
 #include "model/maps.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
+#include "model/numeric.h"
 #include "recordio/fields.h"
 #include "tests/fuzz/fuzz_support.h"
 

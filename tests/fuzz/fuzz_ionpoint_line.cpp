@@ -23,8 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         set_program_name("ionpoint");
         std::string why;
         if (!set_point_coefficient_folder(fuzz::synthetic_coefficient_dir(), why)) std::abort();
-        // The program's own hook: a coefficient failure becomes an ERROR line.
-        install_point_failure_hook();
         return true;
     }();
     (void)ready;

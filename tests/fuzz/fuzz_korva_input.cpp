@@ -17,8 +17,9 @@
 #include "korva/world_input.h"
 #include "model/coefficient_file.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
 #include "recordio/input_file.h"
-#include "recordio/map_request.h"
+#include "reportkit/map_request.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace ionoplan;
@@ -97,8 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::require(spec.month >= 1 && spec.month <= 12, "an accepted month outside 1..12");
             fuzz::require(next != WorldContinuation::NewCharacteristic || input.record_number() == before + 1,
                           "a characteristic record is not one record");
-            fuzz::require(spec.index_kind == static_cast<int32_t>(GivenIndex::R12) ||
-                              spec.index_kind == static_cast<int32_t>(GivenIndex::Flux),
+            fuzz::require(spec.index_kind == R12_GIVEN_CODE || spec.index_kind == FLUX_GIVEN_CODE,
                           "the index kind is neither R12 nor FLUX");
             fuzz::require(!std::isnan(spec.r12), "the settled R12 is not a number");
             fuzz::require(find_characteristic(flags.characteristic) != nullptr,

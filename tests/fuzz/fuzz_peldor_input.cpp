@@ -10,12 +10,12 @@
 #include <string>
 
 #include "model/coefficient_file.h"
-#include "model/records.h"
+#include "model/characteristic_table.h"
 #include "peldor/table_driver.h"
 #include "peldor/table_input.h"
 #include "peldor/table_report.h"
 #include "recordio/devices.h"
-#include "recordio/map_request.h"
+#include "reportkit/map_request.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace ionoplan;
@@ -75,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::require(place.hour_count <= MAX_TABLE_HOURS, "an accepted hour count above the table rows");
             fuzz::require(std::isfinite(place.lat_rad) && std::isfinite(place.long_rad),
                           "the place angles are not finite");
-            fuzz::require(find_characteristic(request.characteristic) != nullptr && request.characteristic != 2,
-                          "the checked characteristic is not one the tables compute");
+            fuzz::require(find_characteristic(request.characteristic) != nullptr,
+                          "the checked characteristic is not in the table");
+            fuzz::require(tables.with_deciles == (request.characteristic == 2),
+                          "the decile pages do not follow the requested characteristic");
             compute_hour_month_tables(place, index, request, tables);
             const std::size_t before = discard->written;
             write_hour_month_tables(*report, place, index, request, tables);

@@ -7,7 +7,7 @@
 
 #include "model/coefficient_file.h"
 #include "platform/run_failure.h"
-#include "recordio/dialogue.h"
+#include "reportkit/dialogue.h"
 
 using namespace ionoplan;
 

@@ -22,7 +22,7 @@
 #include "model/solar.h"
 #include "recordio/fields.h"
 #include "recordio/input_file.h"
-#include "recordio/map_request.h"
+#include "reportkit/map_request.h"
 #include "tests/support/failure_capture.h"
 
 using namespace ionoplan;
@@ -292,14 +292,14 @@ TEST(KorvaSolarIndex, GivenIndexAndItsRepetitionUnderContinuationThree) {
     // derived from it, so the next request of the same month shows that R12.
     MonthSpec spec{1, {'1', '9', '9', '4'}, 0.0f, 72.5f, 0, 0.0f};
     settle_solar_index(spec);
-    EXPECT_EQ(given_index(spec), GivenIndex::Flux);
+    EXPECT_EQ(given_index(spec), SolarIndexKind::Flux);
     EXPECT_EQ(spec.index_value, 72.5f);
     const float derived = r12_from_flux(72.5f);
     EXPECT_EQ(spec.r12, derived);
     EXPECT_EQ(spec.flux, 72.5f);
     EXPECT_EQ(solar_state.flux, 72.5f);
     settle_solar_index(spec);
-    EXPECT_EQ(given_index(spec), GivenIndex::R12);
+    EXPECT_EQ(given_index(spec), SolarIndexKind::R12);
     EXPECT_EQ(spec.index_value, derived);
     EXPECT_EQ(spec.flux, flux_from_r12(derived));
     EXPECT_EQ(solar_state.flux, spec.flux);
@@ -307,7 +307,7 @@ TEST(KorvaSolarIndex, GivenIndexAndItsRepetitionUnderContinuationThree) {
     // Both zero: R12 0 is shown and the flux of R12 0 is in effect.
     MonthSpec quiet{3, {' ', ' ', ' ', ' '}, 0.0f, 0.0f, 0, 0.0f};
     settle_solar_index(quiet);
-    EXPECT_EQ(given_index(quiet), GivenIndex::R12);
+    EXPECT_EQ(given_index(quiet), SolarIndexKind::R12);
     EXPECT_EQ(quiet.index_value, 0.0f);
     EXPECT_EQ(quiet.r12, 0.0f);
     EXPECT_EQ(quiet.flux, 63.75f);
@@ -326,7 +326,8 @@ TEST(KorvaPrepare, UnavailableNumbersAndTheSunspotLimit) {
         RequestFlags flags;
         ASSERT_TRUE(prepare_characteristic(MapRequest{n, 0}, spec, flags));
         EXPECT_EQ(flags.characteristic, n);
-        EXPECT_EQ(flags.label_number, n);
+        EXPECT_EQ(flags.requested, n);
+        EXPECT_EQ(flags.sunspot_number, 180.0f);
         EXPECT_EQ(run_state.sunspot_number, 180.0f);
         EXPECT_EQ(run_state.month, 1);
     }

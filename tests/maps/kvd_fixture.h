@@ -18,7 +18,6 @@
 #include "kvdlib/formula_maps.h"
 #include "kvdlib/framing.h"
 #include "model/coefficient_file.h"
-#include "model/records.h"
 #include "tests/support/failure_capture.h"
 
 namespace ionoplan::kvd_test {

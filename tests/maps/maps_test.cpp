@@ -15,6 +15,7 @@
 #include "model/geomagnetic.h"
 #include "model/maps.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
 #include "platform/run_failure.h"
 #include "tests/maps/kvd_fixture.h"
 

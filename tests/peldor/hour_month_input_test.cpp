@@ -16,8 +16,8 @@
 #include "model/records.h"
 #include "peldor/table_driver.h"
 #include "peldor/table_input.h"
-#include "recordio/dialogue.h"
-#include "recordio/rejection.h"
+#include "reportkit/dialogue.h"
+#include "reportkit/rejection.h"
 
 using namespace ionoplan;
 
@@ -204,7 +204,7 @@ TEST_F(InputGroups, CharacteristicCheck) {
         HourMonthTables tables{};
         if (number == 2) {
             ASSERT_TRUE(check_characteristic(files_.input, request, tables).accepted);
-            EXPECT_EQ(request.characteristic, 1);
+            EXPECT_EQ(request.characteristic, 2);  // kept as read; computed as 1
             EXPECT_TRUE(tables.with_deciles);
         } else if (std::find(std::begin(accepted), std::end(accepted), number) != std::end(accepted)) {
             tables.with_deciles = true;  // left over from an earlier request

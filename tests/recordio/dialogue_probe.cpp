@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/run_failure.h"
-#include "recordio/dialogue.h"
+#include "reportkit/dialogue.h"
 
 using namespace ionoplan;
 

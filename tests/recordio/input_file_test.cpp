@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "recordio/input_file.h"
-#include "recordio/map_request.h"
+#include "reportkit/map_request.h"
 #include "tests/recordio/test_support.h"
 
 using namespace ionoplan;

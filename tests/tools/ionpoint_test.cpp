@@ -16,6 +16,7 @@
 #include "model/fof1.h"
 #include "model/maps.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
 #include "model/solar.h"
 #include "tests/tools/test_support.h"
 

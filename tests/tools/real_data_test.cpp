@@ -14,6 +14,7 @@
 #include "model/coefficient_file.h"
 #include "model/maps.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
 #include "tests/support/failure_capture.h"
 #include "tests/tools/test_support.h"
 

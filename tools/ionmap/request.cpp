@@ -77,8 +77,8 @@ Quantity parse_quantity(const std::string& text, const std::string& decile) {
         }
     }
     if (characteristic == nullptr) {
-        throw UsageError("unknown characteristic '" + text +
-                         "': give one of 1 2 3 4 5 6 7 9 11 15 17, or muf (see ionmap --help)");
+        throw UsageError("unknown characteristic '" + text + "': give one of " + ionoplan::characteristic_numbers() +
+                         ", or muf (see ionmap --help)");
     }
     quantity.characteristic = characteristic->number;
     for (const Naming& naming : VAR_NAMES) {

@@ -51,7 +51,6 @@ constexpr const char* OPTIONS[] = {"--coeff-dir", "--set", "--r12-v2", "--v2-rat
 
 void write_line(const std::string& line) {
     if (std::fputs(line.c_str(), stdout) == EOF || std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
-        set_failure_hook(nullptr);
         end_run_on_failure("writing", "standard output", std::strerror(errno));
     }
 }
@@ -155,7 +154,6 @@ int main(int argc, char** argv) {
     std::string why;
     if (!set_point_coefficient_folder(directory, why)) usage_error(why);
     set_point_sunspot_scale(r12_v2, v2_ratio.value_or(V2_RATIO));
-    install_point_failure_hook();
 
     bool all_good = true;
     std::string line;

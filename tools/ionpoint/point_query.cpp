@@ -23,14 +23,6 @@ namespace ionoplan {
 
 namespace {
 
-// A coefficient-file failure for one point, turned into an exception by the
-// failure hook so that the run can go on with the next point.
-struct PointFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-void throw_point_failure(const std::string& message) { throw PointFailure(message); }
-
 // A bad field of a point.
 struct BadPoint : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -48,12 +40,6 @@ float real_field(std::string_view text, const char* name) {
     std::string why;
     if (!kvd::parse_decimal_real(text, value, why)) throw BadPoint(std::string(name) + ": " + why);
     return value;
-}
-
-std::string number_text(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
 }
 
 bool is_muf(std::string_view text) {
@@ -76,7 +62,8 @@ Point parse_point(const std::vector<std::string_view>& fields) {
         point.muf = true;
     } else if (kvd::parse_int32(fields[0], number, why)) {
         if (ionoplan::find_characteristic(number) == nullptr) {
-            throw BadPoint("characteristic " + std::to_string(number) + " is not available (1 2 3 4 5 6 7 9 11 15 17)");
+            throw BadPoint("characteristic " + std::to_string(number) + " is not available (" +
+                           ionoplan::characteristic_numbers() + ")");
         }
         point.characteristic = ionoplan::characteristic_id(number);
     } else if (const std::optional<ionoplan::CharacteristicId> named = ionoplan::parse_characteristic(fields[0])) {
@@ -170,8 +157,6 @@ std::string reason_of(const std::string& message) {
 
 }  // namespace
 
-void install_point_failure_hook() { set_failure_hook(throw_point_failure); }
-
 void set_point_sunspot_scale(bool r12_v2, float v2_ratio) {
     ionoplan::check_v2_ratio(v2_ratio);
     sunspot_scale() = SunspotScale{r12_v2, v2_ratio};
@@ -194,8 +179,6 @@ bool point_line(const std::vector<std::string_view>& fields, const std::string& 
         return true;
     } catch (const BadPoint& bad) {
         line = "ERROR: " + where + bad.what();
-    } catch (const PointFailure& failure) {
-        line = "ERROR: " + where + reason_of(failure.what());
     } catch (const ionoplan::Error& error) {
         line = "ERROR: " + where + reason_of(failure_message(error.operation(), error.file(), error.condition()));
     }

@@ -10,10 +10,6 @@
 
 namespace ionoplan {
 
-// Installs the failure hook that turns a coefficient-file failure for one
-// point into an ERROR line of that point instead of the end of the run.
-void install_point_failure_hook();
-
 // The folder of the monthly coefficient files (empty: the current
 // directory); opened once, each file read at its first use. False, with
 // the reason, when the folder is not there or is no folder.

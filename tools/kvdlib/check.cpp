@@ -6,6 +6,7 @@
 #include "kvdlib/text_form.h"
 #include "model/coefficient_file.h"
 #include "model/records.h"
+#include "model/characteristic_table.h"
 
 namespace ionoplan::kvd {
 

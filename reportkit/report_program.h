@@ -3,14 +3,14 @@
 #pragma once
 
 #include "cli/command_line.h"
-#include "recordio/input_check.h"
+#include "reportkit/check_kit.h"
 
 namespace ionoplan {
 
 // What differs between the two report programs at their start.
 struct ReportProgram {
     ProgramText text;
-    InputKind input_kind;            // the layout --check reads
+    InputCheckFunction check_input;          // what --check runs: the program's own check of its layout
     const char* default_input_name;  // the input data file when none is named
     void (*run_report)();            // the whole run; it ends the process
 };

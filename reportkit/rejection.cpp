@@ -1,9 +1,9 @@
-#include "recordio/rejection.h"
+#include "reportkit/rejection.h"
 
 #include <utility>
 
 #include "recordio/devices.h"
-#include "recordio/plain_words.h"
+#include "reportkit/plain_words.h"
 
 namespace ionoplan {
 

@@ -8,6 +8,7 @@
 #include "platform/run_date.h"
 #include "recordio/devices.h"
 #include "recordio/input_file.h"
+#include "reportkit/value_sink.h"
 
 namespace ionoplan {
 
@@ -18,6 +19,7 @@ struct RunFiles {
     InputDataFile input;
     RecordDevice* report = nullptr;
     RunDate date{};
+    ValueSink* values = &run_value_sink();  // the CSV of printed values (--csv)
 };
 
 // ask_file_names
@@ -25,7 +27,7 @@ struct RunFiles {
 // Returns: files: the input data file open (default_input_name when the
 // answer is blank), the report output open (the printer when blank;
 // "CON"/"con" exactly at the start the console; anything else a disk file)
-// and the run date.
+// and the run date; the requested CSV file open (ValueSink::open).
 // Notes: writes the information records and the two prompts on the console
 // and reads the two answers (first 12 characters of each line), unless they
 // were preset. Failures end the run; a missing input file ends it before the

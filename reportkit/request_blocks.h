@@ -3,8 +3,8 @@
 // says what the next block holds.
 #pragma once
 
-#include "recordio/map_request.h"
-#include "recordio/rejection.h"
+#include "reportkit/map_request.h"
+#include "reportkit/rejection.h"
 
 namespace ionoplan {
 

@@ -1,10 +1,11 @@
-#include "recordio/plain_words.h"
+#include "reportkit/plain_words.h"
 
 #include <chrono>
 #include <cstdio>
 #include <string_view>
 #include <unistd.h>
 
+#include "model/characteristic_table.h"
 #include "model/coefficient_file.h"
 #include "cli/command_line.h"
 #include "platform/run_failure.h"
@@ -55,8 +56,8 @@ std::string unavailable_characteristic_note(const InputDataFile& input, int32_t 
     const std::string typed = shown_field(input, 1, 5);
     std::string condition = "record " + std::to_string(input.record_number()) + ", columns 1-5 (characteristic): ";
     condition += typed.empty() ? "the field is blank and reads as 0" : "'" + typed + "' reads as " + std::to_string(characteristic);
-    condition += ", which is not an available characteristic (1, 2, 3, 4, 5, 6, 7, 9, 11, 15 and 17 are); the run "
-                 "ends with return code 66";
+    condition += ", which is not an available characteristic (" + characteristic_numbers(", ", " and ") +
+                 " are); the run ends with return code 66";
     if (typed.empty()) condition += "; is the record shifted out of its columns?";
     return failure_message("reading input data file", input.name(), condition + check_hint(input));
 }

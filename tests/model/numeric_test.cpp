@@ -1,4 +1,4 @@
-// Numeric helpers of the shared records: the places where a plausible
+// The model's numeric helpers: the places where a plausible
 // implementation goes wrong (sign of the remainder, halves, out-of-range
 // rounding, sign transfer from zero).
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "model/records.h"
+#include "model/numeric.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ struct RemCase {
     float want;
 };
 
-TEST(RecordsHelpers, RealRemainderKeepsTheSignOfTheDividend) {
+TEST(NumericHelpers, RealRemainderKeepsTheSignOfTheDividend) {
     const RemCase cases[] = {
         {5.5f, 24.0f, 5.5f},    {25.0f, 24.0f, 1.0f},  {48.0f, 24.0f, 0.0f},   {-4.0f, 24.0f, -4.0f},
         {-25.0f, 24.0f, -1.0f}, {-0.5f, 24.0f, -0.5f}, {7.0f, -3.0f, 1.0f},    {-7.0f, 3.0f, -1.0f},
@@ -40,7 +40,7 @@ struct RoundCase {
     int32_t want;
 };
 
-TEST(RecordsHelpers, NearestIntegerRoundsHalvesAwayFromZero) {
+TEST(NumericHelpers, NearestIntegerRoundsHalvesAwayFromZero) {
     const RoundCase cases[] = {
         {0.5, 1},   {-0.5, -1},       {1.5, 2},         {2.5, 3},  {-2.5, -3}, {0.49999997, 0},
         {-0.49999997, 0}, {1234.5, 1235}, {-1234.5, -1235}, {0.0, 0}, {-0.0, 0}, {7.4999995, 7},
@@ -54,7 +54,7 @@ TEST(RecordsHelpers, NearestIntegerRoundsHalvesAwayFromZero) {
     EXPECT_EQ(nearest_integer_wide(0.49999999999999994), 0);
 }
 
-TEST(RecordsHelpers, NearestIntegerOutOfRangeGoesToTheEndsInsteadOfWrapping) {
+TEST(NumericHelpers, NearestIntegerOutOfRangeGoesToTheEndsInsteadOfWrapping) {
     // 2^32 + 5 wrapped to 32 bits would read as a plausible 5.
     EXPECT_EQ(nearest_integer_wide(4294967301.0), INT32_MAX);
     EXPECT_EQ(nearest_integer_wide(-4294967301.0), INT32_MIN);
@@ -72,7 +72,7 @@ struct SignCase {
     float want;
 };
 
-TEST(RecordsHelpers, SignTransferGivesMagnitudeOfAWithSignOfB) {
+TEST(NumericHelpers, SignTransferGivesMagnitudeOfAWithSignOfB) {
     const SignCase cases[] = {
         {3.0f, -2.0f, -3.0f}, {-3.0f, 2.0f, 3.0f}, {-3.0f, -2.0f, -3.0f}, {3.0f, 2.0f, 3.0f},
         {-3.0f, 0.0f, 3.0f},  {-3.0f, -0.0f, 3.0f}, {1.57f, -1e-30f, -1.57f},

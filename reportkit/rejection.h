@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "recordio/dialogue.h"
+#include "reportkit/dialogue.h"
 
 namespace ionoplan {
 

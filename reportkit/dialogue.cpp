@@ -1,5 +1,5 @@
 // The start-up dialogue of the report programs and the end of a run.
-#include "recordio/dialogue.h"
+#include "reportkit/dialogue.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include "cli/command_line.h"
 #include "platform/run_failure.h"
 #include "recordio/fields.h"
-#include "recordio/value_sink.h"
+#include "reportkit/value_sink.h"
 
 namespace ionoplan {
 
@@ -95,7 +95,7 @@ void ask_file_names(std::string_view default_input_name, RunFiles& files) {
         end_run_on_failure("opening report file", report_name, "it is the input data file");
     }
     files.report = &open_report_device(report_name);
-    open_requested_value_csv(files.input, *files.report);
+    files.values->open(files.input, *files.report);
 
     files.date = current_run_date();
 }
@@ -108,9 +108,9 @@ void end_run_with_return_code(RunFiles& files, int code) {
     const bool report_file = files.report != nullptr && files.report != &console;
     // Both files are complete before either is put in place, the CSV
     // first: a report under its name always has its CSV.
-    flush_value_csv();
+    files.values->flush();
     if (report_file && files.report->kind() == DeviceKind::DiskFile) files.report->flush();
-    finish_value_csv();
+    files.values->finish();
     if (report_file) files.report->finish();
     console.finish();
     char line[32];

@@ -1,25 +1,9 @@
-#include "records.h"
+#include "numeric.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include "crmath.h"
-
-const CharacteristicEntry* find_characteristic(int32_t number) {
-    for (const CharacteristicEntry& entry : CHARACTERISTIC_TABLE) {
-        if (entry.number == number) return &entry;
-    }
-    return nullptr;
-}
-
-float effective_sunspot_number(const CharacteristicEntry& entry, float r12) {
-    return entry.sunspot_limited ? min_real(r12, FOF2_SUNSPOT_LIMIT) : r12;
-}
-
-void fof2_decile_values(float median, float upper_ratio, float lower_ratio, float& lower, float& upper) {
-    lower = median * lower_ratio;
-    upper = median * upper_ratio;
-}
 
 // std::fmod is a - b*trunc(a/b) computed exactly: the sign of a is kept and
 // the magnitude stays below |b|.

@@ -8,14 +8,20 @@
 
 namespace ionoplan {
 
+// The fields of the characteristic record; columns 11-15 are not read and
+// nothing follows them.
+inline constexpr InputField CHARACTERISTIC_FIELD{1, 5, 0, "characteristic"};
+inline constexpr InputField CONTINUATION_FIELD{6, 5, 0, "continuation code"};
+inline constexpr int CHARACTERISTIC_RECORD_END = 15;
+
 struct MapRequest {
     int32_t characteristic;  // a number of the characteristic table
     int32_t continuation;    // the code as read: 1, 2 and 3 select the next records, anything else ends the run
 };
 
 // read_map_request
-// Given: input. Reads the next record: columns 1-5 the characteristic, 6-10
-// the continuation code (integers; 11-15 are not read). A missing record or a
+// Given: input. Reads the next record: the characteristic and the
+// continuation code (integers; CHARACTERISTIC_FIELD, CONTINUATION_FIELD). A missing record or a
 // field that is not a number ends the run (input/output failure).
 void read_map_request(InputDataFile& input, MapRequest& request);
 
