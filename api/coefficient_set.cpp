@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "model/sha256.h"
-#include "api/worker_pool.h"
+#include "worker_pool.h"
 #include "ionoplan/error.h"
 #include "model/coefficient_file.h"
 #include "model/coefficient_format.h"

@@ -1,5 +1,5 @@
 // Worker threads of a coefficient set.
-#include "api/worker_pool.h"
+#include "worker_pool.h"
 
 #include <system_error>
 

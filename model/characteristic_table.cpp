@@ -1,10 +1,10 @@
-#include "characteristic_table.h"
+#include "model/characteristic_table.h"
 
 #include <cstdint>
 #include <string>
 
-#include "maps.h"
-#include "numeric.h"
+#include "model/maps.h"
+#include "model/numeric.h"
 
 const CharacteristicEntry* find_characteristic(int32_t number) {
     for (const CharacteristicEntry& entry : CHARACTERISTIC_TABLE) {

@@ -14,7 +14,7 @@
 // file, the record wanted and the condition (with the byte offset where the
 // fault lies), to their caller; load_month_coefficients (with the coefficient
 // directory, in documented_routines.cpp) ends the run with it.
-#include "coefficient_file.h"
+#include "model/coefficient_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,7 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "records.h"
+#include "model/records.h"
 
 std::string coefficient_file_refusal(const struct stat& status) {
     if (S_ISDIR(status.st_mode)) return "cannot open the file: it is a directory";

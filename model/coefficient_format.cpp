@@ -1,6 +1,6 @@
 // The coefficient file's names, numbers and byte names (see the header for
 // the layout).
-#include "coefficient_format.h"
+#include "model/coefficient_format.h"
 
 #include <cstdio>
 #include <cstring>

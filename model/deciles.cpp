@@ -11,13 +11,13 @@
 // The ratios are the monthly decile-to-median ratios of foF2 tabulated by
 // season, activity, band and local time (decile_tables.h).
 
-#include "deciles.h"
+#include "model/deciles.h"
 
 #include <cmath>
 
 #include "decile_tables.h"
-#include "records.h"
-#include "numeric.h"
+#include "model/records.h"
+#include "model/numeric.h"
 
 namespace {
 

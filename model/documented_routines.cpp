@@ -14,19 +14,19 @@
 #include <string>
 #include <string_view>
 
-#include "coefficient_file.h"
-#include "deciles.h"
+#include "model/coefficient_file.h"
+#include "model/deciles.h"
 #include "foe.h"
 #include "fof1.h"
-#include "map_core.h"
+#include "model/map_core.h"
 #include "model/lanes/place_lanes.h"
-#include "maps.h"
+#include "model/maps.h"
 #include "platform/run_failure.h"
 #include "model/sha256.h"
-#include "records.h"
-#include "characteristic_table.h"
-#include "solar.h"
-#include "solar_layers.h"
+#include "model/records.h"
+#include "model/characteristic_table.h"
+#include "model/solar.h"
+#include "model/solar_layers.h"
 
 // ----------------------------------------------------- the shared records
 

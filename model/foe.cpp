@@ -25,9 +25,9 @@
 
 #include <cmath>
 
-#include "crmath.h"
-#include "records.h"
-#include "numeric.h"
+#include "model/crmath.h"
+#include "model/records.h"
+#include "model/numeric.h"
 
 namespace {
 

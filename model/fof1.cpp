@@ -18,10 +18,10 @@
 
 #include <cmath>
 
-#include "crmath.h"
-#include "geomagnetic.h"
-#include "records.h"
-#include "numeric.h"
+#include "model/crmath.h"
+#include "model/geomagnetic.h"
+#include "model/records.h"
+#include "model/numeric.h"
 
 void compute_fof1_with(float latitude, float longitude, float zenith_angle, float r12, float& fof1) {
     fof1 = 0.0f;

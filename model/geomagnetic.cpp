@@ -14,13 +14,13 @@
 // The field is the gradient of the usual internal potential expanded to
 // degree and order 6 with the fixed Gauss coefficients of geomagnetic.h.
 
-#include "geomagnetic.h"
+#include "model/geomagnetic.h"
 
 #include <cmath>
 
-#include "crmath.h"
-#include "records.h"
-#include "numeric.h"
+#include "model/crmath.h"
+#include "model/records.h"
+#include "model/numeric.h"
 
 namespace {
 

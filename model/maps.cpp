@@ -19,19 +19,19 @@
 // ionospheric characteristics: a Fourier series in universal time whose
 // coefficients are expansions in functions of the modified dip, latitude and
 // longitude, interpolated linearly between two levels of solar activity.
-#include "maps.h"
+#include "model/maps.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "coefficient_file.h"
-#include "crmath.h"
-#include "geomagnetic.h"
-#include "map_core.h"
-#include "records.h"
-#include "characteristic_table.h"
-#include "numeric.h"
+#include "model/coefficient_file.h"
+#include "model/crmath.h"
+#include "model/geomagnetic.h"
+#include "model/map_core.h"
+#include "model/records.h"
+#include "model/characteristic_table.h"
+#include "model/numeric.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "numeric.h"
+#include "model/numeric.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "crmath.h"
+#include "model/crmath.h"
 
 // std::fmod is a - b*trunc(a/b) computed exactly: the sign of a is kept and
 // the magnitude stays below |b|.

@@ -11,13 +11,13 @@
 // The R12/FLUX relations are the usual quadratic fit of flux on sunspot
 // number and its approximate inverse.
 
-#include "solar.h"
+#include "model/solar.h"
 
 #include <cmath>
 
-#include "crmath.h"
-#include "records.h"
-#include "numeric.h"
+#include "model/crmath.h"
+#include "model/records.h"
+#include "model/numeric.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // Notation: phi latitude, lambda longitude (rad, east positive); chi solar
 // zenith angle and chi_noon its value at local noon (rad); E equation of
 // time (degrees of hour angle).
-#include "solar_layers.h"
+#include "model/solar_layers.h"
 
 #include "foe.h"
 #include "fof1.h"
-#include "characteristic_table.h"
-#include "solar.h"
+#include "model/characteristic_table.h"
+#include "model/solar.h"
 
 float compute_solar_layer_at(const CharacteristicEntry& entry, float& latitude, float longitude, int32_t month,
                              float ut, float r12, float flux, float& declination) {

@@ -2,7 +2,7 @@
 // model/crmath.h; method and proof in model/crmath/common.h and atan_kernel.h).
 
 #include "model/crmath.h"
-#include "model/crmath/atan_kernel.h"
+#include "atan_kernel.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // (tests/crmath/crmath_table_values.h).
 #pragma once
 
-#include "model/crmath/common.h"
-#include "model/crmath/trig.h"
+#include "common.h"
+#include "trig.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 // Needs IEEE binary64 arithmetic as written, no FMA contraction
 // (-ffp-contract=off), round to nearest. Pure: no state, no library call.
 #include "model/crmath.h"
-#include "model/crmath_bits.h"
+#include "bits.h"
 
 #include <cstdint>
 #include <cstring>

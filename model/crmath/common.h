@@ -97,8 +97,8 @@
 // state, no allocation, no library calls but sqrt on doubles (exact).
 #pragma once
 
-#include "model/crmath/tables.h"
-#include "model/crmath_bits.h"
+#include "tables.h"
+#include "bits.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // model/crmath/common.h and exp_kernel.h).
 
 #include "model/crmath.h"
-#include "model/crmath/exp_kernel.h"
+#include "exp_kernel.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // (tests/crmath/crmath_table_values.h).
 #pragma once
 
-#include "model/crmath/common.h"
+#include "common.h"
 
 namespace {
 

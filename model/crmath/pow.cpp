@@ -3,8 +3,8 @@
 // and log_kernel.h).
 
 #include "model/crmath.h"
-#include "model/crmath/exp_kernel.h"
-#include "model/crmath/log_kernel.h"
+#include "exp_kernel.h"
+#include "log_kernel.h"
 
 namespace {
 

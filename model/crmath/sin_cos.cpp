@@ -2,7 +2,7 @@
 // method and proof in model/crmath/common.h and trig.h).
 
 #include "model/crmath.h"
-#include "model/crmath/trig.h"
+#include "trig.h"
 
 namespace {
 

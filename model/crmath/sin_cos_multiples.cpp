@@ -36,7 +36,7 @@
 // Checked at every float t of the fast range against cr_sincosf of each
 // multiple (crmath_exhaustive sincosmultiples): the same floats.
 #include "model/crmath.h"
-#include "model/crmath/trig.h"
+#include "trig.h"
 
 namespace {
 

@@ -2,4 +2,4 @@
 // multiply-add.
 #define LANE_NAMESPACE lanes_avx2
 #define LANE_INTRINSICS
-#include "model/lanes/place_lanes_kernel.h"
+#include "place_lanes_kernel.h"

@@ -29,7 +29,7 @@
 
 #include "model/crmath.h"
 #include "model/geomagnetic.h"
-#include "model/crmath/tables.h"
+#include "../crmath/tables.h"
 #include "model/lanes/place_lanes.h"
 #include "model/maps.h"
 #include "model/records.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "model/crmath.h"
-#include "model/crmath_bits.h"
+#include "model/crmath/bits.h"
 
 namespace {
 int fallbacks_taken = 0;

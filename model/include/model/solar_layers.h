@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "records.h"
-#include "characteristic_table.h"
+#include "model/records.h"
+#include "model/characteristic_table.h"
 
 // foE or foF1 at one place at run_state.ut, in the order the report programs
 // call the routines: compute_solar_geometry (its declination stored in

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <sys/stat.h>
 
-#include "coefficient_format.h"
-#include "records.h"
+#include "model/coefficient_format.h"
+#include "model/records.h"
 
 // load_month_coefficients
 //   given:    month, 1..12 (the run_state month); record, 1..9 (the

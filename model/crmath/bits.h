@@ -1,5 +1,5 @@
 // The bit patterns of floats and doubles, and exact powers of two, for the
-// correctly rounded functions (crmath*.cpp): their argument reductions and
+// correctly rounded functions (model/crmath/): their argument reductions and
 // rounding tests work on the representation itself.
 #pragma once
 

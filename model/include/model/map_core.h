@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "records.h"
-#include "characteristic_table.h"
+#include "model/records.h"
+#include "model/characteristic_table.h"
 
 // Lanes of the harmonic sums: the mean and the sine and cosine sums of up to
 // six harmonics (13 Fourier terms, the widest record), padded to 16 so that

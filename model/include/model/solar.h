@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "characteristic_table.h"
+#include "model/characteristic_table.h"
 
 // Per month (row 1..12 at index 0..11), for one representative day, degrees:
 // E at 00 UT, E at 24 UT, delta at 00 UT, delta at 24 UT.
