@@ -58,29 +58,16 @@ void write_fof2_heading(RecordDevice& report, std::string_view text, const Month
 // label and the words of its method, laid out by the method.
 void write_other_heading(RecordDevice& report, const CharacteristicEntry& entry, const MonthSpec& spec) {
     RecordText& r = report.start_record();
-    switch (entry.method) {
-        case CharacteristicMethod::Foe:
-            append_blanks(r, 7);
-            append_text(r, entry.label, 14);
-            append_blanks(r, 2);
-            r += entry.method_words;
-            append_blanks(r, 3);
-            break;
-        case CharacteristicMethod::Fof1:
-            append_blanks(r, 8);
-            append_text(r, entry.label, 14);
-            append_blanks(r, 2);
-            r += entry.method_words;
-            append_blanks(r, 8);
-            break;
-        case CharacteristicMethod::Map:
-            append_blanks(r, 2);
-            append_text(r, entry.label, 14);
-            append_blanks(r, 2);
-            r += entry.method_words;
-            append_blanks(r, 3);
-            break;
-    }
+    // The label and the method's words in one line; only the margins
+    // differ with the method (blanks before the label, after the words).
+    int before = 2, after = 3;
+    if (entry.method == CharacteristicMethod::Foe) before = 7;
+    if (entry.method == CharacteristicMethod::Fof1) before = 8, after = 8;
+    append_blanks(r, before);
+    append_text(r, entry.label, 14);
+    append_blanks(r, 2);
+    r += entry.method_words;
+    append_blanks(r, after);
     append_month_and_index(r, spec, 2);
     if (is_map_characteristic(entry)) {
         append_blanks(r, 2);

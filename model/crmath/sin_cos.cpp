@@ -78,18 +78,8 @@ void cr_sincosf(float x, float& s, float& c) {
         c = 1.0f;
         return;
     }
-    int quadrant;
     double ks, kc;
-    if (ab < SMALL_LIMIT_BITS) {
-        const SmallReduced red = reduce_small(std::fabs(static_cast<double>(x)));
-        sincos_small(red.j, red.r, ks, kc);
-        quadrant = red.quadrant;
-    } else {
-        const Reduced red = reduce_large(ab);
-        ks = sin_kernel(red.r.hi);
-        kc = cos_kernel(red.r.hi);
-        quadrant = red.quadrant;
-    }
+    const int quadrant = reduced_sin_cos(x, ab, ks, kc);
     const uint32_t q = static_cast<uint32_t>(quadrant);
     const double ys = flip_sign(pick(q & 1, kc, ks), (q >> 1) ^ (ab != float_bits(x) ? 1u : 0u));
     const double yc = flip_sign(pick(q & 1, ks, kc), (q + 1) >> 1);

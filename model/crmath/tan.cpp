@@ -25,18 +25,8 @@ float cr_tanf(float x) {
     const uint32_t ab = float_bits(x) & 0x7fffffffu;
     if (ab >= 0x7f800000u) return x - x;
     if (ab < 0x39800000u) return x;  // |x| < 2^-12: tan x - x < 2^-25.5 |x|
-    int quadrant;
     double ks, kc;
-    if (ab < SMALL_LIMIT_BITS) {
-        const SmallReduced red = reduce_small(std::fabs(static_cast<double>(x)));
-        sincos_small(red.j, red.r, ks, kc);
-        quadrant = red.quadrant;
-    } else {
-        const Reduced red = reduce_large(ab);
-        ks = sin_kernel(red.r.hi);
-        kc = cos_kernel(red.r.hi);
-        quadrant = red.quadrant;
-    }
+    const int quadrant = reduced_sin_cos(x, ab, ks, kc);
     const bool odd = (quadrant & 1) != 0;
     // Even quadrants tan theta, odd ones -1/tan theta = -cos theta / sin theta.
     const double y = flip_sign(pick(odd, kc, ks) / pick(odd, ks, kc), (odd ? 1u : 0u) ^ (ab != float_bits(x) ? 1u : 0u));

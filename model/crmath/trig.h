@@ -219,4 +219,19 @@ inline double flip_sign(double y, uint32_t flip) {
 // Payne-Hanek reduction and the series on |r| <= pi/4.
 constexpr uint32_t SMALL_LIMIT_BITS = 0x49800000u;  // 2^20
 
+// The sine ks and cosine kc of |x| reduced to the interval of its quadrant,
+// and that quadrant (mod 4): where sincos and tan both start. abs_bits: the
+// bits of |x|, finite and at least 2^-12.
+inline int reduced_sin_cos(float x, uint32_t abs_bits, double& ks, double& kc) {
+    if (abs_bits < SMALL_LIMIT_BITS) {
+        const SmallReduced red = reduce_small(std::fabs(static_cast<double>(x)));
+        sincos_small(red.j, red.r, ks, kc);
+        return red.quadrant;
+    }
+    const Reduced red = reduce_large(abs_bits);
+    ks = sin_kernel(red.r.hi);
+    kc = cos_kernel(red.r.hi);
+    return red.quadrant;
+}
+
 }  // namespace
