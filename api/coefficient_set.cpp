@@ -179,9 +179,7 @@ const MonthData& month_data(SetState& state, int month) {
     std::vector<unsigned char> bytes;
     data.file_usable = read_whole_file(path, bytes, data.file_failure, data.file_failure_kind, data.file_errno);
     if (data.file_usable) {
-        Sha256 sha;
-        sha.update(bytes.data(), bytes.size());
-        data.sha256 = sha.finish_hex();
+        data.sha256 = sha256_hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
         for (int32_t record = 1; record <= MAP_RECORD_COUNT; ++record) {
             detail::MonthRecord& slot = data.records[record - 1];
             auto map = std::make_unique<LoadedMap>();
@@ -576,7 +574,8 @@ Value PlaceSeries::at(const SeriesTime& time) const {
 CoefficientSet::CoefficientSet(const std::filesystem::path& folder, unsigned threads) {
     if (threads > MAX_THREADS) {
         throw Error(ErrorKind::Argument, "making a coefficient set", folder.string(),
-                    "threads must be 0..1024 (0: every core), not " + std::to_string(threads));
+                    "threads must be 0.." + std::to_string(MAX_THREADS) + " (0: every core), not " +
+                        std::to_string(threads));
     }
     // A folder that is not there (or is a file) is said at once rather than
     // at the first month used; the empty path is the current directory.
@@ -593,8 +592,8 @@ CoefficientSet::CoefficientSet(const std::filesystem::path& folder, unsigned thr
                         "cannot open the folder: it is not a directory", ENOTDIR);
         }
     }
+    // At least 1: usable_cpu_count counts the processor it runs on.
     if (threads == 0) threads = detail::usable_cpu_count();
-    if (threads == 0) threads = 1;
     state_ = std::make_shared<SetState>(folder, threads);
 }
 

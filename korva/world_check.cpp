@@ -18,10 +18,6 @@ using namespace world_columns;
 
 namespace {
 
-const std::string REJECTED = "the request is rejected (return code 66)";
-
-// "(columns 1-5)"
-std::string in_columns(const InputField& field) { return " (" + columns_text(field) + ")"; }
 
 class WorldChecker : public InputChecker {
 public:

@@ -9,6 +9,7 @@
 #include "model/numeric.h"
 #include "model/solar.h"
 #include "platform/run_failure.h"
+#include "reportkit/check_kit.h"
 #include "reportkit/plain_words.h"
 
 namespace ionoplan {
@@ -16,11 +17,6 @@ namespace ionoplan {
 using namespace world_columns;
 
 namespace {
-
-// "columns 11-15", as the messages name a field.
-std::string columns_of(const InputField& field) {
-    return "columns " + std::to_string(field.first_column) + "-" + std::to_string(field.last_column());
-}
 
 // "korva: grid counts record (record 1 of input data file KORVA.DAT): ..."
 std::string rejection_text(const InputDataFile& input, const char* record_kind, const std::string& condition) {
@@ -103,7 +99,7 @@ ReadOutcome read_world_grid(InputDataFile& input, WorldGrid& grid) {
     // A step of 0 would make the hour loop endless (its trip count divides by
     // the step).
     if (grid.hour_step == 0) {
-        return rejected(input, "hour record", "hour step 0 (" + columns_of(HOUR_STEP) + ") gives no hour loop");
+        return rejected(input, "hour record", "hour step 0 (" + columns_text(HOUR_STEP) + ") gives no hour loop");
     }
 
     for (int i = 0; i < grid.longitude_count; ++i) grid.east_longitudes[i] = east_longitude_of(grid.longitudes[i]);
@@ -126,21 +122,21 @@ ReadOutcome read_month_spec(InputDataFile& input, MonthSpec& spec) {
     char condition[256];
     if (spec.month < 1 || spec.month > 12) {
         std::snprintf(condition, sizeof condition, "month %d (%s) is not 1 to 12", spec.month,
-                      columns_of(MONTH).c_str());
+                      columns_text(MONTH).c_str());
         return rejected(input, "month record", condition);
     }
     if (!std::isfinite(spec.r12)) {
-        std::snprintf(condition, sizeof condition, "R12 (%s) is not a finite number", columns_of(R12).c_str());
+        std::snprintf(condition, sizeof condition, "R12 (%s) is not a finite number", columns_text(R12).c_str());
         return rejected(input, "month record", condition);
     }
     if (!std::isfinite(spec.flux)) {
-        std::snprintf(condition, sizeof condition, "FLUX (%s) is not a finite number", columns_of(FLUX).c_str());
+        std::snprintf(condition, sizeof condition, "FLUX (%s) is not a finite number", columns_text(FLUX).c_str());
         return rejected(input, "month record", condition);
     }
     // R12 = sqrt(1123 FLUX + 95524) - 408.8 has no value below this flux.
     if (spec.r12 == 0.0f && !flux_has_r12(spec.flux)) {
         std::snprintf(condition, sizeof condition, "FLUX %.2f (%s) gives no R12 %s", static_cast<double>(spec.flux),
-                      columns_of(FLUX).c_str(), FLUX_WITHOUT_R12_REASON);
+                      columns_text(FLUX).c_str(), FLUX_WITHOUT_R12_REASON);
         return rejected(input, "month record", condition);
     }
     return {};

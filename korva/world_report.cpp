@@ -17,6 +17,13 @@ namespace {
 
 void write_text(RecordDevice& report, std::string_view text) { report.write_record(text); }
 
+// The print form of a page's values: the table's for the median map, F6.1
+// for the decile pages (and for a number the table does not give).
+PrintForm map_value_form(int32_t characteristic, bool decile_page) {
+    const CharacteristicEntry* entry = find_characteristic(characteristic);
+    return decile_page || entry == nullptr ? PrintForm::F6_1 : entry->print_form;
+}
+
 void write_empty(RecordDevice& report, int count) {
     for (int k = 0; k < count; ++k) report.write_record(std::string_view{});
 }
@@ -144,13 +151,13 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
     const float(*values)[MAX_LATITUDES] = kind == PageKind::Median  ? maps.median
                                           : kind == PageKind::Lower ? maps.lower
                                                                     : maps.upper;
-    const bool decile_page = kind != PageKind::Median;
+    const PrintForm form = map_value_form(flags.characteristic, kind != PageKind::Median);
     for (int j = 0; j < grid.latitude_count; ++j) {
         RecordText& r = report.start_record();
         append_fixed(r, grid.latitudes[j], 6, 1);
         int i = 0;
         for (; i < longitudes && i < VALUES_PER_ROW_RECORD; ++i) {
-            append_map_value(r, values[i][j], flags.characteristic, decile_page);
+            append_print_form(r, form, values[i][j]);
         }
         report.write_record(r);
         // The thirteenth longitude: the row statement starts again, so its
@@ -159,10 +166,8 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
         // integer in a real field would print nothing the reader could use.
         if (i < longitudes) {
             report.start_record();
-            const CharacteristicEntry* entry = find_characteristic(flags.characteristic);
-            const bool integer_map = !decile_page && entry->print_form == PrintForm::I6_NEAREST;
-            if (integer_map) {
-                append_map_value(r, values[i][j], flags.characteristic, decile_page);
+            if (form == PrintForm::I6_NEAREST) {
+                append_print_form(r, form, values[i][j]);
             } else {
                 append_fixed(r, values[i][j], 6, 1);
             }
@@ -175,8 +180,7 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
 
 // The print form of the characteristic table; decile pages are foF2 (F6.1).
 void append_map_value(RecordText& record, float value, int32_t characteristic, bool decile_page) {
-    const CharacteristicEntry* entry = find_characteristic(characteristic);
-    append_print_form(record, decile_page || entry == nullptr ? PrintForm::F6_1 : entry->print_form, value);
+    append_print_form(record, map_value_form(characteristic, decile_page), value);
 }
 
 void write_run_header(RecordDevice& report, const RunDate& date) {

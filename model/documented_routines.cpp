@@ -94,13 +94,8 @@ void digest_of_descriptor(int descriptor, const char* path, int32_t record, char
         at += got;
     }
     ::close(descriptor);
-    static const char digits[] = "0123456789abcdef";
-    const std::array<std::uint8_t, 32> bytes = sha.finish();
-    for (std::size_t k = 0; k < bytes.size(); ++k) {
-        hex[2 * k] = digits[bytes[k] >> 4];
-        hex[2 * k + 1] = digits[bytes[k] & 15];
-    }
-    hex[64] = '\0';
+    const std::string text = sha.finish_hex();
+    std::memcpy(hex, text.c_str(), 65);
 }
 
 }  // namespace

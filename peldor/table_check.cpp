@@ -22,9 +22,6 @@ using namespace table_columns;
 
 namespace {
 
-const std::string REJECTED = "the request is rejected (return code 66)";
-
-std::string in_columns(const InputField& field) { return " (" + columns_text(field) + ")"; }
 
 class TableChecker : public InputChecker {
 public:
@@ -62,8 +59,7 @@ private:
         if (k < VALUES_PER_RECORD) {
             check_unread(list_value(k).first_column, "the list is complete");
         } else {
-            const std::string whole = "the record holds twelve values, in columns " +
-                                      std::to_string(FIRST_VALUE_COLUMN) + "-" + std::to_string(LIST_RECORD_END);
+            const std::string whole = "the record holds twelve values, in " + list_columns();
             check_unread(LIST_RECORD_END + 1, whole.c_str());
         }
     }

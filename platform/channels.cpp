@@ -74,16 +74,9 @@ protected:
     virtual bool finish() { return true; }
 
     bool write_all(std::string_view bytes) {
-        while (!bytes.empty()) {
-            ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                error_ = system_error_text(errno);
-                return false;
-            }
-            bytes.remove_prefix(static_cast<size_t>(written));
-        }
-        return true;
+        if (ionoplan::write_all(fd_, bytes)) return true;
+        error_ = system_error_text(errno);
+        return false;
     }
 
     bool fail_closed() {

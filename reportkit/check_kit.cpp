@@ -39,6 +39,8 @@ bool is_blank_text(std::string_view text) { return text.find_first_not_of(' ') =
 
 std::string columns_text(const InputField& field) { return columns_text(field.first_column, field.width); }
 
+std::string in_columns(const InputField& field) { return " (" + columns_text(field) + ")"; }
+
 InputChecker::InputChecker(std::string_view program, std::string_view name, std::string_view bytes,
                            std::string& listing)
     : program_(program), name_(name), out_(listing) {

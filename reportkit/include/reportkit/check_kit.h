@@ -36,6 +36,11 @@ int check_input_file(InputCheckFunction check, const std::string& path);
 // "column 5" or "columns 1-5".
 std::string columns_text(int first, int width);
 std::string columns_text(const InputField& field);
+// " (columns 1-5)", after the name of a field.
+std::string in_columns(const InputField& field);
+
+// What a check says of a request the program would reject.
+inline const std::string REJECTED = "the request is rejected (return code 66)";
 // A real in fixed notation with `decimals` decimals.
 std::string real_text(float value, int decimals);
 bool is_blank_text(std::string_view text);
