@@ -82,7 +82,7 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(EXAMPLE_BUILD) build-asan build-tsan build-fuzz build-repro $(WASM_BUILD)
-	rm -rf "$${TMPDIR:-/tmp}/ionoplan-check-$$(printf '%s' "$(CURDIR)" | sha256sum | cut -c1-12)"
+	bash tests/setup/check_in_copy.sh --remove
 
 # The web atlas (ionmap atlas): the main build again with IONO_ATLAS on, which
 # makes the page's parts (emscripten, and npm ci of web/atlas/package-lock.json:

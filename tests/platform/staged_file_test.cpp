@@ -14,19 +14,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/run_program.h"
+
 namespace ionoplan {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using test_support::read_file;
+using test_support::write_file;
 
 void write_all(const StagedFile& file, const std::string& bytes) {
     ASSERT_EQ(::write(file.fd(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));

@@ -2,6 +2,7 @@
 # Runs make targets in a copy of the tracked files alone:
 #
 #   tests/setup/check_in_copy.sh TARGET...     (make check: every stage)
+#   tests/setup/check_in_copy.sh --remove      (make clean: the copy goes)
 #
 # The copy holds exactly what `git ls-files` lists, in a folder with nothing
 # beside it, so a build or test that needs an untracked file, or anything
@@ -27,6 +28,10 @@ fi
 key=$(printf '%s' "$tree" | sha256sum | cut -c1-12)
 root=${CHECK_COPY:-${TMPDIR:-/tmp}/ionoplan-check-$key}
 copy=$root/ionoplan
+if [ "$1" = --remove ]; then
+  rm -rf "$root"
+  exit 0
+fi
 mkdir -p "$copy"
 
 listed=$root/tracked-files

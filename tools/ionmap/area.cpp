@@ -97,7 +97,9 @@ std::vector<float> area_values(const ionoplan::CoefficientSet& set, const AreaQu
             }
         }
     };
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    // As many threads as the set was made with (the processors this process
+    // may use, unless asked otherwise), as the run reports.
+    const unsigned threads = std::max(1u, set.thread_count());
     std::vector<std::thread> workers;
     for (unsigned w = 1; w < threads; ++w) workers.emplace_back(work);
     work();

@@ -14,6 +14,7 @@
 
 #include "ionmap/output_file.h"
 #include "ionmap/runs.h"
+#include "ionpath/json_string.h"
 #include "ionoplan/coefficient_set.h"
 #include "ionoplan/digest.h"
 #include "ionoplan/error.h"
@@ -50,27 +51,8 @@ bool read_whole(const std::filesystem::path& path, std::string& bytes, std::stri
     return true;
 }
 
-// A JSON string (RFC 8259): quotes, backslashes and control characters
-// escaped; other bytes as they are (the texts are UTF-8 or ASCII).
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(byte));
-            out += escape;
-        } else if (c == '<') {
-            out += "\\u003c";  // never "</script" inside the page's script element
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
+// A text as a JSON string inside the page's script element.
+std::string json_string(std::string_view text) { return ionpath::json_string(text, true); }
 
 // The set's name: the first line of its COEFFSET.TXT (kvdtool build writes
 // it), else the folder's name.

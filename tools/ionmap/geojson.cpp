@@ -7,6 +7,7 @@
 #include <map>
 
 #include "ionmap/colour_scale.h"
+#include "ionpath/json_string.h"
 #include "ionoplan/error.h"
 
 namespace ionoplan::ionmap {
@@ -203,28 +204,9 @@ void fail_writing(const std::string& shown_name, const std::string& why) {
     throw ionoplan::Error(ionoplan::ErrorKind::Output, "writing", shown_name, why);
 }
 
-std::string json_text(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
+std::string json_text(const std::string& text) { return ionpath::json_string(text); }
 
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
-}
+std::string number(double value) { return ionoplan::number_text(value); }
 
 template <class T>
 std::string number_array(const std::vector<T>& values) {

@@ -1,6 +1,8 @@
 // ionpath's positions, lists, runs and outputs (see path_run.h).
 #include "ionpath/path_run.h"
 
+#include "ionpath/json_string.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -68,24 +70,6 @@ std::string role_text(const CircuitHour& hour, const ControlPoint& point) {
 std::string file_name_of(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", u);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 std::string csv_field(std::string_view text) {
@@ -623,6 +607,26 @@ std::string json_text(const Run& run) {
     }
     text += "\n  ]\n}\n";
     return text;
+}
+
+std::string json_string(std::string_view text, bool escape_less_than) {
+    std::string out = "\"";
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", u);
+            out += escape;
+        } else if (c == '<' && escape_less_than) {
+            out += "\\u003c";
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 }  // namespace ionoplan::ionpath
