@@ -69,20 +69,29 @@ TEST(IonmapArea, NodesAreTheCircuitsOfTheirPaths) {
 
 TEST(IonmapArea, WrongCommandLinesWriteNothing) {
     TempDir temp;
-    const std::pair<const char*, const char*> cases[] = {
-        {"xx", "bmuf"},          // not a position
-        {"90,10", "bmuf"},       // a pole
-        {"51,0", "prob:"},       // prob: without a frequency
-        {"51,0", "muf"},         // not a circuit quantity
+    struct Case {
+        const char* from;
+        const char* quantity;
+        const char* index_option;
+        const char* index;
     };
-    const char* messages[] = {"neither LAT,LON", "at a pole", "prob: takes a frequency", "is not bmuf, opmuf"};
+    const Case cases[] = {
+        {"xx", "bmuf", "--r12", "50"},      // not a position
+        {"90,10", "bmuf", "--r12", "50"},   // a pole
+        {"51,0", "prob:", "--r12", "50"},   // prob: without a frequency
+        {"51,0", "muf", "--r12", "50"},     // not a circuit quantity
+        {"51,0", "bmuf", "--flux", "50"},   // a flux whose R12 is below 0, refused as by world
+        {"51,0", "bmuf", "--r12", "-1"},
+    };
+    const char* messages[] = {"neither LAT,LON", "at a pole", "prob: takes a frequency", "is not bmuf, opmuf",
+                              "--flux 50 gives R12", "--r12 must be 0 or more"};
     for (std::size_t k = 0; k < std::size(cases); ++k) {
-        const ionmap_test::Run run = run_ionmap({"area", cases[k].first, "--quantity", cases[k].second, "--month", "1", "--ut", "0",
-                                    "--r12", "50", "--coeff-dir", COEFF_DIR.string(), "--out", "grid.nc"},
+        const ionmap_test::Run run = run_ionmap({"area", cases[k].from, "--quantity", cases[k].quantity, "--month", "1", "--ut", "0",
+                                    cases[k].index_option, cases[k].index, "--coeff-dir", COEFF_DIR.string(), "--out", "grid.nc"},
                                    temp.path());
-        EXPECT_EQ(run.status, 2) << cases[k].first;
+        EXPECT_EQ(run.status, 2) << cases[k].from;
         EXPECT_TRUE(contains(run.err, messages[k])) << run.err;
-        EXPECT_TRUE(names_in(temp.path()).empty()) << cases[k].first;
+        EXPECT_TRUE(names_in(temp.path()).empty()) << cases[k].from;
     }
 }
 

@@ -156,7 +156,7 @@ WorldRequest area_request(const AreaOptions& o, const std::string& command_line)
     if (r12->count() == 0 && flux->count() == 0) throw UsageError("area: give --r12 R or --flux F");
     request.by_r12 = r12->count() > 0;
     const double value = request.by_r12 ? o.r12 : o.flux;
-    if (!std::isfinite(value) || value < 0.0) throw UsageError(std::string(request.by_r12 ? "--r12" : "--flux") + " must be 0 or more");
+    check_index(request.by_r12 ? "--r12" : "--flux", {value});
     request.index_value = static_cast<float>(value);
     request.coeff_dir = o.coeff_dir;
     if (!(o.step > 0.0) || o.step > 90.0) throw UsageError("--step must be above 0 and at most 90 degrees");

@@ -115,23 +115,6 @@ void check_memory_needed(double bytes) {
     throw ionmap::UsageError(text);
 }
 
-// The sunspot number must not be below 0: an R12 given so, or a flux below
-// 63.75 sfu (the flux of R12 = 0), whose R12 would be negative.
-void check_index(const std::string& name, const std::vector<double>& values) {
-    for (double value : values) {
-        if (!std::isfinite(value) || value < 0.0) throw ionmap::UsageError(name + " must be 0 or more");
-        if (name == "--flux" && static_cast<float>(value) < ionoplan::flux_from_r12(0.0f)) {
-            const float r12 = ionoplan::r12_from_flux(static_cast<float>(value));
-            {
-                char text[160];
-                std::snprintf(text, sizeof text, "--flux %g gives R12 %.1f, below 0: give --flux 63.75 or more", value,
-                              static_cast<double>(r12));
-                throw ionmap::UsageError(text);
-            }
-        }
-    }
-}
-
 // The options that fix the colour scale, the same for both subcommands.
 struct ScaleOptions {
     std::string levels, range, cpt;
@@ -277,12 +260,12 @@ int main(int argc, char** argv) {
             }
             request.by_r12 = world_flux->count() == 0;
             if (world_v2->count() > 0) {
-                check_index("--r12-v2", {world_r12_v2});
+                ionmap::check_index("--r12-v2", {world_r12_v2});
                 r12 = ionmap_r12_v1(world_r12_v2, world_v2_ratio, request.sunspot_scale);
             } else if (world_ratio->count() > 0) {
                 throw ionmap::UsageError("--v2-ratio needs --r12-v2 (it converts a version 2 R12)");
             }
-            check_index(request.by_r12 ? "--r12" : "--flux", {request.by_r12 ? r12 : flux});
+            ionmap::check_index(request.by_r12 ? "--r12" : "--flux", {request.by_r12 ? r12 : flux});
             request.index_value = static_cast<float>(request.by_r12 ? r12 : flux);
             request.coeff_dir = coefficient_folder_for(coeff_dir, world_set);
             if (!(step > 0.0) || step > 90.0) throw ionmap::UsageError("--step must be above 0 and at most 90 degrees");
@@ -333,7 +316,7 @@ int main(int argc, char** argv) {
             if (given.size() != 1 && given.size() != 12) {
                 throw ionmap::UsageError(name + " takes one value or twelve, not " + std::to_string(given.size()));
             }
-            check_index(name, given);
+            ionmap::check_index(name, given);
             if (v2) {
                 for (double& value : given) value = ionmap_r12_v1(value, station_v2_ratio, request.sunspot_scale);
             }

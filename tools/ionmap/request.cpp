@@ -12,6 +12,7 @@
 
 #include "ionmap/colour_scale.h"
 #include "ionoplan/characteristic.h"
+#include "ionoplan/solar_index.h"
 
 namespace ionoplan::ionmap {
 
@@ -290,6 +291,21 @@ std::vector<float> axis_nodes(double from, double to, double step) {
     // 2.2 is 1.4e-14, not 0): the bound itself is the last node then.
     for (double k = 0; k <= count; k += 1.0) nodes.push_back(static_cast<float>(std::min(from + k * step, to)));
     return nodes;
+}
+
+void check_index(const std::string& name, const std::vector<double>& values) {
+    for (double value : values) {
+        if (!std::isfinite(value) || value < 0.0) throw UsageError(name + " must be 0 or more");
+        if (name == "--flux" && static_cast<float>(value) < ionoplan::flux_from_r12(0.0f)) {
+            const float r12 = ionoplan::r12_from_flux(static_cast<float>(value));
+            {
+                char text[160];
+                std::snprintf(text, sizeof text, "--flux %g gives R12 %.1f, below 0: give --flux 63.75 or more", value,
+                              static_cast<double>(r12));
+                throw UsageError(text);
+            }
+        }
+    }
 }
 
 }  // namespace ionoplan::ionmap

@@ -36,6 +36,12 @@ struct Quantity {
     bool circuit = false;    // ionmap area: a circuit quantity, named by long_name
 };
 
+// check_index
+// Given: the option's name ("--r12", "--r12-v2", "--flux") and its values.
+// Does: throws a UsageError unless each is 0 or more and, for a flux, at
+// least 63.75 sfu (the flux of R12 = 0), whose R12 would be negative.
+void check_index(const std::string& name, const std::vector<double>& values);
+
 // CHAR as typed ("2", "muf") and --decile ("", "lower", "upper").
 Quantity parse_quantity(const std::string& text, const std::string& decile);
 
