@@ -4,6 +4,7 @@
 // a small template holding the set's marker; the page in a browser is the
 // atlas browser test's.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,13 @@ TEST_F(IonmapAtlas, FailuresWriteNothing) {
     write_text(earlier / "index.html", "the earlier page");
     write_text(work_ / "plain", "a plain file");
     write_text(work_ / "not-a-page.html", "<html></html>");
+    // A whole set whose description is a FIFO: refused, not waited on.
+    const fs::path fifo_described = work_ / "fifo-described";
+    fs::create_directories(fifo_described);
+    for (const auto& entry : fs::directory_iterator(COEFF_DIR)) {
+        if (entry.path().filename() != "COEFFSET.TXT") fs::copy_file(entry.path(), fifo_described / entry.path().filename());
+    }
+    ASSERT_EQ(::mkfifo((fifo_described / "COEFFSET.TXT").c_str(), 0600), 0);
 
     struct Case {
         const char* what;
@@ -108,6 +116,7 @@ TEST_F(IonmapAtlas, FailuresWriteNothing) {
         {"no parts", no_parts, "reading the atlas page"},
         {"parts that are no atlas page", not_a_page, "it is not an atlas page"},
         {"DIR a plain file", request(work_ / "plain"), "not a folder"},
+        {"a FIFO for the set's description", request(earlier, fifo_described), "it is a FIFO"},
     };
     for (const Case& c : cases) {
         try {

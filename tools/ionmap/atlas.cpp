@@ -57,12 +57,10 @@ std::string json_string(std::string_view text) { return ionpath::json_string(tex
 // The set's name: the first line of its COEFFSET.TXT (kvdtool build writes
 // it), else the folder's name.
 std::string set_name(const std::filesystem::path& folder) {
-    std::ifstream in(folder / SET_DESCRIPTION_FILE);
-    std::string line;
-    if (in && std::getline(in, line) && !line.empty()) {
-        if (line.back() == '\r') line.pop_back();
-        if (!line.empty()) return line;
-    }
+    // The description read as every run reads it (a FIFO refused, not
+    // waited on; its size bounded); a page needs a name all the same.
+    const std::string described = coefficient_set_name(folder);
+    if (described != UNNAMED_SET) return described;
     const std::filesystem::path absolute = std::filesystem::absolute(folder).lexically_normal();
     const std::string name =
         absolute.has_filename() ? absolute.filename().string() : absolute.parent_path().filename().string();
