@@ -1,6 +1,7 @@
 // Worker threads of a coefficient set.
 #include "worker_pool.h"
 
+#include <chrono>
 #include <system_error>
 
 #if defined(__linux__)
@@ -10,6 +11,20 @@
 #endif
 
 namespace ionoplan::detail {
+
+namespace {
+
+// A hint to the CPU that this is a wait loop (it lets a sibling hardware
+// thread run and saves power); nothing where there is no such instruction.
+inline void cpu_relax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    __asm__ __volatile__("yield");
+#endif
+}
+
+}  // namespace
 
 unsigned usable_cpu_count() noexcept {
 #if defined(__linux__)
@@ -36,6 +51,9 @@ unsigned usable_cpu_count() noexcept {
 
 WorkerPool::WorkerPool(unsigned threads) : threads_asked_(threads > 1 ? threads : 1) {
     const unsigned workers = threads > 1 ? threads - 1 : 0;
+    // More threads than CPUs: a watching thread would hold a CPU another
+    // of them needs.
+    spin_ = threads_asked_ <= usable_cpu_count();
     workers_.reserve(workers);
     // A thread that cannot be started (no memory for its stack, a limit on
     // processes) ends the starting: the pool runs with the workers it has.
@@ -46,53 +64,60 @@ WorkerPool::WorkerPool(unsigned threads) : threads_asked_(threads > 1 ? threads 
 }
 
 WorkerPool::~WorkerPool() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    start_.notify_all();
+    stopping_ = true;
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
     for (std::thread& worker : workers_) worker.join();
+}
+
+uint32_t WorkerPool::wait_while(const std::atomic<uint32_t>& word, uint32_t seen) const noexcept {
+    uint32_t value = word.load(std::memory_order_acquire);
+    if (value != seen || !spin_) {
+        // Not watched: straight to sleep.
+    } else {
+        // The clock is read once every 64 looks (a look is a few
+        // nanoseconds, the clock some twenty).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(SPIN_MICROSECONDS);
+        for (unsigned look = 1; (value = word.load(std::memory_order_acquire)) == seen; ++look) {
+            cpu_relax();
+            if (look % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+        }
+    }
+    while (value == seen) {
+        word.wait(seen, std::memory_order_acquire);
+        value = word.load(std::memory_order_acquire);
+    }
+    return value;
 }
 
 void WorkerPool::run(JobFunction job, void* context) {
     std::lock_guard<std::mutex> one_job(run_mutex_);
-    if (!workers_.empty()) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        job_ = job;
-        context_ = context;
-        finished_ = 0;
-        ++generation_;
+    if (workers_.empty()) {
+        job(context);
+        return;
     }
-    start_.notify_all();
+    job_ = job;
+    context_ = context;
+    finished_.store(0, std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
     job(context);
-    if (workers_.empty()) return;
     // Every worker runs every job, so the context lives until all have
     // returned from it.
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return finished_ == workers_.size(); });
-    job_ = nullptr;
-    context_ = nullptr;
+    const uint32_t workers = static_cast<uint32_t>(workers_.size());
+    for (uint32_t finished = finished_.load(std::memory_order_acquire); finished != workers;) {
+        finished = wait_while(finished_, finished);
+    }
 }
 
 void WorkerPool::work_loop() {
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     for (;;) {
-        JobFunction job;
-        void* context;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-            if (stopping_) return;
-            seen = generation_;
-            job = job_;
-            context = context_;
-        }
-        job(context);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++finished_;
-        }
-        done_.notify_one();
+        seen = wait_while(generation_, seen);
+        if (stopping_) return;
+        job_(context_);
+        finished_.fetch_add(1, std::memory_order_release);
+        finished_.notify_one();
     }
 }
 

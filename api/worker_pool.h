@@ -2,9 +2,16 @@
 // is a plain function run by every worker and by the calling thread at once;
 // it takes its pieces of work from a shared counter, so each thread runs as
 // many pieces as it gets to. Running a job allocates nothing.
+//
+// Waking a sleeping thread costs tens of microseconds on a virtual machine
+// (the host has to run a halted virtual CPU again), a good part of a grid
+// month spread over 8 threads; so a thread that has finished a job, and the
+// caller waiting for the workers, first watch for the next event for a
+// short while (SPIN_MICROSECONDS) before they sleep, as long as the pool has
+// no more threads than the process has CPUs.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -20,6 +27,11 @@ unsigned usable_cpu_count() noexcept;
 class WorkerPool {
 public:
     using JobFunction = void (*)(void* context) noexcept;
+
+    // How long a thread that waits watches before it sleeps, microseconds:
+    // longer than a wake-up, shorter than anything a caller would notice
+    // as a busy CPU.
+    static constexpr unsigned SPIN_MICROSECONDS = 100;
 
     // threads: the threads that run a job, the calling thread included (at
     // least 1); threads - 1 workers are started, or as many as can be (a
@@ -39,18 +51,22 @@ public:
 
 private:
     void work_loop();
+    // Returns the value of `word` once it is not `seen`.
+    uint32_t wait_while(const std::atomic<uint32_t>& word, uint32_t seen) const noexcept;
 
     unsigned threads_asked_;
+    bool spin_ = false;  // whether waiting threads watch before they sleep
     std::vector<std::thread> workers_;
     std::mutex run_mutex_;  // one job at a time
-    std::mutex mutex_;      // the fields below
-    std::condition_variable start_;
-    std::condition_variable done_;
-    uint64_t generation_ = 0;
-    unsigned finished_ = 0;
-    bool stopping_ = false;
+    // The job, written before generation_ is raised and read by the workers
+    // after they have seen it raised.
     JobFunction job_ = nullptr;
     void* context_ = nullptr;
+    bool stopping_ = false;
+    // Each on a cache line of its own: the workers watch the first and
+    // count themselves out on the second.
+    alignas(64) std::atomic<uint32_t> generation_{0};  // raised once a job, and for the stop
+    alignas(64) std::atomic<uint32_t> finished_{0};    // workers done with the current job
 };
 
 }  // namespace ionoplan::detail
