@@ -318,8 +318,11 @@ struct GridJob {
     const GridAxes* axes;
     const GridOutput* out;
     std::size_t blocks_per_row;
+    std::size_t block_width;  // places of a block, whole groups of lanes; the row's last block may have fewer
     std::size_t block_count;
-    std::atomic<std::size_t> next_block{0};
+    // On a cache line of its own: every thread takes its blocks from it,
+    // and the fields above are read by all of them on every block.
+    alignas(64) std::atomic<std::size_t> next_block{0};
 };
 
 void run_block(const GridJob& job, std::size_t block) {
@@ -329,8 +332,8 @@ void run_block(const GridJob& job, std::size_t block) {
     const std::size_t lat_count = axes.lat_deg.size();
     const std::size_t lon_count = axes.lon_deg.size();
     const std::size_t i = block / job.blocks_per_row;
-    const std::size_t first = (block % job.blocks_per_row) * BLOCK_PLACES;
-    const std::size_t last = first + BLOCK_PLACES < lon_count ? first + BLOCK_PLACES : lon_count;
+    const std::size_t first = (block % job.blocks_per_row) * job.block_width;
+    const std::size_t last = first + job.block_width < lon_count ? first + job.block_width : lon_count;
     const float lat_rad = to_rad(axes.lat_deg[i]);
     const bool deciles = map.entry->with_deciles && !out.lower.empty();
     // Whether finished() changes a series value (M(3000)F2's rounding).
@@ -462,7 +465,14 @@ void MonthlyMap::evaluate_grid(const GridAxes& axes, const GridOutput& out) cons
     job.map = &map;
     job.axes = &axes;
     job.out = &out;
-    job.blocks_per_row = (axes.lon_deg.size() + BLOCK_PLACES - 1) / BLOCK_PLACES;
+    // A row's places in blocks of nearly equal width (360 longitudes: 184
+    // and 176, not 256 and 104), so that the last blocks the threads take
+    // end close together. Each width is at most BLOCK_PLACES, so every
+    // block of the row holds at least one place.
+    const std::size_t lon_count = axes.lon_deg.size();
+    job.blocks_per_row = (lon_count + BLOCK_PLACES - 1) / BLOCK_PLACES;
+    const std::size_t even = (lon_count + job.blocks_per_row - 1) / job.blocks_per_row;
+    job.block_width = (even + PLACE_LANES - 1) / PLACE_LANES * PLACE_LANES;
     job.block_count = job.blocks_per_row * axes.lat_deg.size();
     set_->pool.run(grid_worker, &job);
 }
