@@ -15,11 +15,13 @@
 // benchmark is marked as an error if it is not 0).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -322,6 +324,90 @@ void BM_WorldGridScaling(benchmark::State& state) {
     state.counters["efficiency"] = one_seconds / many_seconds / static_cast<double>(many.thread_count());
 }
 BENCHMARK(BM_WorldGridScaling)->ArgName("threads")->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The machine's own ceiling for the year on state.range(0) threads: the
+// same values with no pool and no wake-up, each thread a band of latitudes
+// (the rows split as evenly as they go) through a set of its own on one
+// thread, all of them started together once every thread is awake. Every
+// iteration first runs the bands one after the other on one thread, then
+// all at once; "efficiency" is the one-thread time over the threads' time
+// over the thread count: what this machine's cores give on this work at
+// best (their clock with more of them busy, the shared caches, the host's
+// own load), the figure BM_WorldGridScaling's efficiency is set against.
+void BM_WorldGridCeiling(benchmark::State& state) {
+    const unsigned threads = static_cast<unsigned>(state.range(0));
+    std::vector<float> ut, lon;
+    for (int h = 0; h < 24; ++h) ut.push_back(static_cast<float>(h));
+    for (int d = -180; d < 180; ++d) lon.push_back(static_cast<float>(d));
+    struct Band {
+        std::unique_ptr<ionoplan::CoefficientSet> set;
+        std::vector<float> lat, values;
+        std::vector<ionoplan::MonthlyMap> maps;
+    };
+    std::vector<Band> bands(threads);
+    for (unsigned k = 0; k < threads; ++k) {
+        Band& band = bands[k];
+        band.set = std::make_unique<ionoplan::CoefficientSet>(folder().dir, 1);
+        for (unsigned row = 181 * k / threads; row < 181 * (k + 1) / threads; ++row) band.lat.push_back(-90.0f + static_cast<float>(row));
+        band.values.resize(ut.size() * band.lat.size() * lon.size());
+        for (int month = 1; month <= 12; ++month) band.maps.push_back(band.set->map(ionoplan::CharacteristicId::fof2, month, INDEX));
+    }
+    auto run = [&](Band& band) {
+        for (const ionoplan::MonthlyMap& map : band.maps) {
+            map.evaluate_grid({ut, band.lat, lon}, {band.values, {}, {}});
+            benchmark::ClobberMemory();
+        }
+    };
+    // A round: the workers are woken (wake), say they are awake (awake),
+    // watch go, run their band and count themselves out (done).
+    std::atomic<unsigned> wake{0}, go{0}, awake{0}, done{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (unsigned k = 1; k < threads; ++k) {
+        workers.emplace_back([&, k] {
+            for (unsigned round = 1;; ++round) {
+                wake.wait(round - 1);
+                if (stop.load()) return;
+                awake.fetch_add(1);
+                while (go.load() != round) {
+                }
+                run(bands[k]);
+                done.fetch_add(1);
+            }
+        });
+    }
+    double one_seconds = 0.0;
+    double many_seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (Band& band : bands) run(band);
+        const auto alone = std::chrono::steady_clock::now();
+        awake.store(0);
+        done.store(0);
+        wake.fetch_add(1);
+        wake.notify_all();
+        while (awake.load() != threads - 1) {
+        }
+        const auto middle = std::chrono::steady_clock::now();
+        go.fetch_add(1);
+        run(bands[0]);
+        while (done.load() != threads - 1) {
+        }
+        const auto end = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(end - middle).count();
+        one_seconds += std::chrono::duration<double>(alone - start).count();
+        many_seconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    stop.store(true);
+    wake.fetch_add(1);
+    wake.notify_all();
+    for (std::thread& worker : workers) worker.join();
+    state.counters["threads"] = static_cast<double>(threads);
+    state.counters["speedup"] = one_seconds / many_seconds;
+    state.counters["efficiency"] = one_seconds / many_seconds / static_cast<double>(threads);
+}
+BENCHMARK(BM_WorldGridCeiling)->ArgName("threads")->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 BENCHMARK_MAIN();

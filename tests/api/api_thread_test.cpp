@@ -4,6 +4,8 @@
 // value computed alone. Built also under ThreadSanitizer (make tsan).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #if defined(__linux__)
 #include <sched.h>
@@ -107,6 +109,30 @@ TEST_F(Threads, ValuesFromManyThreadsEqualTheValuesAlone) {
     }
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < THREADS; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
+// Pools whose waiting threads first watch for work (2 threads) and pools of
+// more threads than the process has CPUs, whose waiting threads sleep at
+// once: grids one after the other, some right after the last, some after a
+// pause longer than the watch, each the one-thread values.
+TEST_F(Threads, WatchingAndSleepingPoolsGiveTheValuesAlone) {
+    for (int month : {1, 7}) write(month, kvd_test::pattern_file().bytes());
+    const std::vector<Request> list = requests();
+    std::vector<std::vector<float>> alone;
+    {
+        const ionoplan::CoefficientSet reference(dir_, 1);
+        for (const Request& r : list) alone.push_back(grid_of(reference, r));
+    }
+    const unsigned more_than_cpus = std::min(std::thread::hardware_concurrency() + 2, CoefficientSet::MAX_THREADS);
+    for (unsigned threads : {2u, more_than_cpus}) {
+        const ionoplan::CoefficientSet set(dir_, threads);
+        for (int round = 0; round < 3; ++round) {
+            if (round == 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                EXPECT_TRUE(same_bits(grid_of(set, list[k]), alone[k])) << threads << " threads, round " << round << ", request " << k;
+            }
+        }
+    }
 }
 
 // Errors thrown in several threads at once leave the set usable.

@@ -307,13 +307,14 @@ TEST_F(SyntheticFiles, HeightMapsAgreeBitForBit) {
     }
 }
 
-// A grid whose longitudes fill more than one block of places, and times of
-// any kind: the grid still equals its points.
+// A grid whose longitudes fill more than one block of places (601: three
+// blocks, the last ending in a group of lanes that is not full), and times
+// of any kind: the grid still equals its points.
 TEST_F(SyntheticFiles, LongRowsAndOddTimesEqualThePoints) {
     write(3, kvd_test::pattern_file().bytes());
     const ionoplan::CoefficientSet set(dir_, 4);
     std::vector<float> lon;
-    for (int k = 0; k < 600; ++k) lon.push_back(-300.0f + 1.1f * static_cast<float>(k));
+    for (int k = 0; k < 601; ++k) lon.push_back(-300.0f + 1.1f * static_cast<float>(k));
     const std::vector<float> lat = {-45.0f, 12.5f};
     const std::vector<float> ut = {-3.0f, 0.25f, 30.0f};
     // On every lane path of the machine (the rows end in a group that is
