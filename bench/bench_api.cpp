@@ -330,10 +330,13 @@ BENCHMARK(BM_WorldGridScaling)->ArgName("threads")->Arg(8)->Unit(benchmark::kMil
 // (the rows split as evenly as they go) through a set of its own on one
 // thread, all of them started together once every thread is awake. Every
 // iteration first runs the bands one after the other on one thread, then
-// all at once; "efficiency" is the one-thread time over the threads' time
-// over the thread count: what this machine's cores give on this work at
-// best (their clock with more of them busy, the shared caches, the host's
-// own load), the figure BM_WorldGridScaling's efficiency is set against.
+// all at once. "efficiency" is the one-thread time over the threads' time
+// (the last one's end) over the thread count: a fixed split's ceiling;
+// "core_speed" is the mean over the threads of a band's time alone over its
+// time beside the others: what a core of this machine gives with 8 of them
+// busy (their clock, the shared caches, the host's own load), the ceiling
+// of a split that follows the threads' speeds, which is the figure
+// BM_WorldGridScaling's efficiency is set against.
 void BM_WorldGridCeiling(benchmark::State& state) {
     const unsigned threads = static_cast<unsigned>(state.range(0));
     std::vector<float> ut, lon;
@@ -362,6 +365,8 @@ void BM_WorldGridCeiling(benchmark::State& state) {
     // watch go, run their band and count themselves out (done).
     std::atomic<unsigned> wake{0}, go{0}, awake{0}, done{0};
     std::atomic<bool> stop{false};
+    std::vector<std::chrono::steady_clock::time_point> ends(threads);
+    std::vector<double> alone_seconds(threads, 0.0), beside_seconds(threads, 0.0);
     std::vector<std::thread> workers;
     for (unsigned k = 1; k < threads; ++k) {
         workers.emplace_back([&, k] {
@@ -372,6 +377,7 @@ void BM_WorldGridCeiling(benchmark::State& state) {
                 while (go.load() != round) {
                 }
                 run(bands[k]);
+                ends[k] = std::chrono::steady_clock::now();
                 done.fetch_add(1);
             }
         });
@@ -380,8 +386,14 @@ void BM_WorldGridCeiling(benchmark::State& state) {
     double many_seconds = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        for (Band& band : bands) run(band);
-        const auto alone = std::chrono::steady_clock::now();
+        auto band_start = start;
+        for (unsigned k = 0; k < threads; ++k) {
+            run(bands[k]);
+            const auto band_end = std::chrono::steady_clock::now();
+            alone_seconds[k] += std::chrono::duration<double>(band_end - band_start).count();
+            band_start = band_end;
+        }
+        const auto alone = band_start;
         awake.store(0);
         done.store(0);
         wake.fetch_add(1);
@@ -391,9 +403,11 @@ void BM_WorldGridCeiling(benchmark::State& state) {
         const auto middle = std::chrono::steady_clock::now();
         go.fetch_add(1);
         run(bands[0]);
+        ends[0] = std::chrono::steady_clock::now();
         while (done.load() != threads - 1) {
         }
         const auto end = std::chrono::steady_clock::now();
+        for (unsigned k = 0; k < threads; ++k) beside_seconds[k] += std::chrono::duration<double>(ends[k] - middle).count();
         const double seconds = std::chrono::duration<double>(end - middle).count();
         one_seconds += std::chrono::duration<double>(alone - start).count();
         many_seconds += seconds;
@@ -406,6 +420,9 @@ void BM_WorldGridCeiling(benchmark::State& state) {
     state.counters["threads"] = static_cast<double>(threads);
     state.counters["speedup"] = one_seconds / many_seconds;
     state.counters["efficiency"] = one_seconds / many_seconds / static_cast<double>(threads);
+    double core_speed = 0.0;
+    for (unsigned k = 0; k < threads; ++k) core_speed += alone_seconds[k] / beside_seconds[k] / static_cast<double>(threads);
+    state.counters["core_speed"] = core_speed;
 }
 BENCHMARK(BM_WorldGridCeiling)->ArgName("threads")->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
