@@ -16,6 +16,9 @@ namespace {
 
 // A hint to the CPU that this is a wait loop (it lets a sibling hardware
 // thread run and saves power); nothing where there is no such instruction.
+constexpr uint64_t CLOSED = uint64_t{1} << 31;
+constexpr uint64_t STARTED = CLOSED - 1;  // the bits that count the workers that started a job
+
 inline void cpu_relax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -64,7 +67,7 @@ WorkerPool::WorkerPool(unsigned threads) : threads_asked_(threads > 1 ? threads 
 }
 
 WorkerPool::~WorkerPool() {
-    stopping_ = true;
+    stopping_.store(true, std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);
     generation_.notify_all();
     for (std::thread& worker : workers_) worker.join();
@@ -99,13 +102,16 @@ void WorkerPool::run(JobFunction job, void* context) {
     job_ = job;
     context_ = context;
     finished_.store(0, std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
+    const uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
+    entry_.store(uint64_t{generation} << 32, std::memory_order_release);
+    generation_.store(generation, std::memory_order_release);
     generation_.notify_all();
     job(context);
-    // Every worker runs every job, so the context lives until all have
-    // returned from it.
-    const uint32_t workers = static_cast<uint32_t>(workers_.size());
-    for (uint32_t finished = finished_.load(std::memory_order_acquire); finished != workers;) {
+    // The work is all taken: close the job to the workers still to come,
+    // and wait for those that started it (the context lives until they have
+    // returned from it).
+    const uint32_t started = static_cast<uint32_t>(entry_.fetch_or(CLOSED, std::memory_order_acq_rel) & STARTED);
+    for (uint32_t finished = finished_.load(std::memory_order_acquire); finished != started;) {
         finished = wait_while(finished_, finished);
     }
 }
@@ -114,7 +120,18 @@ void WorkerPool::work_loop() {
     uint32_t seen = 0;
     for (;;) {
         seen = wait_while(generation_, seen);
-        if (stopping_) return;
+        if (stopping_.load(std::memory_order_relaxed)) return;
+        // Start the job seen, unless it is closed (or already followed by
+        // another, which the next wait finds).
+        uint64_t entry = entry_.load(std::memory_order_acquire);
+        bool started = false;
+        while ((entry >> 32) == seen && (entry & CLOSED) == 0) {
+            if (entry_.compare_exchange_weak(entry, entry + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+                started = true;
+                break;
+            }
+        }
+        if (!started) continue;
         job_(context_);
         finished_.fetch_add(1, std::memory_order_release);
         finished_.notify_one();

@@ -1,7 +1,13 @@
 // The worker threads of a coefficient set, started once with the set. A job
-// is a plain function run by every worker and by the calling thread at once;
-// it takes its pieces of work from a shared counter, so each thread runs as
-// many pieces as it gets to. Running a job allocates nothing.
+// is a plain function run by the calling thread and by every worker that
+// comes to it in time; it takes its pieces of work from a shared counter, so
+// each thread runs as many pieces as it gets to, and once the caller's own
+// run of it has returned no piece is left. Running a job allocates nothing.
+//
+// A worker that comes to a job only after the caller's run has returned (on
+// a machine whose CPUs are all busy it may get one milliseconds late) does
+// not run it: the call waits only for the workers that are at work, not for
+// threads that would find nothing to do.
 //
 // Waking a sleeping thread costs tens of microseconds on a virtual machine
 // (the host has to run a halted virtual CPU again), a good part of a grid
@@ -44,9 +50,10 @@ public:
     unsigned thread_count() const noexcept { return static_cast<unsigned>(workers_.size()) + 1; }
     unsigned threads_asked() const noexcept { return threads_asked_; }
 
-    // Runs job(context) on every worker and on the calling thread, and
-    // returns when all of them have returned. One job at a time: a second
-    // caller waits for the first job to end.
+    // Runs job(context) on the calling thread and on every worker that
+    // starts it before the caller's run has returned, and returns when all
+    // of them have returned. One job at a time: a second caller waits for
+    // the first job to end.
     void run(JobFunction job, void* context);
 
 private:
@@ -62,11 +69,16 @@ private:
     // after they have seen it raised.
     JobFunction job_ = nullptr;
     void* context_ = nullptr;
-    bool stopping_ = false;
+    // Read by a worker on every raise of generation_, also by one that
+    // comes late to a job and so may be reading while the pool stops.
+    std::atomic<bool> stopping_{false};
     // Each on a cache line of its own: the workers watch the first and
     // count themselves out on the second.
     alignas(64) std::atomic<uint32_t> generation_{0};  // raised once a job, and for the stop
-    alignas(64) std::atomic<uint32_t> finished_{0};    // workers done with the current job
+    // The current job's generation (high 32 bits), whether it is closed to
+    // workers that come now (CLOSED) and how many have started it (the rest).
+    std::atomic<uint64_t> entry_{0};
+    alignas(64) std::atomic<uint32_t> finished_{0};  // workers done with the current job
 };
 
 }  // namespace ionoplan::detail
