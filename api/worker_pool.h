@@ -5,9 +5,9 @@
 // run of it has returned no piece is left. Running a job allocates nothing.
 //
 // A worker that comes to a job only after the caller's run has returned (on
-// a machine whose CPUs are all busy it may get one milliseconds late) does
-// not run it: the call waits only for the workers that are at work, not for
-// threads that would find nothing to do.
+// a machine whose CPUs are all busy a thread may get its CPU a millisecond
+// late) does not run it: the call waits only for the workers that are at
+// work, not for threads that would find nothing to do.
 //
 // Waking a sleeping thread costs tens of microseconds on a virtual machine
 // (the host has to run a halted virtual CPU again), a good part of a grid

@@ -8,7 +8,9 @@
 //   - a 1-degree world grid (181 x 360) x 24 hours x 12 months of foF2
 //     (18.8 million values) through CoefficientSet::evaluate_grid on 1, 2,
 //     4, 8 threads and on every core, with the peak memory of the process,
-//     and the speed-up from one thread to 8 measured side by side.
+//     and the speed-up from one thread to 8 measured side by side, beside
+//     the machine's own ceiling for that work (no pool, a band of
+//     latitudes a thread).
 // Synthetic coefficient files of the real record shapes and realistic
 // headers are written to a temporary folder, one per month. Every
 // allocation made while evaluating is counted (counter "allocations"; the
