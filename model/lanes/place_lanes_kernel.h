@@ -121,17 +121,47 @@ LANE_INLINE VF lane_sqrt(VF v) {
 #endif
 }
 
-// The table entries SINCOS_TABLE[j] of the lanes: gathered where the
-// instruction set has a gather, else loaded one by one (the same doubles).
+#if defined(LANE_INTRINSICS) && defined(__AVX512F__)
+// The table by columns (sin_hi, sin_lo, cos_hi, cos_lo of the 32 entries),
+// four registers a column: a lane's entry is picked by two two-register
+// permutes and a blend, quicker than a gather.
+struct SinCosColumns {
+    alignas(64) double column[4][32];
+};
+constexpr SinCosColumns sincos_columns() {
+    SinCosColumns c{};
+    for (int j = 0; j < 32; ++j) {
+        c.column[0][j] = SINCOS_TABLE[j].sin_hi;
+        c.column[1][j] = SINCOS_TABLE[j].sin_lo;
+        c.column[2][j] = SINCOS_TABLE[j].cos_hi;
+        c.column[3][j] = SINCOS_TABLE[j].cos_lo;
+    }
+    return c;
+}
+constexpr SinCosColumns SINCOS_COLUMNS = sincos_columns();
+
+LANE_INLINE VD column_entries(const double* column, __m512i index, __mmask8 upper) {
+    const __m512d lower_half = _mm512_permutex2var_pd(_mm512_load_pd(column), index, _mm512_load_pd(column + 8));
+    const __m512d upper_half =
+        _mm512_permutex2var_pd(_mm512_load_pd(column + 16), index, _mm512_load_pd(column + 24));
+    return (VD)_mm512_mask_blend_pd(upper, lower_half, upper_half);
+}
+#endif
+
+// The table entries SINCOS_TABLE[j] of the lanes: from the columns by
+// permutes with AVX-512, gathered with AVX2, else loaded one by one (the
+// same doubles).
 LANE_INLINE void table_entries(VU j, VD& sh, VD& sl, VD& ch, VD& cl) {
     static_assert(sizeof(SinCosEntry) == 4 * sizeof(double), "an entry is four doubles");
     const double* base = &SINCOS_TABLE[0].sin_hi;
 #if defined(LANE_INTRINSICS) && defined(__AVX512F__)
-    const __m512i index = (__m512i)(j * 4u);
-    sh = (VD)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xff, index, base, 8);
-    sl = (VD)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xff, index, base + 1, 8);
-    ch = (VD)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xff, index, base + 2, 8);
-    cl = (VD)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xff, index, base + 3, 8);
+    (void)base;
+    const __m512i index = (__m512i)j;
+    const __mmask8 upper = _mm512_test_epi64_mask(index, _mm512_set1_epi64(16));
+    sh = column_entries(SINCOS_COLUMNS.column[0], index, upper);
+    sl = column_entries(SINCOS_COLUMNS.column[1], index, upper);
+    ch = column_entries(SINCOS_COLUMNS.column[2], index, upper);
+    cl = column_entries(SINCOS_COLUMNS.column[3], index, upper);
 #elif defined(LANE_INTRINSICS) && defined(__AVX2__)
     __m256i index[2];
     const VU scaled = j * 4u;
