@@ -85,12 +85,13 @@ clean:
 	bash tests/setup/check_in_copy.sh --remove
 
 # The web atlas (ionmap atlas): the main build again with IONO_ATLAS on, which
-# makes the page's parts (emscripten, and npm ci of web/atlas/package-lock.json:
-# it needs the npm registry), then the atlas's tests, the headless chromium
-# test among them (its screenshots in $(BUILD)/tests/atlas/atlas-shots).
+# makes the page's parts (its WebAssembly module in make wasm's build, $(WASM_BUILD),
+# and npm ci of web/atlas/package-lock.json: it needs the npm registry), then the
+# atlas's tests, the headless chromium test among them (its screenshots in
+# $(BUILD)/tests/atlas/atlas-shots).
 .PHONY: atlas
 atlas:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIONO_ATLAS=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIONO_ATLAS=ON -DIONO_WASM_BUILD=$(abspath $(WASM_BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L atlas
 
@@ -129,20 +130,18 @@ fuzz:
 #                      fails on any byte that differs between the builds; ionpoint compiled to
 #                      WebAssembly (make wasm) joins the point queries, run under Node
 #   make wasm          builds ionpoint as WebAssembly with Debian's emscripten in
-#                      build-wasm (tools/ionpoint/ionpoint.js, one file, run by node)
+#                      build-wasm (tools/ionpoint/ionpoint.js, one file, run by node),
+#                      the project's one WebAssembly build (cmake/WasmBuild.cmake), where
+#                      make atlas makes the atlas's module too
 .PHONY: reproducible wasm
 REPRO_BUILD ?= build-repro
 REPRO_OPTIONS = -DBUILD_TESTING=OFF -DIONO_BENCH=OFF -DIONO_PYTHON=OFF
 WASM_BUILD ?= build-wasm
-# Debian's emscripten finds its acorn module there when node is not Debian's own.
-WASM_ENV = NODE_PATH=/usr/share/nodejs
 
 wasm:
 	@command -v emcmake >/dev/null && command -v node >/dev/null || \
 	  { echo "make wasm: emcmake or node not found (Debian packages emscripten and nodejs)" >&2; exit 1; }
-	$(WASM_ENV) emcmake cmake -S . -B $(WASM_BUILD) -DCMAKE_BUILD_TYPE=Release $(REPRO_OPTIONS) \
-	  -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node)
-	$(WASM_ENV) cmake --build $(WASM_BUILD) -j $(JOBS) --target ionpoint
+	cmake -DBUILD_DIR=$(abspath $(WASM_BUILD)) -DTARGETS=ionpoint -DJOBS=$(JOBS) -P cmake/WasmBuild.cmake
 
 reproducible: build wasm
 	cmake -S . -B $(REPRO_BUILD)/gcc-O0 $(REPRO_OPTIONS) -DCMAKE_CXX_COMPILER=g++ \
