@@ -38,7 +38,7 @@ if(IONO_ATLAS AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
     # The WebAssembly module, in the project's WebAssembly build; always
     # asked (it is incremental).
     add_custom_target(atlas_module_wasm
-      COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${atlas_wasm} -DTARGETS=atlas_module -DLOG=${atlas_wasm}.configure.log
+      COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${atlas_wasm} -DTARGETS=atlas_module -DLOG=${PROJECT_BINARY_DIR}/atlas-wasm.configure.log
               -P ${PROJECT_SOURCE_DIR}/cmake/WasmBuild.cmake
       BYPRODUCTS ${atlas_wasm}/web/atlas_module.js
       COMMENT "emscripten: the atlas's WebAssembly module"
