@@ -84,13 +84,18 @@ clean:
 	rm -rf $(BUILD) $(EXAMPLE_BUILD) build-asan build-tsan build-fuzz build-repro $(WASM_BUILD)
 	bash tests/setup/check_in_copy.sh --remove
 
-# The web atlas (ionmap atlas): the main build again with IONO_ATLAS on, which
-# makes the page's parts (its WebAssembly module in make wasm's build, $(WASM_BUILD),
-# and npm ci of web/atlas/package-lock.json: it needs the npm registry), then the
-# atlas's tests, the headless chromium test among them (its screenshots in
-# $(BUILD)/tests/atlas/atlas-shots).
+# The web atlas (ionmap atlas): its WebAssembly module in make wasm's build,
+# $(WASM_BUILD) (first, with make's JOBS: inside the main build it gets one
+# job; without emscripten, node or npm the main build says the atlas is left
+# out), then the main build again with IONO_ATLAS on, which makes the page's
+# parts (the module, up to date, and npm ci of web/atlas/package-lock.json: it
+# needs the npm registry), then the atlas's tests, the headless chromium test
+# among them (its screenshots in $(BUILD)/tests/atlas/atlas-shots).
 .PHONY: atlas
 atlas:
+	if command -v emcmake >/dev/null && command -v node >/dev/null && command -v npm >/dev/null; then \
+	  cmake -DBUILD_DIR=$(abspath $(WASM_BUILD)) -DTARGETS=atlas_module -DJOBS=$(JOBS) -P cmake/WasmBuild.cmake; \
+	fi
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIONO_ATLAS=ON -DIONO_WASM_BUILD=$(abspath $(WASM_BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L atlas
