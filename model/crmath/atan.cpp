@@ -26,15 +26,15 @@ float cr_atanf(float x) {
     const uint32_t ab = float_bits(x) & 0x7fffffffu;
     if (ab > 0x7f800000u) return x + x;  // NaN
     if (ab < 0x39800000u) return x;      // |x| < 2^-12: x - atan x < 2^-25.5 |x|
-    const double y = atan_positive(std::fabs(static_cast<double>(x)));
+    const double y = atan_of_float(float_from_bits(ab));
     return finish_normal(x < 0.0f ? -y : y, atan_slow, x);
 }
 
 // The angle m = cr_atanf(w) and sin m without a second argument reduction,
 // for 2^-12 <= |w| < inf (otherwise the two calls), w >= 0 and the signs
 // given back at the end (both functions are odd and round symmetrically).
-// theta = atan w in double (atan_positive, relative error below 8u, u =
-// 2^-53); sin theta = w c and cos theta = c, c = 1/sqrt(1 + w^2) (w^2 exact;
+// theta = atan w in double (atan_of_float, relative error below 2.6u, u =
+// 2^-53; the bound below allows 8u); sin theta = w c and cos theta = c, c = 1/sqrt(1 + w^2) (w^2 exact;
 // c within 2.5u, w c within 3.5u), taken while the arctangent is computed.
 // delta = m - theta is exact (Sterbenz) and differs from the true m - atan w
 // by at most 8u theta; |delta| <= 2^-24 theta. Then
@@ -53,7 +53,7 @@ void cr_atan_sinf(float w, float& angle, float& sine) {
     }
     const float aw = float_from_bits(ab);
     const double z = aw;
-    const double theta = atan_positive(z);
+    const double theta = atan_of_float(aw);
     const double c = 1.0 / std::sqrt(1.0 + z * z);
     const double s = z * c;
     const float m = finish_normal(theta, atan_slow, aw);
