@@ -41,12 +41,13 @@ inline double atan_positive(double z) {
 // that the chain of the field step (atan, atan, sin) stays short.
 //   2^-6 <= a < 2^11: the cell of ATAN_CELLS that a's exponent and first
 //     four fraction bits pick, d = a - m (exact), |d| <= m/32, and
-//     atan a = atan m + d (c1 + c2 d + ... + c9 d^8), the sum in pairs so
-//     that its chain is four products deep. With |m - i| >= max(1, m),
+//     atan a = atan m + (c1 d + c2 d^2 + ... + c9 d^9), the sum in pairs
+//     (Estrin's scheme) so that its chain is short; the low part of atan m
+//     joins the first pair. With |m - i| >= max(1, m),
 //     |c_k d^k| <= (|d|/max(1, m))^k / k, and atan a >= (pi/4) min(a, 1)
 //     with a >= (31/32) m: the omitted terms are below 0.6u of the
-//     result; the coefficients (2^-53 each), the nine operations on the
-//     sum (|d Q| <= 2^-4.5 of the result) and the two last additions give
+//     result; the coefficients (2^-53 each), the operations on the sum
+//     (at most 2^-4.5 of the result) and the last addition give
 //     below 2u more (u = 2^-53): below 2.6u = 2^-51.6 relative in all.
 //   a < 2^-6: the odd series to a^9 (the rest below 2^-63 relative).
 //   a >= 2^11 (infinity included): pi/2 - atan(1/a) with the series of
@@ -61,10 +62,10 @@ inline double atan_of_float(float a) {
         const double d2 = d * d;
         const double d4 = d2 * d2;
         const double d8 = d4 * d4;
-        const double low = (t.c[0] + t.c[1] * d) + (t.c[2] + t.c[3] * d) * d2;
-        const double high = (t.c[4] + t.c[5] * d) + (t.c[6] + t.c[7] * d) * d2;
-        const double q = (low + high * d4) + t.c[8] * d8;
-        return t.atan_mid.hi + (t.atan_mid.lo + d * q);
+        const double low = (t.atan_mid.lo + t.c[0] * d) + (t.c[1] + t.c[2] * d) * d2;
+        const double middle = (t.c[3] + t.c[4] * d) + (t.c[5] + t.c[6] * d) * d2;
+        const double high = t.c[7] + t.c[8] * d;
+        return t.atan_mid.hi + (low + (middle * d4 + high * d8));
     }
     if (b < ATAN_CELLS_FIRST_BITS) {
         const double z2 = z * z;

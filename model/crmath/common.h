@@ -260,15 +260,20 @@ constexpr double FAST_ERROR = 0x1p-44;
 // window of 512 units in the last place of y is at least 2^-44 |y| (an
 // edge of a binade is a float, 2^28 units from any midpoint). So it sends
 // every argument to the fallback that finish sends, and a few more.
-inline float finish_normal(double y, float (*slow)(float), float x) {
-    crmath_probe(y);
+// near_boundary_normal(y) is that test alone (true: to the fallback).
+inline bool near_boundary_normal(double y) {
 #ifdef CRMATH_ALWAYS_FALLBACK
-    return slow(x);
+    (void)y;
+    return true;
 #else
     const uint64_t low = double_bits(y) & 0x1fffffffu;
-    if (low - (0x10000000u - 512u) > 1024u) return static_cast<float>(y);
-    return slow(x);
+    return low - (0x10000000u - 512u) <= 1024u;
 #endif
+}
+inline float finish_normal(double y, float (*slow)(float), float x) {
+    crmath_probe(y);
+    if (!near_boundary_normal(y)) return static_cast<float>(y);
+    return slow(x);
 }
 
 inline float finish(double y, float (*slow)(float), float x) {
