@@ -143,9 +143,21 @@ std::string coefficient_directory_for(const ReportOptions& options, const Progra
     CoefficientLookup lookup;
     if (options.coeff_dir) lookup.folder = *options.coeff_dir;
     lookup.set_name = options.set;
-    lookup.installed_sets = installed_sets_beside_program();
-    lookup.running_file = running_program();
-    const CoefficientFolderChoice choice = find_coefficient_folder(lookup);
+    // The program's own path (read from /proc and resolved a component at
+    // a time) matters only to the installed and the build tree's sets:
+    // without a set name the places before them are tried first alone.
+    CoefficientFolderChoice choice;
+    if (!options.set) {
+        choice = find_coefficient_folder(lookup);
+        const bool before_the_sets =
+            choice.folder && static_cast<int>(choice.place) < static_cast<int>(CoefficientPlace::Installed);
+        if (!before_the_sets) choice = {};
+    }
+    if (!choice.folder) {
+        lookup.installed_sets = installed_sets_beside_program();
+        lookup.running_file = running_program();
+        choice = find_coefficient_folder(lookup);
+    }
     places_searched_storage().clear();
     if (choice.folder) return choice.folder->string();
     if (options.set) {
