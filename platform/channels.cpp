@@ -218,11 +218,13 @@ namespace {
 // Standard input as the dialogue reads it: straight from the descriptor
 // into one fixed buffer, as the C library's stream would, without the
 // stream's set-up (its buffer allocated, the descriptor's kind asked).
+// Zero-initialised with the program's other static data (no initialiser
+// runs before main).
 struct ConsoleInput {
     char bytes[4096];
-    size_t fill = 0;
-    size_t at = 0;
-    bool ended = false;
+    size_t fill;
+    size_t at;
+    bool ended;
 
     // The next byte, or -1 at the end of input (or on a read error, which
     // ends the input as it does for getchar).
