@@ -10,6 +10,7 @@
 // beyond the float range is not a number.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -200,7 +201,8 @@ char* put_fixed_out_of_line(char* at, float value, int width, int decimals);
 char* put_nearest_integer_out_of_line(char* at, float value, int width);
 
 // A field of at most eight columns whose whole part (with its sign) fits
-// its columns and is below 1000: one word, stored once. columns_before_point
+// its columns and is below 1000: one word, stored once (on a little-endian
+// machine, where the word's low byte is the field's first character). columns_before_point
 // is width - 1 - decimals, fraction the decimals as a number (decimals <= 2;
 // with_point false for an integer field, which has neither point nor
 // decimals).
@@ -267,7 +269,8 @@ char* put_nearest_integer_out_of_line(char* at, float value, int width);
         whole = scaled / 100;
         fraction = scaled - whole * 100;
     }
-    if (width <= 8 && whole < static_cast<uint64_t>(WHOLE_TEXT_COUNT)) {
+    if (std::endian::native == std::endian::little && width <= 8 &&
+        whole < static_cast<uint64_t>(WHOLE_TEXT_COUNT)) {
         return put_small_field(at, whole, negative, fraction, width, width - 1 - decimals, decimals, true);
     }
     // Sixteen blanks stored at once, then the characters from the right end
@@ -314,7 +317,8 @@ char* put_nearest_integer_out_of_line(char* at, float value, int width);
     // -0.4 rounds to 0, which has no sign.
     const bool negative = (bits >> 31) != 0 && whole != 0;
     const int digit_columns = width - (negative ? 1 : 0);
-    if (digit_columns < 1 || whole >= POWERS_OF_TEN[digit_columns] || whole >= static_cast<uint64_t>(WHOLE_TEXT_COUNT)) {
+    if (std::endian::native != std::endian::little || digit_columns < 1 || whole >= POWERS_OF_TEN[digit_columns] ||
+        whole >= static_cast<uint64_t>(WHOLE_TEXT_COUNT)) {
         return put_nearest_integer_out_of_line(at, value, width);
     }
     return put_small_field(at, whole, negative, 0, width, width, 0, false);
