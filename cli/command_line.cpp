@@ -139,8 +139,7 @@ void parse_plain_command_line(int argc, char** argv, const ProgramText& program)
 }
 
 std::string coefficient_directory_for(const ReportOptions& options, const ProgramText& program) {
-    const CoefficientFolderChoice choice =
-        find_coefficient_folder(program_coefficient_lookup(options.coeff_dir, options.set));
+    const CoefficientFolderChoice choice = find_program_coefficient_folder(options.coeff_dir, options.set);
     places_searched_storage().clear();
     if (choice.folder) return choice.folder->string();
     if (options.set) {

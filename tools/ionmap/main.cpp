@@ -80,9 +80,8 @@ constexpr const char* SET_HELP = "the installed (or build tree's) set its, itu o
 // (ionoplan/coefficient_folder.h); an empty dir or set is not given.
 std::string coefficient_folder_for(const std::string& dir, const std::string& set) {
     if (!set.empty() && !is_coefficient_set_name(set)) throw ionmap::UsageError(unknown_set_message(set));
-    const CoefficientFolderChoice choice =
-        find_coefficient_folder(program_coefficient_lookup(dir.empty() ? std::nullopt : std::optional(dir),
-                                                           set.empty() ? std::nullopt : std::optional(set)));
+    const CoefficientFolderChoice choice = find_program_coefficient_folder(
+        dir.empty() ? std::nullopt : std::optional(dir), set.empty() ? std::nullopt : std::optional(set));
     if (!choice.folder) {
         throw Error(ErrorKind::FileMissing, "finding the coefficient files", "", coefficient_folder_not_found(choice));
     }

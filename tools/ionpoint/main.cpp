@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
         usage_error("give CHAR MONTH UT LAT LON R12 FLUX, or - to read points from standard input");
     }
     if (set_name && !directory.empty()) usage_error(COEFF_DIR_AND_SET);
-    const CoefficientFolderChoice choice = find_coefficient_folder(
-        program_coefficient_lookup(directory.empty() ? std::nullopt : std::optional(directory), set_name));
+    const CoefficientFolderChoice choice = find_program_coefficient_folder(
+        directory.empty() ? std::nullopt : std::optional(directory), set_name);
     if (!choice.folder) {
         std::fprintf(stderr, "ionpoint: finding the coefficient files: %s\n", coefficient_folder_not_found(choice).c_str());
         return BAD_INPUT_STATUS;

@@ -20,13 +20,17 @@ inline constexpr const char* COEFF_DIR_AND_SET = "give --coeff-dir DIR or --set 
 // none of COEFFICIENT_SET_NAMES: "--set is its, itu or ursi, not 'NAME'".
 std::string unknown_set_message(const std::string& name);
 
-// program_coefficient_lookup
+// find_program_coefficient_folder
 // Given: the --coeff-dir folder and the --set name of the run (each absent
-// when not given). Returns: the lookup of a program started from its own
-// file: the installed sets beside it (PREFIX/share/ionoplan for
-// PREFIX/bin/PROGRAM) and the running program, which counts for the build
-// tree's set when it lies in that tree.
-CoefficientLookup program_coefficient_lookup(const std::optional<std::string>& folder,
-                                             const std::optional<std::string>& set_name);
+// when not given). Returns: the choice of the suite's lookup for a program
+// started from its own file, which also knows the installed sets beside it
+// (PREFIX/share/ionoplan for PREFIX/bin/PROGRAM) and the running program
+// (it counts for the build tree's set when it lies in that tree). The
+// program's own path (read from /proc and resolved a component at a time)
+// matters only to those last places: without a set name the places before
+// them are tried first alone, so that a run with the set in its folder or
+// in IONOPLAN_COEFF_DIR makes none of those system calls.
+CoefficientFolderChoice find_program_coefficient_folder(const std::optional<std::string>& folder,
+                                                        const std::optional<std::string>& set_name);
 
 }  // namespace ionoplan
