@@ -402,6 +402,7 @@ Circuit::Circuit(const CircuitMonth& maps, const Path& path, const CircuitOption
         while (d / static_cast<float>(n) > MAX_HOP_LIMIT_KM) ++n;
         if (hop_elevation_deg(d / static_cast<float>(n), LONG_PATH_HEIGHT_KM) < options_.min_elevation_deg) ++n;
         long_hops_ = n;
+        meridian_angle_deg_ = path_.mid_path_meridian_angle_deg();
         return;
     }
     for (int n = 1; n <= MAX_F2_HOPS; ++n) {
@@ -438,12 +439,20 @@ CircuitHour Circuit::evaluate(float ut_h) const {
 namespace {
 
 // The slot made ready: its point, place steps and gyrofrequency.
-void prepare_slot(Circuit::Points::Slot& slot, ControlRole role, GeoPoint where, float fraction, const MonthlyMap& fof2,
-                  const MonthlyMap& m3000, const MonthlyMap& foe) {
-    if (slot.ready) return;
+// The slot's point: at a fraction of the path from T, or from R's end (its
+// fraction from T then 1 less it). Made only for a slot not ready yet.
+void set_slot_point(Circuit::Points::Slot& slot, ControlRole role, const Path& path, bool from_receiver,
+                    float fraction) {
     slot.role = role;
-    slot.where = where;
-    slot.fraction = fraction;
+    slot.where = from_receiver ? path.point_at_from_receiver(fraction) : path.point_at(fraction);
+    slot.fraction = from_receiver ? 1.0f - fraction : fraction;
+}
+
+void prepare_slot(Circuit::Points::Slot& slot, ControlRole role, const Path& path, bool from_receiver, float fraction,
+                  const MonthlyMap& fof2, const MonthlyMap& m3000, const MonthlyMap& foe) {
+    if (slot.ready) return;
+    set_slot_point(slot, role, path, from_receiver, fraction);
+    const GeoPoint where = slot.where;
     slot.fof2.emplace(fof2.place(where.lat_deg, where.lon_deg));
     slot.m3000.emplace(m3000.place(where.lat_deg, where.lon_deg));
     slot.foe.emplace(foe.place(where.lat_deg, where.lon_deg));
@@ -508,9 +517,8 @@ const float* Circuit::fill_day(Points& points, float (&day_fbm)[2][DAY_FLOATS]) 
     const float fraction = 1.0f / static_cast<float>(2 * n);
     Points::Slot& tx = points.slots[Points::tx_half_hop(n)];
     Points::Slot& rx = points.slots[Points::rx_half_hop(n)];
-    prepare_slot(tx, ControlRole::TxPlusHalfHop, path_.point_at(fraction), fraction, fof2_, m3000_, foe_);
-    prepare_slot(rx, ControlRole::RxMinusHalfHop, path_.point_at_from_receiver(fraction), 1.0f - fraction, fof2_,
-                 m3000_, foe_);
+    prepare_slot(tx, ControlRole::TxPlusHalfHop, path_, false, fraction, fof2_, m3000_, foe_);
+    prepare_slot(rx, ControlRole::RxMinusHalfHop, path_, true, fraction, fof2_, m3000_, foe_);
     Points::Slot* ends[2] = {&tx, &rx};
     for (int h = 0; h < 24; ++h) {
         const SeriesTime time(static_cast<float>(h));
@@ -537,7 +545,7 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
     hour.ut_h = ut;
 
     Points::Slot& mid = points.slots[Points::MID];
-    prepare_slot(mid, ControlRole::MidPath, path_.point_at(0.5f), 0.5f, fof2_, m3000_, foe_);
+    prepare_slot(mid, ControlRole::MidPath, path_, false, 0.5f, fof2_, m3000_, foe_);
     const ControlValues mid_values = mid_given != nullptr ? *mid_given : values_at(mid, time);
     hour.points[hour.point_count++] = control_point(mid, mid_values, ut);
 
@@ -564,10 +572,9 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
         const float fraction = 1.0f / static_cast<float>(2 * n);
         Points::Slot& tx = points.slots[Points::tx_half_hop(n)];
         Points::Slot& rx = points.slots[Points::rx_half_hop(n)];
-        prepare_slot(tx, ControlRole::TxPlusHalfHop, path_.point_at(fraction), fraction, fof2_, m3000_, foe_);
-        prepare_slot(rx, ControlRole::RxMinusHalfHop, path_.point_at_from_receiver(fraction), 1.0f - fraction, fof2_,
-                     m3000_, foe_);
-        const float angle = path_.mid_path_meridian_angle_deg();
+        prepare_slot(tx, ControlRole::TxPlusHalfHop, path_, false, fraction, fof2_, m3000_, foe_);
+        prepare_slot(rx, ControlRole::RxMinusHalfHop, path_, true, fraction, fof2_, m3000_, foe_);
+        const float angle = meridian_angle_deg_;
         float fbm[2];
         float operational[2];
         Points::Slot* ends[2] = {&tx, &rx};
@@ -619,9 +626,8 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
                 const float fraction = E_CONTROL_KM / distance;
                 Points::Slot& tx = points.slots[Points::TX_1000];
                 Points::Slot& rx = points.slots[Points::RX_1000];
-                prepare_slot(tx, ControlRole::TxPlus1000, path_.point_at(fraction), fraction, fof2_, m3000_, foe_);
-                prepare_slot(rx, ControlRole::RxMinus1000, path_.point_at_from_receiver(fraction), 1.0f - fraction,
-                             fof2_, m3000_, foe_);
+                prepare_slot(tx, ControlRole::TxPlus1000, path_, false, fraction, fof2_, m3000_, foe_);
+                prepare_slot(rx, ControlRole::RxMinus1000, path_, true, fraction, fof2_, m3000_, foe_);
                 const ControlValues tx_values = values_at(tx, time);
                 const ControlValues rx_values = values_at(rx, time);
                 hour.points[hour.point_count++] = control_point(tx, tx_values, ut);
@@ -655,9 +661,8 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
             const float fraction = 1.0f / static_cast<float>(2 * n0);
             Points::Slot& tx = points.slots[Points::tx_half_hop(n0)];
             Points::Slot& rx = points.slots[Points::rx_half_hop(n0)];
-            prepare_slot(tx, ControlRole::TxPlusHalfHop, path_.point_at(fraction), fraction, fof2_, m3000_, foe_);
-            prepare_slot(rx, ControlRole::RxMinusHalfHop, path_.point_at_from_receiver(fraction), 1.0f - fraction,
-                         fof2_, m3000_, foe_);
+            prepare_slot(tx, ControlRole::TxPlusHalfHop, path_, false, fraction, fof2_, m3000_, foe_);
+            prepare_slot(rx, ControlRole::RxMinusHalfHop, path_, true, fraction, fof2_, m3000_, foe_);
             const ControlValues end_values[2] = {values_at(tx, time), values_at(rx, time)};
             hour.points[hour.point_count++] = control_point(tx, end_values[0], ut);
             hour.points[hour.point_count++] = control_point(rx, end_values[1], ut);
@@ -749,11 +754,9 @@ struct CircuitBatch::Store {
     int waiting_count = 0;
 
     // The slot's point noted, its places to come with the next flush.
-    void plan(Circuit::Points::Slot& slot, ControlRole role, GeoPoint where, float fraction) {
+    void plan(Circuit::Points::Slot& slot, ControlRole role, const Path& path, bool from_receiver, float fraction) {
         if (slot.ready) return;
-        slot.role = role;
-        slot.where = where;
-        slot.fraction = fraction;
+        set_slot_point(slot, role, path, from_receiver, fraction);
         slot.ready = true;
         waiting[waiting_count++] = &slot;
     }
@@ -824,20 +827,18 @@ void CircuitBatch::evaluate(std::span<const Path> paths, std::span<const float> 
             points.reset();
             const Path& path = circuit.path_;
             const float distance = path.distance_km();
-            store.plan(points.slots[Circuit::Points::MID], ControlRole::MidPath, path.point_at(0.5f), 0.5f);
+            store.plan(points.slots[Circuit::Points::MID], ControlRole::MidPath, path, false, 0.5f);
             if (circuit.long_hops_ > 0) {
                 const int n = circuit.long_hops_;
                 const float fraction = 1.0f / static_cast<float>(2 * n);
-                store.plan(points.slots[Circuit::Points::tx_half_hop(n)], ControlRole::TxPlusHalfHop,
-                           path.point_at(fraction), fraction);
-                store.plan(points.slots[Circuit::Points::rx_half_hop(n)], ControlRole::RxMinusHalfHop,
-                           path.point_at_from_receiver(fraction), 1.0f - fraction);
+                store.plan(points.slots[Circuit::Points::tx_half_hop(n)], ControlRole::TxPlusHalfHop, path, false,
+                           fraction);
+                store.plan(points.slots[Circuit::Points::rx_half_hop(n)], ControlRole::RxMinusHalfHop, path, true,
+                           fraction);
             } else if (distance <= E_MODES_KM && distance > E_MID_PATH_KM) {
                 const float fraction = E_CONTROL_KM / distance;
-                store.plan(points.slots[Circuit::Points::TX_1000], ControlRole::TxPlus1000, path.point_at(fraction),
-                           fraction);
-                store.plan(points.slots[Circuit::Points::RX_1000], ControlRole::RxMinus1000,
-                           path.point_at_from_receiver(fraction), 1.0f - fraction);
+                store.plan(points.slots[Circuit::Points::TX_1000], ControlRole::TxPlus1000, path, false, fraction);
+                store.plan(points.slots[Circuit::Points::RX_1000], ControlRole::RxMinus1000, path, true, fraction);
             }
         }
         store.flush(maps_);
@@ -862,9 +863,9 @@ void CircuitBatch::evaluate(std::span<const Path> paths, std::span<const float> 
                     if (n0 == 0) continue;
                     const float fraction = 1.0f / static_cast<float>(2 * n0);
                     store.plan(points.slots[Circuit::Points::tx_half_hop(n0)], ControlRole::TxPlusHalfHop,
-                               circuit.path_.point_at(fraction), fraction);
+                               circuit.path_, false, fraction);
                     store.plan(points.slots[Circuit::Points::rx_half_hop(n0)], ControlRole::RxMinusHalfHop,
-                               circuit.path_.point_at_from_receiver(fraction), 1.0f - fraction);
+                               circuit.path_, true, fraction);
                 }
             }
             store.flush(maps_);

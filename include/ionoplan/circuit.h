@@ -287,6 +287,7 @@ private:
     MonthlyMap m3000_;
     MonthlyMap foe_;
     int long_hops_ = 0;
+    float meridian_angle_deg_ = 0.0f;  // at mid-path, for the long-path method
     // Per path: the sine and cosine of half the hop angle of n = 1..6 F2
     // hops, and for n = 1..3 E hops their elevation and the cosine of their
     // incidence at 110 km (index n).
