@@ -310,7 +310,8 @@ private:
 //   batch.evaluate(paths, uts, hours);  // hours[p * uts.size() + t]
 //
 // The batch holds its working store (about 200 kB, allocated when it is
-// made); evaluate allocates nothing. One batch serves one thread at a time.
+// made); evaluate allocates nothing. One batch serves one thread at a time;
+// a moved-from batch may only be destroyed or assigned to.
 class CircuitBatch {
 public:
     // Throws Error for options out of range, as Circuit does.
@@ -326,7 +327,8 @@ public:
     // anything is written, when out.size() is not paths.size() x
     // ut_h.size() or a UT is not finite.
     void evaluate(std::span<const Path> paths, std::span<const float> ut_h, std::span<CircuitHour> out);
-    // UT 0, 1, ..., 23 of every path: out[24 p + h] (24 x paths.size() of them).
+    // UT 0, 1, ..., 23 of every path: out[24 p + h] (24 x paths.size() of
+    // them), Circuit::evaluate_day's hours.
     void evaluate_day(std::span<const Path> paths, std::span<CircuitHour> out);
 
     // The working store (internal to the library).
