@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/crmath.h"
+#include "model/lanes/place_lanes.h"
 
 namespace {
 
@@ -113,6 +114,19 @@ void BM_series_angles_multiples(benchmark::State& state) {
         quarter = quarter == 95 ? 0 : quarter + 1;
     }
 }
+// The same through lane_sincosf_multiples, as compute_series_angles makes
+// them: the multiples side by side in vector lanes on the AVX-512 path.
+void BM_series_angles_lanes(benchmark::State& state) {
+    int quarter = 0;
+    for (auto _ : state) {
+        const float t = time_angle(quarter);
+        float s[SERIES_HARMONICS], c[SERIES_HARMONICS];
+        lane_sincosf_multiples(t, SERIES_HARMONICS, s, c);
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(c);
+        quarter = quarter == 95 ? 0 : quarter + 1;
+    }
+}
 void BM_libm_sincosf(benchmark::State& state) {
     const std::vector<float>& v = angles();
     size_t i = 0;
@@ -193,6 +207,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("cr_sincosf", BM_cr_sincosf);
     benchmark::RegisterBenchmark("series_angles_each", BM_series_angles_each);
     benchmark::RegisterBenchmark("series_angles_multiples", BM_series_angles_multiples);
+    benchmark::RegisterBenchmark("series_angles_lanes", BM_series_angles_lanes);
     benchmark::RegisterBenchmark("dip_chain_latency", BM_dip_chain);
     benchmark::RegisterBenchmark("dip_chain_fused_latency", BM_dip_chain_fused);
     benchmark::RegisterBenchmark("libm_sincosf", BM_libm_sincosf);

@@ -28,6 +28,7 @@
 #include "model/coefficient_file.h"
 #include "model/crmath.h"
 #include "model/geomagnetic.h"
+#include "model/lanes/place_lanes.h"
 #include "model/map_core.h"
 #include "model/records.h"
 #include "model/characteristic_table.h"
@@ -37,10 +38,11 @@ namespace {
 
 constexpr int32_t HIGHEST_LONGITUDE_ORDER = 8;
 
-// Four lanes of the sums: lane 0 the mean, lane 2i-1 the sine and lane 2i
-// the cosine sum of harmonic i (the order of a function's Fourier terms),
-// four vectors for the sixteen lanes. Four named vectors (not one of
-// sixteen lanes) so that the compiler keeps every sum in a register.
+// Four lanes of the sums of a record's rows: lane 0 the mean, lane 2i-1 the
+// sine and lane 2i the cosine sum of harmonic i (the order of a function's
+// Fourier terms), four vectors for the sixteen lanes. Four named vectors
+// (not one of sixteen lanes) so that the compiler keeps every sum in a
+// register.
 typedef float Lanes4 __attribute__((vector_size(4 * sizeof(float))));
 static_assert(SUM_LANES == 16, "the sums are four vectors of four lanes");
 
@@ -119,19 +121,42 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // The field model's angles are the place's own whenever the round trip
 // through degrees gave back the same float; their sines and cosines are then
 // the ones wanted (the same function of the same argument).
+namespace {
+
+// The sine of the modified dip, the cosine of latitude and the sine and
+// cosine of longitude of a place: the field's where its angle is the
+// place's own, else cr_sinf, cr_cosf and cr_sincosf of the angle (three
+// independent scalar calls: the sine of the modified dip starts the chain of
+// the sums, and the scalar functions reach it sooner than one call of the
+// lanes' sine and cosine on the three).
+struct PlaceAngles {
+    float sin_modip, cos_lat, sin_long, cos_long;
+};
+
+PlaceAngles place_angles(float modip_rad, float lat_rad, float long_rad, const FieldAngles* field) {
+    PlaceAngles angles;
+    angles.sin_modip =
+        field != nullptr && same_bits(field->modip_rad, modip_rad) ? field->sin_modip : cr_sinf(modip_rad);
+    angles.cos_lat = field != nullptr && same_bits(field->lat_rad, lat_rad) ? field->cos_lat : cr_cosf(lat_rad);
+    if (field != nullptr && same_bits(field->long_rad, long_rad)) {
+        angles.sin_long = field->sin_long;
+        angles.cos_long = field->cos_long;
+    } else {
+        cr_sincosf(long_rad, angles.sin_long, angles.cos_long);
+    }
+    return angles;
+}
+
+}  // namespace
+
 void compute_place_functions_with(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], float modip_rad, float lat_rad,
                                   float long_rad, const FieldAngles* field, int32_t max_order,
                                   float (&g)[GEO_FUNCTION_CAPACITY]) {
-    const float s = field != nullptr && same_bits(field->modip_rad, modip_rad) ? field->sin_modip : cr_sinf(modip_rad);
-    const float cos_lat = field != nullptr && same_bits(field->lat_rad, lat_rad) ? field->cos_lat : cr_cosf(lat_rad);
-    float sin_long = 0.0f;
-    float cos_long = 0.0f;
-    if (field != nullptr && same_bits(field->long_rad, long_rad)) {
-        sin_long = field->sin_long;
-        cos_long = field->cos_long;
-    } else {
-        cr_sincosf(long_rad, sin_long, cos_long);
-    }
+    const PlaceAngles angles = place_angles(modip_rad, lat_rad, long_rad, field);
+    const float s = angles.sin_modip;
+    const float cos_lat = angles.cos_lat;
+    const float sin_long = angles.sin_long;
+    const float cos_long = angles.cos_long;
 
     // Order 0: powers of S (g[k-1] = G(k)).
     g[0] = 1.0f;
@@ -159,6 +184,26 @@ void compute_place_functions_with(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], f
     }
 }
 
+namespace {
+
+// The sums of a place from its SUM_LANES lanes (lane 0 the mean, lane 2i-1
+// the sine and lane 2i the cosine sum of harmonic i), for at most `room`
+// harmonics.
+void sums_from_lanes(const float (&lanes)[SUM_LANES], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES], int32_t room,
+                     PlaceSums& sums) {
+    int32_t harmonics = order_limit[9];
+    if (harmonics > room) harmonics = room;
+    if (harmonics < 0) harmonics = 0;
+    sums.harmonic_count = harmonics;
+    sums.mean_sum = lanes[0];
+    for (int32_t i = 1; i <= harmonics; ++i) {
+        sums.sin_sum[i - 1] = lanes[2 * i - 1];
+        sums.cos_sum[i - 1] = lanes[2 * i];
+    }
+}
+
+}  // namespace
+
 template <int Stride>
 void compute_place_sums(const float (*rows)[Stride], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
                         const float (&geo_function)[GEO_FUNCTION_CAPACITY], PlaceSums& sums) {
@@ -168,37 +213,31 @@ void compute_place_sums(const float (*rows)[Stride], const int32_t (&order_limit
     // A record's terms hold (N1 - 1) / 2 harmonics; a checked header never
     // asks for more.
     constexpr int32_t harmonic_room = (Stride < MAX_FOURIER_TERMS ? Stride : MAX_FOURIER_TERMS) / 2;
-    int32_t harmonics = order_limit[9];
-    if (harmonics > harmonic_room) harmonics = harmonic_room;
-    if (harmonics < 0) harmonics = 0;
-    sums.harmonic_count = harmonics;
 
-    Lanes4 acc0 = {}, acc1 = {}, acc2 = {}, acc3 = {};
-    for (int32_t j = 0; j < function_count; ++j) {
-        const float* terms = rows[j];
-        const float g = geo_function[j];
-        const Lanes4 gg = {g, g, g, g};
-        acc0 = acc0 + load_lanes(terms) * gg;
-        acc1 = acc1 + load_lanes(terms + 4) * gg;
-        acc2 = acc2 + load_lanes(terms + 8) * gg;
-        if constexpr (Stride == SUM_LANES) {
-            acc3 = acc3 + load_lanes(terms + 12) * gg;
-        } else {
+    float lanes[SUM_LANES];
+    if constexpr (Stride == SUM_LANES) {
+        // The prepared map's rows are one vector a function: the sums in the
+        // lanes of the widest instruction set the processor has.
+        point_sums_lanes(rows, function_count, geo_function, lanes);
+    } else {
+        Lanes4 acc0 = {}, acc1 = {}, acc2 = {}, acc3 = {};
+        for (int32_t j = 0; j < function_count; ++j) {
+            const float* terms = rows[j];
+            const float g = geo_function[j];
+            const Lanes4 gg = {g, g, g, g};
+            acc0 = acc0 + load_lanes(terms) * gg;
+            acc1 = acc1 + load_lanes(terms + 4) * gg;
+            acc2 = acc2 + load_lanes(terms + 8) * gg;
             // The thirteenth term alone: the row ends there.
             const Lanes4 last = {terms[12], 0.0f, 0.0f, 0.0f};
             acc3 = acc3 + last * gg;
         }
+        std::memcpy(lanes, &acc0, sizeof acc0);
+        std::memcpy(lanes + 4, &acc1, sizeof acc1);
+        std::memcpy(lanes + 8, &acc2, sizeof acc2);
+        std::memcpy(lanes + 12, &acc3, sizeof acc3);
     }
-    float lanes[SUM_LANES];
-    std::memcpy(lanes, &acc0, sizeof acc0);
-    std::memcpy(lanes + 4, &acc1, sizeof acc1);
-    std::memcpy(lanes + 8, &acc2, sizeof acc2);
-    std::memcpy(lanes + 12, &acc3, sizeof acc3);
-    sums.mean_sum = lanes[0];
-    for (int32_t i = 1; i <= harmonics; ++i) {
-        sums.sin_sum[i - 1] = lanes[2 * i - 1];
-        sums.cos_sum[i - 1] = lanes[2 * i];
-    }
+    sums_from_lanes(lanes, order_limit, harmonic_room, sums);
 }
 
 template void compute_place_sums<SUM_LANES>(const float (*)[SUM_LANES], const int32_t (&)[ORDER_LIMIT_ENTRIES],
@@ -207,16 +246,27 @@ template void compute_place_sums<MAX_FOURIER_TERMS>(const float (*)[MAX_FOURIER_
                                                     const int32_t (&)[ORDER_LIMIT_ENTRIES],
                                                     const float (&)[GEO_FUNCTION_CAPACITY], PlaceSums&);
 
+// compute_place_functions then compute_place_sums<SUM_LANES>, the functions
+// added into the sums as they are made (point_place_lanes): the same floats.
 void compute_place(const PreparedMap& map, float lat_rad, float long_rad, PlaceSums& sums) {
-    float geo_function[GEO_FUNCTION_CAPACITY];
-    compute_place_functions(map.order_limit, lat_rad, long_rad, map.max_order, geo_function);
-    compute_place_sums<SUM_LANES>(map.terms, map.order_limit, geo_function, sums);
+    const ModelConstants& k = model_constants;
+    FieldAngles field;
+    const float modip_rad =
+        compute_field_modip(FIELD_HEIGHT_KM, lat_rad * k.RAD_TO_DEG, long_rad * k.RAD_TO_DEG, field);
+    const PlaceAngles angles = place_angles(modip_rad, lat_rad, long_rad, &field);
+    float lanes[SUM_LANES];
+    point_place_lanes(map, angles.sin_modip, angles.cos_lat, angles.sin_long, angles.cos_long, lanes);
+    sums_from_lanes(lanes, map.order_limit, MAX_FOURIER_TERMS / 2, sums);
 }
 
 void compute_series_angles(float ut, int32_t harmonics, SeriesAngles& angles) {
     const float t = (15.0f * ut - 180.0f) * model_constants.DEG_TO_RAD;
-    // cr_sincosf of each static_cast<float>(i) * t, from one reduction.
-    cr_sincosf_multiples(t, harmonics, angles.sin_angle, angles.cos_angle);
+    // cr_sincosf of each static_cast<float>(i) * t, the multiples side by
+    // side in vector lanes: no branch on the angle (at whole hours many
+    // multiples lie next to a multiple of pi/2, where a one-reduction
+    // recursion has to start again from the angle itself).
+    lane_sincosf_multiples(t, harmonics < MAX_HARMONICS ? harmonics : MAX_HARMONICS, angles.sin_angle,
+                           angles.cos_angle);
 }
 
 float evaluate_series(const PlaceSums& sums, const SeriesAngles& angles) {

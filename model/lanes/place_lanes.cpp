@@ -23,6 +23,9 @@
                              float* values);                                                                  \
     uint32_t sincosf(const float* x, float* s, float* c);                                                           \
     uint32_t atanf(const float* x, float* y);                                                                       \
+    void point_sums(const float (*rows)[SUM_LANES], int32_t function_count, const float* geo_function, float* lanes); \
+    void point_place(const PreparedMap& map, float s, float cos_lat, float sin_long, float cos_long, float* lanes);    \
+    uint32_t sincosf_multiples(float t, int32_t count, float* s, float* c);                                          \
     }
 LANE_PATH_ENTRY_POINTS(lanes_portable)
 #if defined(IONO_LANES_X86)
@@ -44,11 +47,15 @@ struct LaneKernels {
     void (*evaluate_series_row)(const PlaceSumsLanes*, std::size_t, const SeriesAngles&, float*);
     uint32_t (*sincosf)(const float*, float*, float*);
     uint32_t (*atanf)(const float*, float*);
+    void (*point_sums)(const float (*)[SUM_LANES], int32_t, const float*, float*);
+    void (*point_place)(const PreparedMap&, float, float, float, float, float*);
+    uint32_t (*sincosf_multiples)(float, int32_t, float*, float*);
 };
 
 #define LANE_KERNELS(ns) \
-    {ns::compute_places, ns::compute_places_of_record, ns::compute_places_pair, ns::evaluate_series, ns::evaluate_series_at, ns::evaluate_series_row, \
-     ns::sincosf, ns::atanf}
+    {ns::compute_places,      ns::compute_places_of_record, ns::compute_places_pair, ns::evaluate_series,        \
+     ns::evaluate_series_at,  ns::evaluate_series_row,      ns::sincosf,             ns::atanf,                  \
+     ns::point_sums,          ns::point_place,              ns::sincosf_multiples}
 constexpr LaneKernels PORTABLE = LANE_KERNELS(lanes_portable);
 #if defined(IONO_LANES_X86)
 constexpr LaneKernels SSE2 = LANE_KERNELS(lanes_sse2);
@@ -177,3 +184,16 @@ void place_sums_of_lane(const PlaceSumsLanes& sums, int lane, PlaceSums& place) 
 
 uint32_t lane_sincosf(const float* x, float* s, float* c) { return kernels().sincosf(x, s, c); }
 uint32_t lane_atanf(const float* x, float* y) { return kernels().atanf(x, y); }
+
+void point_sums_lanes(const float (*rows)[SUM_LANES], int32_t function_count, const float* geo_function, float* lanes) {
+    kernels().point_sums(rows, function_count, geo_function, lanes);
+}
+
+void point_place_lanes(const PreparedMap& map, float sin_modip, float cos_lat, float sin_long, float cos_long,
+                       float* lanes) {
+    kernels().point_place(map, sin_modip, cos_lat, sin_long, cos_long, lanes);
+}
+
+uint32_t lane_sincosf_multiples(float t, int32_t count, float* s, float* c) {
+    return kernels().sincosf_multiples(t, count, s, c);
+}

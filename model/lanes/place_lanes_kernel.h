@@ -57,6 +57,9 @@ void evaluate_series_at(const PlaceSumsLanes& sums, const float* ut, float* valu
 void evaluate_series_row(const PlaceSumsLanes* sums, std::size_t count, const SeriesAngles& angles, float* values);
 uint32_t sincosf(const float* x, float* s, float* c);
 uint32_t atanf(const float* x, float* y);
+void point_sums(const float (*rows)[SUM_LANES], int32_t function_count, const float* geo_function, float* lanes);
+void point_place(const PreparedMap& map, float s, float cos_lat, float sin_long, float cos_long, float* lanes);
+uint32_t sincosf_multiples(float t, int32_t count, float* s, float* c);
 
 namespace {
 
@@ -121,6 +124,70 @@ LANE_INLINE VF lane_sqrt(VF v) {
 #endif
 }
 
+#if defined(LANE_INTRINSICS) && defined(__AVX512F__)
+// The table by columns (sin_hi, sin_lo, cos_hi, cos_lo of the 32 entries),
+// four registers a column: a lane's entry is picked by two two-register
+// permutes and a blend, quicker than a gather.
+struct SinCosColumns {
+    alignas(64) double column[4][32];
+};
+constexpr SinCosColumns sincos_columns() {
+    SinCosColumns c{};
+    for (int j = 0; j < 32; ++j) {
+        c.column[0][j] = SINCOS_TABLE[j].sin_hi;
+        c.column[1][j] = SINCOS_TABLE[j].sin_lo;
+        c.column[2][j] = SINCOS_TABLE[j].cos_hi;
+        c.column[3][j] = SINCOS_TABLE[j].cos_lo;
+    }
+    return c;
+}
+constexpr SinCosColumns SINCOS_COLUMNS = sincos_columns();
+
+LANE_INLINE VD column_entries(const double* column, __m512i index, __mmask8 upper) {
+    const __m512d lower_half = _mm512_permutex2var_pd(_mm512_load_pd(column), index, _mm512_load_pd(column + 8));
+    const __m512d upper_half =
+        _mm512_permutex2var_pd(_mm512_load_pd(column + 16), index, _mm512_load_pd(column + 24));
+    return (VD)_mm512_mask_blend_pd(upper, lower_half, upper_half);
+}
+#endif
+
+// The table entries SINCOS_TABLE[j] of the lanes: from the columns by
+// permutes with AVX-512, gathered with AVX2, else loaded one by one (the
+// same doubles).
+LANE_INLINE void table_entries(VU j, VD& sh, VD& sl, VD& ch, VD& cl) {
+    static_assert(sizeof(SinCosEntry) == 4 * sizeof(double), "an entry is four doubles");
+    const double* base = &SINCOS_TABLE[0].sin_hi;
+#if defined(LANE_INTRINSICS) && defined(__AVX512F__)
+    (void)base;
+    const __m512i index = (__m512i)j;
+    const __mmask8 upper = _mm512_test_epi64_mask(index, _mm512_set1_epi64(16));
+    sh = column_entries(SINCOS_COLUMNS.column[0], index, upper);
+    sl = column_entries(SINCOS_COLUMNS.column[1], index, upper);
+    ch = column_entries(SINCOS_COLUMNS.column[2], index, upper);
+    cl = column_entries(SINCOS_COLUMNS.column[3], index, upper);
+#elif defined(LANE_INTRINSICS) && defined(__AVX2__)
+    __m256i index[2];
+    const VU scaled = j * 4u;
+    std::memcpy(index, &scaled, sizeof index);
+    __m256d part[2];
+    for (int k = 0; k < 4; ++k) {
+        part[0] = _mm256_mask_i64gather_pd(_mm256_setzero_pd(), base + k, index[0], _mm256_set1_pd(-1.0), 8);
+        part[1] = _mm256_mask_i64gather_pd(_mm256_setzero_pd(), base + k, index[1], _mm256_set1_pd(-1.0), 8);
+        VD& out = k == 0 ? sh : k == 1 ? sl : k == 2 ? ch : cl;
+        std::memcpy(&out, part, sizeof out);
+    }
+#else
+    (void)base;
+    for (int l = 0; l < L; ++l) {
+        const SinCosEntry& t = SINCOS_TABLE[j[l]];
+        sh[l] = t.sin_hi;
+        sl[l] = t.sin_lo;
+        ch[l] = t.cos_hi;
+        cl[l] = t.cos_lo;
+    }
+#endif
+}
+
 // cr_sincosf on the lanes; returns the lanes left to the scalar function.
 LANE_INLINE uint32_t sincos_lanes(VF x, VF& s, VF& c) {
     const VU32 ab = (VU32)x & 0x7fffffffu;
@@ -137,13 +204,7 @@ LANE_INLINE uint32_t sincos_lanes(VF x, VF& s, VF& c) {
     const VU quadrant = (ni >> 5) & 3u;
     const VD r = ((ax - n * PIO64_1) - n * PIO64_2) - n * PIO64_3;
     VD sh, sl, ch, cl;
-    for (int l = 0; l < L; ++l) {
-        const SinCosEntry& t = SINCOS_TABLE[j[l]];
-        sh[l] = t.sin_hi;
-        sl[l] = t.sin_lo;
-        ch[l] = t.cos_hi;
-        cl[l] = t.cos_lo;
-    }
+    table_entries(j, sh, sl, ch, cl);
     const VD r2 = r * r;
     const VD sr = r + r * (r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0))));
     const VD cm = r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0 + r2 * (1.0 / 40320.0))));
@@ -516,6 +577,134 @@ uint32_t atanf(const float* x, float* y) {
     uint32_t handed = 0;
     store(y, atan(load(x), handed));
     return handed;
+}
+
+// The sums of one place: its SUM_LANES lanes side by side, one vector of
+// sixteen floats (one register with AVX-512, two with AVX2, four with
+// SSE2), each lane one sum with its own additions in increasing j. The
+// additions of a lane depend on each other, so the chain of function_count
+// additions is the time this takes whatever the width; the width only
+// leaves the processor room for other work beside it.
+// The SUM_LANES sums of one place in vectors of the instruction set's own
+// width (one of sixteen floats with AVX-512, two of eight with AVX2, four of
+// four otherwise), named so that the compiler keeps each in a register (a
+// vector wider than the instruction set is spilled to memory on every step).
+#if defined(LANE_INTRINSICS) && defined(__AVX512F__)
+constexpr int SUM_WIDTH = 16;
+#elif defined(LANE_INTRINSICS) && defined(__AVX__)
+constexpr int SUM_WIDTH = 8;
+#else
+constexpr int SUM_WIDTH = 4;
+#endif
+constexpr int SUM_PARTS = SUM_LANES / SUM_WIDTH;
+static_assert(SUM_PARTS * SUM_WIDTH == SUM_LANES && SUM_PARTS <= 4, "the sums are whole vectors, at most four");
+typedef float VW __attribute__((vector_size(SUM_WIDTH * sizeof(float))));
+
+LANE_INLINE VW load_w(const float* p) {
+    VW v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+struct PointSums {
+    VW a0 = {}, a1 = {}, a2 = {}, a3 = {};  // the first SUM_PARTS in use
+
+    // Adds U(., j) G(j): each lane's product rounded to float, then its sum.
+    LANE_INLINE void add(const float* row, float g) {
+        a0 = a0 + load_w(row) * g;
+        if constexpr (SUM_PARTS > 1) a1 = a1 + load_w(row + SUM_WIDTH) * g;
+        if constexpr (SUM_PARTS > 2) a2 = a2 + load_w(row + 2 * SUM_WIDTH) * g;
+        if constexpr (SUM_PARTS > 3) a3 = a3 + load_w(row + 3 * SUM_WIDTH) * g;
+    }
+    LANE_INLINE void store_to(float* lanes) const {
+        std::memcpy(lanes, &a0, sizeof a0);
+        if constexpr (SUM_PARTS > 1) std::memcpy(lanes + SUM_WIDTH, &a1, sizeof a1);
+        if constexpr (SUM_PARTS > 2) std::memcpy(lanes + 2 * SUM_WIDTH, &a2, sizeof a2);
+        if constexpr (SUM_PARTS > 3) std::memcpy(lanes + 3 * SUM_WIDTH, &a3, sizeof a3);
+    }
+};
+
+void point_sums(const float (*rows)[SUM_LANES], int32_t function_count, const float* geo_function, float* lanes) {
+    PointSums acc;
+#pragma GCC unroll 4
+    for (int32_t j = 0; j < function_count; ++j) acc.add(rows[j], geo_function[j]);
+    acc.store_to(lanes);
+}
+
+// compute_place_functions_with and point_sums of one place in one pass: each
+// geographic function G(j) is made as there (the same products in the same
+// order) and added into the sums at once, in increasing j, instead of being
+// stored first. s = sin(modip), and the cosine of latitude and the sine and
+// cosine of longitude of the place. The header of the map has passed
+// check_map_header, so every order holds whole pairs and the functions of
+// the orders up to map.top_order are the B(9) functions summed.
+void point_place(const PreparedMap& map, float s, float cos_lat, float sin_long, float cos_long, float* lanes) {
+    const int32_t (&limit)[ORDER_LIMIT_ENTRIES] = map.order_limit;
+    const float (*rows)[SUM_LANES] = map.terms;
+    // Order 0: G(1) = 1, G(k) = G(k-1) S; every sum starts at 0.
+    PointSums acc;
+    acc.add(rows[0], 1.0f);
+    float power = 1.0f;
+    for (int32_t j = 1; j < limit[0]; ++j) {
+        power = power * s;
+        acc.add(rows[j], power);
+    }
+    // Orders 1..M': sin and cos of m*lambda and cos^m(phi) by recursion.
+    float sin_m = 0.0f;
+    float cos_m = 1.0f;
+    float cos_lat_m = 1.0f;
+    for (int32_t m = 1; m <= map.top_order; ++m) {
+        const float next_sin = sin_long * cos_m + cos_long * sin_m;
+        const float next_cos = cos_long * cos_m - sin_long * sin_m;
+        sin_m = next_sin;
+        cos_m = next_cos;
+        cos_lat_m = cos_lat * cos_lat_m;
+        const float a_cos = cos_lat_m * cos_m;
+        const float a_sin = cos_lat_m * sin_m;
+        float p = 1.0f;
+        for (int32_t j = limit[m - 1]; j < limit[m]; j += 2) {
+            acc.add(rows[j], p * a_cos);
+            acc.add(rows[j + 1], p * a_sin);
+            p = s * p;
+        }
+    }
+    acc.store_to(lanes);
+}
+
+// cr_sincosf of the multiples static_cast<float>(i) * t, i = 1..count, the
+// angles of up to PLACE_LANES multiples side by side; lanes past count take
+// the angle 0 (no work). Returns the multiples (bit i - 1) whose lane was
+// left to the scalar function (none when cr_sincosf_multiples makes them).
+// Only AVX-512 holds the eight doubles of a lane's argument reduction in one
+// register and gathers the table in four instructions; with narrower
+// vectors the lanes take longer than cr_sincosf_multiples's one reduction
+// and recursion (measured), so the other paths call that.
+uint32_t sincosf_multiples(float t, int32_t count, float* s, float* c) {
+#if !(defined(LANE_INTRINSICS) && defined(__AVX512F__))
+    if (count > 0) cr_sincosf_multiples(t, count, s, c);
+    return 0;
+#else
+    uint32_t handed = 0;
+    VF multiple;
+    for (int l = 0; l < L; ++l) multiple[l] = static_cast<float>(l + 1);
+    for (int32_t first = 0; first < count; first += L) {
+        uint32_t lanes_handed = 0;
+        const VI used = (__builtin_convertvector(multiple, VI) + first) <= count;
+        VF vs, vc;
+        sincos(pick(used, (multiple + static_cast<float>(first)) * t, splat(0.0f)), vs, vc, lanes_handed);
+        if (first < 32) handed |= lanes_handed << first;
+        if (count - first >= L) {
+            store(s + first, vs);
+            store(c + first, vc);
+        } else {
+            for (int32_t l = 0; l < count - first; ++l) {
+                s[first + l] = vs[l];
+                c[first + l] = vc[l];
+            }
+        }
+    }
+    return handed;
+#endif
 }
 
 }  // namespace LANE_NAMESPACE

@@ -6,7 +6,9 @@
 // and series of groups of places (poles, the date line, longitudes near 0
 // and 360, places whose lane is handed to the scalar functions) against
 // compute_place and evaluate_series (and the rows of a record against
-// compute_place_functions and compute_place_sums), for maps of several shapes.
+// compute_place_functions and compute_place_sums), for maps of several shapes;
+// the single-place forms (compute_place, compute_place_sums on the prepared
+// rows, compute_series_angles) against the scalar sums and functions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/crmath.h"
@@ -110,6 +113,45 @@ TEST(LaneFunctions, EqualTheScalarFunctionsOnEveryPath) {
         // and went through the scalar function's slow path.
         EXPECT_GT(handed_sincos, 20u);
         EXPECT_GT(handed_atan, 20u);
+    });
+}
+
+// compute_series_angles against cr_sincosf of each static_cast<float>(i) * T
+// on every path: whole and quarter hours (where many multiples lie next to a
+// multiple of pi/2, and 12 UT gives T = 0), times far outside the day,
+// random ones and the special values, for every count of harmonics up to
+// MAX_HARMONICS (more than one group of lanes); nothing past the count is
+// written.
+TEST(LaneSeriesAngles, EqualTheScalarSineAndCosineOfEachMultipleOnEveryPath) {
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> times = {-0.0f, 12.0f, 12.000001f, 11.999999f, -1e3f, 1e6f, 3e7f, inf, -inf,
+                                std::numeric_limits<float>::quiet_NaN()};
+    for (int q = 0; q <= 96; ++q) times.push_back(0.25f * static_cast<float>(q));
+    Sequence random;
+    for (int i = 0; i < 2000; ++i) times.push_back(random.uniform(-48.0f, 72.0f));
+    constexpr float SENTINEL = -7.0f;
+    on_every_path([&] {
+        std::size_t mismatches = 0;
+        for (float ut : times) {
+            const float t = (15.0f * ut - 180.0f) * model_constants.DEG_TO_RAD;
+            for (int32_t count = 0; count <= MAX_HARMONICS; ++count) {
+                SeriesAngles angles;
+                for (int i = 0; i < MAX_HARMONICS; ++i) angles.sin_angle[i] = angles.cos_angle[i] = SENTINEL;
+                compute_series_angles(ut, count, angles);
+                for (int32_t i = 0; i < MAX_HARMONICS; ++i) {
+                    float want_s = SENTINEL, want_c = SENTINEL;
+                    if (i < count) cr_sincosf(static_cast<float>(i + 1) * t, want_s, want_c);
+                    if (bits(angles.sin_angle[i]) != bits(want_s) || bits(angles.cos_angle[i]) != bits(want_c)) {
+                        if (++mismatches <= 10) {
+                            ADD_FAILURE() << "UT " << ut << ", " << count << " harmonics, multiple " << i + 1 << ": sin "
+                                          << angles.sin_angle[i] << " want " << want_s << ", cos "
+                                          << angles.cos_angle[i] << " want " << want_c;
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0u);
     });
 }
 
@@ -249,6 +291,21 @@ TEST(LanePlaces, SumsAndSeriesEqualTheScalarOnesOnEveryPath) {
                     compute_place_functions(map.order_limit, lat_rad[l], lon_rad[l], map.max_order, g);
                     PlaceSums want_record;
                     compute_place_sums<MAX_FOURIER_TERMS>(rows, map.order_limit, g, want_record);
+                    // One place alone (compute_place adds each function into
+                    // the sums as it is made, compute_place_sums on the
+                    // prepared rows runs in the path's vectors): the sums of
+                    // the stored functions, the record's rows in scalar code.
+                    PlaceSums prepared_rows;
+                    compute_place_sums<SUM_LANES>(map.terms, map.order_limit, g, prepared_rows);
+                    for (const auto& [point, what] : {std::pair<const PlaceSums*, const char*>{&want, "compute_place"},
+                                                      {&prepared_rows, "the prepared rows' sums"}}) {
+                        ASSERT_EQ(point->harmonic_count, want_record.harmonic_count) << where << ", " << what;
+                        EXPECT_EQ(bits(point->mean_sum), bits(want_record.mean_sum)) << where << ", " << what;
+                        for (int32_t i = 0; i < want_record.harmonic_count; ++i) {
+                            EXPECT_EQ(bits(point->cos_sum[i]), bits(want_record.cos_sum[i])) << where << ", " << what;
+                            EXPECT_EQ(bits(point->sin_sum[i]), bits(want_record.sin_sum[i])) << where << ", " << what;
+                        }
+                    }
                     PlaceSums got_record;
                     place_sums_of_lane(from_record, l, got_record);
                     ASSERT_EQ(got_record.harmonic_count, want_record.harmonic_count) << where;

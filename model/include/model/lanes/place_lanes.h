@@ -80,3 +80,24 @@ void place_sums_of_lane(const PlaceSumsLanes& sums, int lane, PlaceSums& place);
 // lanes left to the scalar function.
 uint32_t lane_sincosf(const float* x, float* s, float* c);
 uint32_t lane_atanf(const float* x, float* y);
+
+// The harmonic sums of one place (the SUM_LANES lanes of compute_place_sums
+// for the rows of a prepared map): lanes[t] = sum over j < function_count
+// of rows[j][t] geo_function[j], each lane's additions in increasing j and
+// stored as float after each, the lanes side by side in vector registers.
+void point_sums_lanes(const float (*rows)[SUM_LANES], int32_t function_count, const float* geo_function, float* lanes);
+
+// The geographic functions of one place and its sums in one pass, the
+// functions never stored: the lanes point_sums_lanes gives for the functions
+// compute_place_functions_with makes from sin_modip (the sine of the
+// modified dip), cos_lat, sin_long and cos_long. The map's header has passed
+// check_map_header.
+void point_place_lanes(const PreparedMap& map, float sin_modip, float cos_lat, float sin_long, float cos_long,
+                       float* lanes);
+
+// cr_sincosf of static_cast<float>(i) * t into s[i - 1], c[i - 1] for
+// i = 1..count (the series of one time): the multiples side by side in the
+// lanes on the AVX-512 path, cr_sincosf_multiples on the others (where it is
+// the quicker). Returns the multiples (bit i - 1 for the first 32) whose
+// lane was left to the scalar function.
+uint32_t lane_sincosf_multiples(float t, int32_t count, float* s, float* c);
