@@ -84,13 +84,19 @@ clean:
 	rm -rf $(BUILD) $(EXAMPLE_BUILD) build-asan build-tsan build-fuzz build-repro $(WASM_BUILD)
 	bash tests/setup/check_in_copy.sh --remove
 
-# The web atlas (ionmap atlas): the main build again with IONO_ATLAS on, which
-# makes the page's parts (emscripten, and npm ci of web/atlas/package-lock.json:
-# it needs the npm registry), then the atlas's tests, the headless chromium
-# test among them (its screenshots in $(BUILD)/tests/atlas/atlas-shots).
+# The web atlas (ionmap atlas): its WebAssembly module in make wasm's build,
+# $(WASM_BUILD) (first, with make's JOBS: inside the main build it gets one
+# job; without emscripten, node or npm the main build says the atlas is left
+# out), then the main build again with IONO_ATLAS on, which makes the page's
+# parts (the module, up to date, and npm ci of web/atlas/package-lock.json: it
+# needs the npm registry), then the atlas's tests, the headless chromium test
+# among them (its screenshots in $(BUILD)/tests/atlas/atlas-shots).
 .PHONY: atlas
 atlas:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIONO_ATLAS=ON
+	if command -v emcmake >/dev/null && command -v node >/dev/null && command -v npm >/dev/null; then \
+	  cmake -DBUILD_DIR=$(abspath $(WASM_BUILD)) -DTARGETS=atlas_module -DJOBS=$(JOBS) -P cmake/WasmBuild.cmake; \
+	fi
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIONO_ATLAS=ON -DIONO_WASM_BUILD=$(abspath $(WASM_BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L atlas
 
@@ -103,18 +109,23 @@ atlas:
 #                  build-tsan and runs it; a data race ends it with status 86
 .PHONY: sanitize tsan fuzz
 SANITIZE_BUILD ?= build-asan
+# The sanitizer builds keep the line tables (-g1: every frame of a report
+# with its file and line) and leave out the rest of the debug information
+# (variables, types), which no report shows: with AddressSanitizer it was a
+# third of the compile time of a large test file.
+SANITIZER_DEBUG = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 SANITIZER_ENV = ASAN_OPTIONS=exitcode=86:detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
                 UBSAN_OPTIONS=exitcode=86:halt_on_error=1:print_stacktrace=1
 
 sanitize:
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIONO_SANITIZE=ON -DIONO_BENCH=OFF \
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZER_DEBUG) -DIONO_SANITIZE=ON -DIONO_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 TSAN_BUILD ?= build-tsan
 tsan:
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIONO_TSAN=ON -DIONO_BENCH=OFF
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZER_DEBUG) -DIONO_TSAN=ON -DIONO_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target api_thread_test
 	TSAN_OPTIONS=halt_on_error=1:exitcode=86 $(TSAN_BUILD)/tests/api/api_thread_test
 
@@ -129,33 +140,46 @@ fuzz:
 #                      fails on any byte that differs between the builds; ionpoint compiled to
 #                      WebAssembly (make wasm) joins the point queries, run under Node
 #   make wasm          builds ionpoint as WebAssembly with Debian's emscripten in
-#                      build-wasm (tools/ionpoint/ionpoint.js, one file, run by node)
+#                      build-wasm (tools/ionpoint/ionpoint.js, one file, run by node),
+#                      the project's one WebAssembly build (cmake/WasmBuild.cmake), where
+#                      make atlas makes the atlas's module too
 .PHONY: reproducible wasm
 REPRO_BUILD ?= build-repro
 REPRO_OPTIONS = -DBUILD_TESTING=OFF -DIONO_BENCH=OFF -DIONO_PYTHON=OFF
+# The optimised builds compared: -O2 as the main build, without its debug
+# information (which changes no instruction, and was a fifth to a third of
+# the compile time); their programs are only run.
+REPRO_OPTIMISED = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 WASM_BUILD ?= build-wasm
-# Debian's emscripten finds its acorn module there when node is not Debian's own.
-WASM_ENV = NODE_PATH=/usr/share/nodejs
+# make's jobs of the WebAssembly build; empty: the calling make's job slots.
+WASM_JOBS = $(JOBS)
 
 wasm:
 	@command -v emcmake >/dev/null && command -v node >/dev/null || \
 	  { echo "make wasm: emcmake or node not found (Debian packages emscripten and nodejs)" >&2; exit 1; }
-	$(WASM_ENV) emcmake cmake -S . -B $(WASM_BUILD) -DCMAKE_BUILD_TYPE=Release $(REPRO_OPTIONS) \
-	  -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node)
-	$(WASM_ENV) cmake --build $(WASM_BUILD) -j $(JOBS) --target ionpoint
+	+cmake -DBUILD_DIR=$(abspath $(WASM_BUILD)) -DTARGETS=ionpoint -DJOBS=$(WASM_JOBS) -P cmake/WasmBuild.cmake
 
-reproducible: build wasm
-	cmake -S . -B $(REPRO_BUILD)/gcc-O0 $(REPRO_OPTIONS) -DCMAKE_CXX_COMPILER=g++ \
-	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
-	cmake -S . -B $(REPRO_BUILD)/clang $(REPRO_OPTIONS) -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake -S . -B $(REPRO_BUILD)/clang-O0 $(REPRO_OPTIONS) -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
-	cmake -S . -B $(REPRO_BUILD)/aarch64 $(REPRO_OPTIONS) --toolchain cmake/aarch64-linux-gnu.cmake --no-warn-unused-cli \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	for b in gcc-O0 clang clang-O0 aarch64; do \
-	  cmake --build $(REPRO_BUILD)/$$b -j $(JOBS) --target korva peldor ionpoint ionpath || exit 1; \
-	done
+# The builds compared with the main one, each configured by its options here.
+REPRO_gcc-O0 = -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
+REPRO_clang = -DCMAKE_CXX_COMPILER=clang++ $(REPRO_OPTIMISED)
+REPRO_clang-O0 = -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
+REPRO_aarch64 = --toolchain cmake/aarch64-linux-gnu.cmake --no-warn-unused-cli $(REPRO_OPTIMISED)
+REPRO_BUILDS = gcc-O0 clang clang-O0 aarch64
+
+# The main build first (the reference, whose test fixtures write the
+# coefficient files every build reads); then the WebAssembly build and the
+# four others side by side,
+# sharing make's JOBS job slots (each configure runs on one core while the
+# other builds compile: one after another, the cores waited on configures
+# and links); then the comparison.
+reproducible: build
+	$(MAKE) -j$(JOBS) WASM_JOBS= wasm $(addprefix repro-build-,$(REPRO_BUILDS))
 	JOBS=$(JOBS) bash tests/reproducible/compare_builds.sh $(REPRO_BUILD)/compare gcc=$(BUILD) \
-	  gcc-O0=$(REPRO_BUILD)/gcc-O0 clang=$(REPRO_BUILD)/clang clang-O0=$(REPRO_BUILD)/clang-O0 \
-	  aarch64=$(REPRO_BUILD)/aarch64 wasm=$(WASM_BUILD)
+	  $(foreach b,$(REPRO_BUILDS),$(b)=$(REPRO_BUILD)/$(b)) wasm=$(WASM_BUILD)
+
+# One build compared: configured, then its four programs (the recipe joins
+# the calling make's job slots).
+.PHONY: $(addprefix repro-build-,$(REPRO_BUILDS))
+$(addprefix repro-build-,$(REPRO_BUILDS)): repro-build-%:
+	cmake -S . -B $(REPRO_BUILD)/$* $(REPRO_OPTIONS) $(REPRO_$*)
+	+cmake --build $(REPRO_BUILD)/$* --target korva peldor ionpoint ionpath

@@ -3,7 +3,8 @@
 // evaluates one argument of a fixed table of 4096 arguments in the range the
 // model gives the function (sin/cos also on huge arguments, where the
 // Payne-Hanek reduction runs); pow also through cr_powf_unit_base, and the
-// latency of the field step's chain atan, atan, sin.
+// latency of the field step's chain atan, atan, sin and of the whole field
+// step.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "model/crmath.h"
+#include "model/geomagnetic.h"
 #include "model/lanes/place_lanes.h"
+#include "model/maps.h"
 
 namespace {
 
@@ -185,6 +188,27 @@ void BM_dip_chain_fused(benchmark::State& state) {
     benchmark::DoNotOptimize(carry);
 }
 
+// The whole field step of one place (compute_field_modip: the sines and
+// cosines of latitude and longitude, the degree-6 sums, then the chain
+// above), each place waiting for the one before; the places of a 5 degree
+// world grid in turn.
+void BM_field_modip(benchmark::State& state) {
+    float carry = 0.0f;
+    int lat_step = 0, lon_step = 0;
+    FieldAngles angles{};
+    for (auto _ : state) {
+        const float lat_deg = static_cast<float>(-90 + 5 * lat_step) + carry;
+        const float long_deg = static_cast<float>(-180 + 5 * lon_step);
+        compute_field_modip(FIELD_HEIGHT_KM, lat_deg, long_deg, angles);
+        carry = angles.sin_modip * 0.0f;
+        if (++lon_step == 72) {
+            lon_step = 0;
+            if (++lat_step == 37) lat_step = 0;
+        }
+    }
+    benchmark::DoNotOptimize(carry);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +234,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("series_angles_lanes", BM_series_angles_lanes);
     benchmark::RegisterBenchmark("dip_chain_latency", BM_dip_chain);
     benchmark::RegisterBenchmark("dip_chain_fused_latency", BM_dip_chain_fused);
+    benchmark::RegisterBenchmark("field_modip_latency", BM_field_modip);
     benchmark::RegisterBenchmark("libm_sincosf", BM_libm_sincosf);
     benchmark::RegisterBenchmark("cr_powf", pow_bench, cr_powf);
     benchmark::RegisterBenchmark("cr_powf_unit_base", pow_bench, cr_powf_unit_base);

@@ -25,7 +25,11 @@ peldor with no console input, the others with --version) beside a cat of an
 empty file and an empty C++ program linked as the programs are
 (bench/empty_program.cpp).
 
-Usage: whole_process.py [--build DIR]... [--data DIR] [--rounds N] [--cpu N]
+Every program is timed from a copy made in the temporary folder, as an
+installation puts it (--as-linked: where the build wrote it; see
+installed_copies).
+
+Usage: whole_process.py [--build DIR]... [--data DIR] [--rounds N] [--cpu N] [--as-linked]
 Several --build folders are run in turn within the same rounds, so that a
 before/after comparison sees the same load.
 The coefficient files are built into a temporary directory by the build's
@@ -129,6 +133,27 @@ def build_programs(build):
     return paths
 
 
+def installed_copies(programs, folder):
+    """The programs copied into folder with plain writes, as an installation
+    puts them; returns their paths by name.
+
+    A program is timed from such a copy, not from the file the linker wrote:
+    the linker's output stands in the page cache in a form that makes every
+    start of it slower (korva's smallest run 0.13 ms, a fifth, against a copy
+    of the same bytes in the same folder, on this machine's kernel), and by
+    how much depends on the program, so that an old build copied elsewhere
+    and a new one timed in place would not be compared alike."""
+    os.mkdir(folder)
+    copies = {}
+    for name, path in programs.items():
+        copy = os.path.join(folder, name.replace(" ", "_"))
+        with open(path, "rb") as source, open(copy, "wb") as target:
+            target.write(source.read())
+        shutil.copymode(path, copy)
+        copies[name] = copy
+    return copies
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     source = os.path.dirname(here)
@@ -140,6 +165,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=101)
     parser.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)),
                         help="the processor every run is pinned to (default: the last one allowed)")
+    parser.add_argument("--as-linked", action="store_true",
+                        help="time the programs where the build wrote them, not installed copies of them")
     args = parser.parse_args()
     # The children inherit the affinity.
     os.sched_setaffinity(0, {args.cpu})
@@ -150,6 +177,9 @@ def main():
     os.environ["SOURCE_DATE_EPOCH"] = "762825600"
     work = tempfile.mkdtemp(prefix="whole_process_")
     try:
+        if not args.as_linked:
+            builds = [(folder, installed_copies(programs, os.path.join(work, "programs-%d" % number)))
+                      for number, (folder, programs) in enumerate(builds)]
         coeff = os.path.join(work, "coeff")
         kvdtool = builds[0][1]["kvdtool"]
         quiet = os.open(os.devnull, os.O_WRONLY)

@@ -29,6 +29,7 @@ extern wostream wclog;
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/coefficient_options.h"
 #include "ionoplan/coefficient_folder.h"
 #include "platform/run_failure.h"
 #include "platform/version.h"
@@ -120,10 +121,8 @@ ReportOptions parse_report_command_line(int argc, char** argv, const ProgramText
     require_value(program, options.input, "-i/--input");
     require_value(program, options.output, "-o/--output");
     require_value(program, options.coeff_dir, "--coeff-dir");
-    if (options.set && !is_coefficient_set_name(*options.set)) {
-        usage_error(program, "--set is its, itu or ursi, not '" + *options.set + "'");
-    }
-    if (options.set && options.coeff_dir) usage_error(program, "give --coeff-dir DIR or --set NAME, not both");
+    if (options.set && !is_coefficient_set_name(*options.set)) usage_error(program, unknown_set_message(*options.set));
+    if (options.set && options.coeff_dir) usage_error(program, COEFF_DIR_AND_SET);
     require_value(program, options.csv, "--csv");
     // "-" is standard output for the CSV as for the report: both cannot be.
     if (options.csv && *options.csv == "-" && options.output &&
@@ -140,12 +139,7 @@ void parse_plain_command_line(int argc, char** argv, const ProgramText& program)
 }
 
 std::string coefficient_directory_for(const ReportOptions& options, const ProgramText& program) {
-    CoefficientLookup lookup;
-    if (options.coeff_dir) lookup.folder = *options.coeff_dir;
-    lookup.set_name = options.set;
-    lookup.installed_sets = installed_sets_beside_program();
-    lookup.running_file = running_program();
-    const CoefficientFolderChoice choice = find_coefficient_folder(lookup);
+    const CoefficientFolderChoice choice = find_program_coefficient_folder(options.coeff_dir, options.set);
     places_searched_storage().clear();
     if (choice.folder) return choice.folder->string();
     if (options.set) {

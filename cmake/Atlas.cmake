@@ -2,13 +2,17 @@
 # time when IONO_ATLAS is on and emscripten, node and npm are found; else the
 # atlas is left out with a message naming the packages.
 #
-# The page is the library compiled to WebAssembly (web/CMakeLists.txt, in an
-# emscripten build of this project under atlas-wasm/), the JavaScript
+# The page is the library compiled to WebAssembly (web/CMakeLists.txt, in the
+# project's emscripten build, cmake/WasmBuild.cmake: IONO_WASM_BUILD, by
+# default atlas-wasm/ of this build; make atlas names make wasm's build-wasm,
+# so that the library is compiled for WebAssembly once), the JavaScript
 # libraries from npm (web/atlas/package.json and package-lock.json, "npm ci"
 # in atlas-npm/: it needs the npm registry, so it is never part of a build
 # without the atlas) and the page's own script, joined into one file by
 # web/atlas/join_page.cmake. Installed as share/ionoplan/atlas/atlas.html.
 option(IONO_ATLAS "Make the web atlas's page (ionmap atlas; needs emscripten, node and npm)" OFF)
+set(IONO_WASM_BUILD "${PROJECT_BINARY_DIR}/atlas-wasm" CACHE PATH
+    "The emscripten build the atlas's module is made in (cmake/WasmBuild.cmake; make wasm's build-wasm under make atlas)")
 set(IONO_ATLAS_PAGE "")
 if(IONO_ATLAS AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
   find_program(IONO_EMCMAKE emcmake)
@@ -21,10 +25,8 @@ if(IONO_ATLAS AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
     message(STATUS "ionmap atlas left out: ionmap is not built (IONO_IONMAP)")
   else()
     set(atlas_npm ${PROJECT_BINARY_DIR}/atlas-npm)
-    set(atlas_wasm ${PROJECT_BINARY_DIR}/atlas-wasm)
+    set(atlas_wasm ${IONO_WASM_BUILD})
     set(atlas_source ${PROJECT_SOURCE_DIR}/web/atlas)
-    # Debian's emscripten finds its acorn module there when node is not Debian's own.
-    set(atlas_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
     add_custom_command(OUTPUT ${atlas_npm}/npm-ci.stamp
       COMMAND ${CMAKE_COMMAND} -E copy ${atlas_source}/package.json ${atlas_source}/package-lock.json ${atlas_npm}/
       COMMAND ${IONO_NPM} ci --no-audit --no-fund --loglevel=error
@@ -33,12 +35,11 @@ if(IONO_ATLAS AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
       WORKING_DIRECTORY ${atlas_npm}
       COMMENT "npm ci: the atlas's JavaScript libraries")
     file(MAKE_DIRECTORY ${atlas_npm})
-    # The WebAssembly module: its own build, always asked (it is incremental).
+    # The WebAssembly module, in the project's WebAssembly build; always
+    # asked (it is incremental).
     add_custom_target(atlas_module_wasm
-      COMMAND ${atlas_env} ${IONO_EMCMAKE} ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${atlas_wasm}
-              -DCMAKE_BUILD_TYPE=Release -DIONO_PROGRAMS=OFF
-              -DCMAKE_CROSSCOMPILING_EMULATOR=${IONO_NODE} > ${atlas_wasm}.configure.log
-      COMMAND ${atlas_env} ${CMAKE_COMMAND} --build ${atlas_wasm} --target atlas_module
+      COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${atlas_wasm} -DTARGETS=atlas_module -DLOG=${PROJECT_BINARY_DIR}/atlas-wasm.configure.log
+              -P ${PROJECT_SOURCE_DIR}/cmake/WasmBuild.cmake
       BYPRODUCTS ${atlas_wasm}/web/atlas_module.js
       COMMENT "emscripten: the atlas's WebAssembly module"
       VERBATIM)

@@ -11,10 +11,13 @@ set(IONO_DATA_DIR "${PROJECT_SOURCE_DIR}/data")
 set(IONO_SETS_BUILD_DIR "${PROJECT_BINARY_DIR}/coeff")
 # The its set of the build tree: the tests' and benchmarks' real coefficient files.
 set(IONO_COEFF_DIR "${IONO_SETS_BUILD_DIR}/its" CACHE INTERNAL "The build tree's its set")
+# The month part of the coefficient file names, DISKBJAN.KVD .. DISKBDEC.KVD
+# (the tests' fixtures take it too).
+set(IONO_MONTHS JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC)
 
 if(NOT CMAKE_CROSSCOMPILING)
   set(iono_month_files)
-  foreach(month JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC)
+  foreach(month ${IONO_MONTHS})
     list(APPEND iono_month_files DISKB${month}.KVD)
   endforeach()
   file(GLOB_RECURSE iono_data_files CONFIGURE_DEPENDS "${IONO_DATA_DIR}/*")

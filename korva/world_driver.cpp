@@ -88,18 +88,23 @@ void compute_hour_maps_from_kept_places(const WorldGrid& grid, int32_t hour, con
     const bool map_characteristic = is_map_characteristic(entry);
     // The cosines and sines of the series depend on the hour alone.
     if (map_characteristic) start_kept_series(run_state.ut);
+    if (flags.with_deciles) {
+        // The ratios of every point at once (each latitude's and each
+        // longitude's classes found once), on the run state the per-point
+        // look-up reads.
+        float lat_rad[MAX_LATITUDES];
+        float long_rad[MAX_LONGITUDES];
+        for (int j = 0; j < grid.latitude_count; ++j) lat_rad[j] = grid.latitudes[j] * model_constants.DEG_TO_RAD;
+        for (int i = 0; i < grid.longitude_count; ++i) long_rad[i] = grid.longitudes[i] * model_constants.DEG_TO_RAD;
+        look_up_fof2_decile_ratios_of_grid(lat_rad, grid.latitude_count, long_rad, grid.longitude_count, run_state.month,
+                                           run_state.ut, run_state.sunspot_number, &maps.upper[0][0], &maps.lower[0][0],
+                                           MAX_LATITUDES);
+    }
     for (int i = 0; i < grid.longitude_count; ++i) {
         const float long_rad = grid.longitudes[i] * model_constants.DEG_TO_RAD;
         maps.local_times[i] = local_mean_time(grid.east_longitudes[i], hour);
         for (int j = 0; j < grid.latitude_count; ++j) {
             const float lat_rad = grid.latitudes[j] * model_constants.DEG_TO_RAD;
-            if (flags.with_deciles) {
-                float upper_ratio = 0.0f;
-                float lower_ratio = 0.0f;
-                look_up_fof2_decile_ratios(lat_rad, long_rad, upper_ratio, lower_ratio);
-                maps.upper[i][j] = upper_ratio;
-                maps.lower[i][j] = lower_ratio;
-            }
             float value = 0.0f;
             if (map_characteristic) {
                 value = value_after_series(entry, evaluate_kept_place(kept_place(i, j)));

@@ -141,8 +141,9 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
     write_hour_line(report, hour);
 
     const int longitudes = grid.longitude_count > 0 ? grid.longitude_count : 0;
-    write_longitude_row(report, "   LMT", longitudes,
-                        [&](RecordText& r, int i) { append_integer(r, maps.local_times[i], 6); });
+    write_longitude_row(report, "   LMT", longitudes, [&](RecordText& r, int i) {
+        r.advance_to(put_integer_field(r.room(16), maps.local_times[i], 6));
+    });
     write_longitude_row(report, "  LONG", longitudes,
                         [&](RecordText& r, int i) { append_fixed(r, grid.east_longitudes[i], 6, 1); });
     write_empty(report, 1);
@@ -151,29 +152,32 @@ void write_page(RecordDevice& report, PageKind kind, int32_t hour, const WorldGr
     const float(*values)[MAX_LATITUDES] = kind == PageKind::Median  ? maps.median
                                           : kind == PageKind::Lower ? maps.lower
                                                                     : maps.upper;
-    const PrintForm form = map_value_form(flags.characteristic, kind != PageKind::Median);
-    for (int j = 0; j < grid.latitude_count; ++j) {
-        RecordText& r = report.start_record();
-        append_fixed(r, grid.latitudes[j], 6, 1);
-        int i = 0;
-        for (; i < longitudes && i < VALUES_PER_ROW_RECORD; ++i) {
-            append_print_form(r, form, values[i][j]);
-        }
-        report.write_record(r);
-        // The thirteenth longitude: the row statement starts again, so its
-        // value stands in the first field of a second record, the latitude
-        // field (F6.1). An integer map (4, 5, 6) keeps its I6 there: an
-        // integer in a real field would print nothing the reader could use.
-        if (i < longitudes) {
-            report.start_record();
-            if (form == PrintForm::I6_NEAREST) {
-                append_print_form(r, form, values[i][j]);
-            } else {
-                append_fixed(r, values[i][j], 6, 1);
-            }
+    // One latitude row: its F6.1 and up to twelve values, built through one
+    // pointer in room made for the whole record (the fields' 16-byte stores
+    // included), with the form's writer inline in the loop.
+    constexpr std::size_t ROW_ROOM = 6 * (1 + VALUES_PER_ROW_RECORD) + 16;
+    with_print_form(map_value_form(flags.characteristic, kind != PageKind::Median), [&](auto form) {
+        constexpr PrintForm FORM = decltype(form)::value;
+        for (int j = 0; j < grid.latitude_count; ++j) {
+            RecordText& r = report.start_record();
+            char* at = put_fixed_field(r.room(ROW_ROOM), grid.latitudes[j], 6, 1);
+            int i = 0;
+            for (; i < longitudes && i < VALUES_PER_ROW_RECORD; ++i) at = put_print_form<FORM>(at, values[i][j]);
+            r.advance_to(at);
             report.write_record(r);
+            // The thirteenth longitude: the row statement starts again, so its
+            // value stands in the first field of a second record, the latitude
+            // field (F6.1). An integer map (4, 5, 6) keeps its I6 there: an
+            // integer in a real field would print nothing the reader could use.
+            if (i < longitudes) {
+                RecordText& second = report.start_record();
+                char* room = second.room(16);
+                second.advance_to(FORM == PrintForm::I6_NEAREST ? put_print_form<FORM>(room, values[i][j])
+                                                                : put_fixed_field(room, values[i][j], 6, 1));
+                report.write_record(second);
+            }
         }
-    }
+    });
 }
 
 }  // namespace

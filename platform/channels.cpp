@@ -50,6 +50,15 @@ public:
         return true;
     }
 
+    char* free_room(size_t bytes) override {
+        // Strictly less than the rest of the buffer, as write keeps it: a
+        // full buffer goes out at once.
+        if (fd_ < 0 || bytes >= CAPACITY - used_) return nullptr;
+        return buffer_.get() + used_;
+    }
+
+    void commit(size_t bytes) override { used_ += bytes; }
+
     bool flush() override {
         if (fd_ < 0) return used_ == 0 ? true : fail_closed();
         if (used_ == 0) return true;
@@ -204,11 +213,48 @@ std::unique_ptr<OutputChannel> open_printer_channel(std::string& error) {
     return std::make_unique<SpoolerChannel>(pipe_fds[1], child);
 }
 
+namespace {
+
+// Standard input as the dialogue reads it: straight from the descriptor
+// into one fixed buffer, as the C library's stream would, without the
+// stream's set-up (its buffer allocated, the descriptor's kind asked).
+// Zero-initialised with the program's other static data (no initialiser
+// runs before main).
+struct ConsoleInput {
+    char bytes[4096];
+    size_t fill;
+    size_t at;
+    bool ended;
+
+    // The next byte, or -1 at the end of input (or on a read error, which
+    // ends the input as it does for getchar).
+    int next() {
+        if (at == fill) {
+            if (ended) return -1;
+            ssize_t got = 0;
+            do {
+                got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+            } while (got < 0 && errno == EINTR);
+            if (got <= 0) {
+                ended = true;
+                return -1;
+            }
+            fill = static_cast<size_t>(got);
+            at = 0;
+        }
+        return static_cast<unsigned char>(bytes[at++]);
+    }
+};
+
+ConsoleInput console_input;
+
+}  // namespace
+
 bool read_console_line(std::string& line) {
     line.clear();
     bool any = false;
     int c;
-    while ((c = std::getchar()) != EOF) {
+    while ((c = console_input.next()) >= 0) {
         any = true;
         if (c == '\n') break;
         line.push_back(static_cast<char>(c));

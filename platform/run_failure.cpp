@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/staged_file.h"
@@ -100,16 +101,19 @@ void end_run_on_failure(std::string_view operation, std::string_view file, std::
     // wrote is kept beside it as NAME.partial, and the message says where.
     message += kept_partial_words(keep_unfinished_files());
     std::fflush(stdout);
-    std::fwrite(message.data(), 1, message.size(), stderr);
-    std::fputc('\n', stderr);
+    // The message and its note as one piece of text, in one write to the
+    // unbuffered standard error (not one per line and line end).
+    std::string text = message;
+    text += '\n';
     if (failure_note != nullptr) {
         const std::string note = failure_note(message);
         if (!note.empty()) {
-            std::fwrite(note.data(), 1, note.size(), stderr);
-            std::fputc('\n', stderr);
+            text += note;
+            text += '\n';
         }
     }
     std::fflush(stderr);
+    write_all(STDERR_FILENO, text);
     std::_Exit(IO_FAILURE_STATUS);
 }
 

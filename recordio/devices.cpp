@@ -51,6 +51,7 @@ RecordDevice::RecordDevice(DeviceKind kind, std::unique_ptr<OutputChannel> chann
 }
 
 RecordDevice::~RecordDevice() {
+    record_.keep_own();
     if (!finished_) {
         flush_quietly();
         if (channel_ && kind_ != DeviceKind::Console) channel_->close();
@@ -74,6 +75,9 @@ void RecordDevice::fail(std::string_view operation) const {
 }
 
 void RecordDevice::send(std::string_view bytes) {
+    // Bytes written by other means take the lent room: a record being
+    // built there moves out first.
+    record_.keep_own();
     if (finished_ || !channel_) {
         if (channel_) channel_->flush();  // leaves the channel's own reason, if any
         fail("writing");
@@ -82,7 +86,18 @@ void RecordDevice::send(std::string_view bytes) {
 }
 
 RecordText& RecordDevice::start_record() {
-    record_.clear();
+    // A disk record is built in the channel's own buffer where there is
+    // room for the longest one and its line end: written out, it is not
+    // copied at all. Near the end of the buffer it is built in the
+    // device's own buffer and copied, so that the buffer still goes out
+    // full to the brim.
+    char* room = kind_ == DeviceKind::DiskFile && !finished_ && channel_ ? channel_->free_room(RECORD_CAPACITY + 2)
+                                                                         : nullptr;
+    if (room != nullptr) {
+        record_.lend(room, RECORD_CAPACITY);
+    } else {
+        record_.clear();
+    }
     return record_;
 }
 
@@ -91,17 +106,34 @@ void RecordDevice::write_record(RecordText& record) {
         write_record(record.view());
         return;
     }
+    first_record_ = false;
+    if (&record == &record_ && record.lent()) {
+        // Built in the channel's buffer: the line end after it (the room
+        // was made with two bytes to spare) and the bytes taken.
+        char* end = record.room(0);
+        std::memcpy(end, "\r\n", 2);
+        channel_->commit(record.size() + 2);
+        record.clear();
+        return;
+    }
     // The line end goes after the text in the record's own buffer (not
     // counted in its size), so that one copy hands both to the channel.
     std::memcpy(record.room(2), "\r\n", 2);
-    first_record_ = false;
     send(std::string_view(record.data(), record.size() + 2));
 }
 
 void RecordDevice::write_record(std::string_view record) {
     if (kind_ == DeviceKind::DiskFile) {
-        // Straight into the channel's buffer, with no copy of its own.
         first_record_ = false;
+        record_.keep_own();
+        // Straight into the channel's buffer with its line end, one copy.
+        char* room = !finished_ && channel_ ? channel_->free_room(record.size() + 2) : nullptr;
+        if (room != nullptr) {
+            if (!record.empty()) std::memmove(room, record.data(), record.size());
+            std::memcpy(room + record.size(), "\r\n", 2);
+            channel_->commit(record.size() + 2);
+            return;
+        }
         send(record);
         send("\r\n");
         return;
@@ -118,11 +150,13 @@ void RecordDevice::write_record(std::string_view record) {
 void RecordDevice::write_text(std::string_view bytes) { send(bytes); }
 
 void RecordDevice::flush() {
+    record_.keep_own();
     if (finished_) return;
     if (!channel_ || !channel_->flush()) fail("writing");
 }
 
 void RecordDevice::finish() {
+    record_.keep_own();
     if (finished_) return;
     if (kind_ == DeviceKind::Console) {
         if (line_pending_) {
@@ -142,6 +176,7 @@ void RecordDevice::continue_after_dialogue() {
 }
 
 void RecordDevice::flush_quietly() {
+    record_.keep_own();
     if (finished_ || !channel_) return;
     if (kind_ == DeviceKind::Console && line_pending_) {
         channel_->write("\r\n");

@@ -138,18 +138,28 @@ bool parse_real_field(std::string_view text, int implied_decimals, float& value)
 }
 
 RecordText::RecordText(std::size_t capacity)
-    : buffer_(new char[capacity]), end_(buffer_.get()), limit_(buffer_.get() + capacity) {}
+    : own_(new char[capacity]), own_limit_(own_.get() + capacity), begin_(own_.get()), end_(begin_), limit_(own_limit_) {}
 
-void RecordText::grow(std::size_t bytes) {
+// The text into its own buffer, with room for `bytes` more (the buffer
+// doubled, or made as large as needed). Lent room never overlaps it.
+void RecordText::move_to_own(std::size_t bytes) {
     const std::size_t used = size();
-    const std::size_t capacity = static_cast<std::size_t>(limit_ - buffer_.get());
-    const std::size_t wanted = used + bytes > 2 * capacity ? used + bytes : 2 * capacity;
-    std::unique_ptr<char[]> larger(new char[wanted]);
-    if (used > 0) std::memcpy(larger.get(), buffer_.get(), used);
-    buffer_ = std::move(larger);
-    end_ = buffer_.get() + used;
-    limit_ = buffer_.get() + wanted;
+    const std::size_t capacity = static_cast<std::size_t>(own_limit_ - own_.get());
+    std::unique_ptr<char[]> larger;
+    if (used + bytes > capacity) {
+        const std::size_t wanted = used + bytes > 2 * capacity ? used + bytes : 2 * capacity;
+        larger.reset(new char[wanted]);
+        own_limit_ = larger.get() + wanted;
+    }
+    char* const target = larger ? larger.get() : own_.get();
+    if (used > 0 && target != begin_) std::memcpy(target, begin_, used);
+    if (larger) own_ = std::move(larger);
+    begin_ = own_.get();
+    end_ = begin_ + used;
+    limit_ = own_limit_;
 }
+
+void RecordText::grow(std::size_t bytes) { move_to_own(bytes); }
 
 namespace {
 
@@ -172,6 +182,14 @@ struct RecordSink {
     RecordText& record;
     char* room(std::size_t bytes) { return record.room(bytes); }
     void advance(std::size_t bytes) { record.advance(bytes); }
+};
+
+// Room the caller has made: at least 16 bytes, and the field's width when
+// it is wider (the writers below store no more than that).
+struct PointerSink {
+    char* at;
+    char* room(std::size_t) { return at; }
+    void advance(std::size_t bytes) { at += bytes; }
 };
 
 // A field is composed from the right in a scratch of blanks, its last
@@ -421,9 +439,11 @@ void append_nearest_integer(std::string& record, float value, int width) {
     put_nearest_integer(sink, value, width);
 }
 
+// On a record through the pointer writers the reports use, so that the
+// field tests check those.
 void append_nearest_integer(RecordText& record, float value, int width) {
-    RecordSink sink{record};
-    put_nearest_integer(sink, value, width);
+    char* const at = record.room(width > 16 ? static_cast<std::size_t>(width) : 16);
+    record.advance_to(put_nearest_integer_field(at, value, width));
 }
 
 void append_integer(std::string& record, int64_t value, int width) {
@@ -432,8 +452,8 @@ void append_integer(std::string& record, int64_t value, int width) {
 }
 
 void append_integer(RecordText& record, int64_t value, int width) {
-    RecordSink sink{record};
-    put_integer(sink, value, width);
+    char* const at = record.room(width > 16 ? static_cast<std::size_t>(width) : 16);
+    record.advance_to(put_integer_field(at, value, width));
 }
 
 namespace {
@@ -602,9 +622,22 @@ void append_fixed(std::string& record, float value, int width, int decimals) {
     put_fixed(sink, value, width, decimals);
 }
 
-void fields_inline::append_fixed_out_of_line(RecordText& record, float value, int width, int decimals) {
-    RecordSink sink{record};
+char* fields_inline::put_fixed_out_of_line(char* at, float value, int width, int decimals) {
+    PointerSink sink{at};
     put_fixed(sink, value, width, decimals);
+    return sink.at;
+}
+
+char* fields_inline::put_nearest_integer_out_of_line(char* at, float value, int width) {
+    PointerSink sink{at};
+    put_nearest_integer(sink, value, width);
+    return sink.at;
+}
+
+char* put_integer_field(char* at, int64_t value, int width) {
+    PointerSink sink{at};
+    put_integer(sink, value, width);
+    return sink.at;
 }
 
 void append_fixed_by_expansion(std::string& record, float value, int width, int decimals) {

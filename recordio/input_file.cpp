@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/run_failure.h"
 #include "recordio/fields.h"
@@ -19,13 +21,13 @@ constexpr std::string_view READING = "reading input data file";
 }  // namespace
 
 InputDataFile::~InputDataFile() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 bool InputDataFile::open(const std::string& name, std::string& error) {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
     name_ = name;
     record_.clear();
@@ -37,25 +39,24 @@ bool InputDataFile::open(const std::string& name, std::string& error) {
         error = "the name holds a NUL character";
         return false;
     }
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) {
+    // The descriptor itself, read in whole chunks into our own buffer: no
+    // stdio stream to set up, allocate and ask the file's block size.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
     struct stat status {};
-    const bool known = fstat(fileno(file), &status) == 0;
+    const bool known = fstat(fd, &status) == 0;
     if (known && S_ISDIR(status.st_mode)) {
-        std::fclose(file);
+        ::close(fd);
         error = "it is a directory, not a file";
         return false;
     }
-    // The reads go straight into our own buffer, a whole chunk at a time:
-    // without a stdio buffer the C library neither allocates one nor asks
-    // the file's block size again.
-    std::setvbuf(file, nullptr, _IONBF, 0);
+    regular_ = known && S_ISREG(status.st_mode);
     device_ = known ? static_cast<unsigned long long>(status.st_dev) : 0;
     inode_ = known ? static_cast<unsigned long long>(status.st_ino) : 0;
-    file_ = file;
+    fd_ = fd;
     // Not zero-filled (make_unique would clear all 64 kB): only the pages
     // a read fills are ever touched, one for a small input file.
     if (!buffer_) buffer_.reset(new char[READ_CHUNK]);
@@ -63,7 +64,7 @@ bool InputDataFile::open(const std::string& name, std::string& error) {
 }
 
 bool InputDataFile::is_same_file(const std::string& path) const {
-    if (file_ == nullptr || inode_ == 0) return false;
+    if (fd_ < 0 || inode_ == 0) return false;
     struct stat other {};
     if (stat(path.c_str(), &other) != 0) return false;
     return device_ == static_cast<unsigned long long>(other.st_dev) && inode_ == static_cast<unsigned long long>(other.st_ino);
@@ -72,23 +73,28 @@ bool InputDataFile::is_same_file(const std::string& path) const {
 int InputDataFile::next_byte() {
     if (buffer_at_ == buffer_fill_) {
         if (at_end_) return -1;
-        buffer_fill_ = std::fread(buffer_.get(), 1, READ_CHUNK, file_);
+        ssize_t got = 0;
+        do {
+            got = ::read(fd_, buffer_.get(), READ_CHUNK);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            end_run_on_failure(READING, name_,
+                               "record " + std::to_string(record_number_ + 1) + ": read error: " + std::strerror(errno));
+        }
+        buffer_fill_ = static_cast<size_t>(got);
         buffer_at_ = 0;
         if (buffer_fill_ == 0) {
-            if (std::ferror(file_)) {
-                end_run_on_failure(READING, name_,
-                                   "record " + std::to_string(record_number_ + 1) + ": read error: " +
-                                       std::strerror(errno));
-            }
             at_end_ = true;
             return -1;
         }
+        // A regular file gives a short read only at its end.
+        if (regular_ && buffer_fill_ < READ_CHUNK) at_end_ = true;
     }
     return static_cast<unsigned char>(buffer_[buffer_at_++]);
 }
 
 void InputDataFile::next_record(std::string_view what) {
-    if (file_ == nullptr) end_run_on_failure(READING, name_, "the file is not open");
+    if (fd_ < 0) end_run_on_failure(READING, name_, "the file is not open");
     record_.clear();
     int byte = next_byte();
     if (byte < 0) {

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "model/characteristic_table.h"
@@ -324,17 +324,30 @@ void InputChecker::note_unread_records() {
 }
 
 int check_input_file(InputCheckFunction check, const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) end_run_on_failure("checking input data file", path, std::strerror(errno));
+    // Read through the descriptor into a string: no file stream, so that
+    // the programs carry no stream and locale machinery for this alone.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) end_run_on_failure("checking input data file", path, std::strerror(errno));
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
         end_run_on_failure("checking input data file", path, "it is a directory, not a file");
     }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) end_run_on_failure("checking input data file", path, "read error");
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            end_run_on_failure("checking input data file", path, "read error");
+        }
+        if (got == 0) break;
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+    ::close(fd);
     std::string listing;
-    const int status = check(path, bytes.str(), listing);
+    const int status = check(path, bytes, listing);
     if (std::fwrite(listing.data(), 1, listing.size(), stdout) != listing.size() || std::fflush(stdout) != 0) {
         end_run_on_failure("writing", "standard output", std::strerror(errno));
     }

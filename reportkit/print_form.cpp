@@ -5,11 +5,8 @@
 namespace ionoplan {
 
 void append_print_form(RecordText& record, PrintForm form, float value) {
-    switch (form) {
-        case PrintForm::F6_1: append_fixed(record, value, 6, 1); break;
-        case PrintForm::F6_2: append_fixed(record, value, 6, 2); break;
-        case PrintForm::I6_NEAREST: append_nearest_integer(record, value, 6); break;
-    }
+    char* const at = record.room(16);
+    with_print_form(form, [&](auto tag) { record.advance_to(put_print_form<decltype(tag)::value>(at, value)); });
 }
 
 }  // namespace ionoplan

@@ -26,43 +26,63 @@ float cr_atanf(float x) {
     const uint32_t ab = float_bits(x) & 0x7fffffffu;
     if (ab > 0x7f800000u) return x + x;  // NaN
     if (ab < 0x39800000u) return x;      // |x| < 2^-12: x - atan x < 2^-25.5 |x|
-    const double y = atan_positive(std::fabs(static_cast<double>(x)));
-    return finish_normal(x < 0.0f ? -y : y, atan_slow, x);
+    // The sign by its bit, not by a branch: the field's ratios change sign
+    // from place to place.
+    const double y = std::copysign(atan_of_float(std::fabs(x)), static_cast<double>(x));
+    return finish_normal(y, atan_slow, x);
 }
 
 // The angle m = cr_atanf(w) and sin m without a second argument reduction,
 // for 2^-12 <= |w| < inf (otherwise the two calls), w >= 0 and the signs
 // given back at the end (both functions are odd and round symmetrically).
-// theta = atan w in double (atan_positive, relative error below 8u, u =
-// 2^-53); sin theta = w c and cos theta = c, c = 1/sqrt(1 + w^2) (w^2 exact;
-// c within 2.5u, w c within 3.5u), taken while the arctangent is computed.
-// delta = m - theta is exact (Sterbenz) and differs from the true m - atan w
-// by at most 8u theta; |delta| <= 2^-24 theta. Then
-//   sin m = sin theta (1 - delta^2/2) + cos theta delta,
-// leaving out below 2^-72 |sin m|. The error of delta contributes at most
-// 8u theta cos theta <= 8u sin theta, the sine 3.5u, the last addition u, the
-// rest below 2^-70: below 12.5u = 2^-49.3 relative, inside the 2^-44 of
-// finish_normal (sin m is normal: m >= 2^-12). Checked against cr_sinf of
-// cr_atanf at every float (crmath_exhaustive atansin): the same floats.
+// theta = atan w in double (atan_of_float, relative error below 2.6u, u =
+// 2^-53; the bound below allows 8u); sin theta = w c and cos theta = c,
+// c = 1/sqrt(1 + w^2) (w^2 exact; c within 2.5u, w c within 3.5u), taken
+// while the arctangent is computed. delta = m - theta differs from the true
+// m - atan w by at most 8u theta, and |delta| <= 2^-24 m. Then
+//   sin m = sin theta + cos theta delta - sin theta delta^2/2 + ...
+//        ~ (sin theta - cos theta theta) + cos theta m,
+// the bracket formed while theta is rounded, so that the rounded angle is
+// one product and one addition from its sine. The square term left out is
+// at most 2^-47.7 |sin m| (m <= pi/2); the error of delta contributes at
+// most 8u theta cos theta <= 8u sin theta, the sine 3.5u, the four
+// roundings 4u (theta cos theta <= sin theta, so that no term exceeds
+// sin theta), the rest below 2^-70: below 55u = 2^-47.2 relative, a factor
+// 9 inside the 2^-44 of finish_normal's test (sin m is normal:
+// m >= 2^-12). Where either result is near a rounding boundary the two calls
+// give both (so that no value has to live across a call on the fast path).
+// Checked against cr_sinf of cr_atanf at every float (crmath_exhaustive
+// atansin): the same floats.
+namespace {
+[[gnu::noinline]] void atan_sin_by_calls(float w, float& angle, float& sine) {
+    angle = cr_atanf(w);
+    sine = cr_sinf(angle);
+}
+}  // namespace
 void cr_atan_sinf(float w, float& angle, float& sine) {
     const uint32_t ab = float_bits(w) & 0x7fffffffu;
     if (ab < 0x39800000u || ab >= 0x7f800000u) {
-        angle = cr_atanf(w);
-        sine = cr_sinf(angle);
+        atan_sin_by_calls(w, angle, sine);
         return;
     }
-    const float aw = float_from_bits(ab);
+    const float aw = std::fabs(w);
     const double z = aw;
-    const double theta = atan_positive(z);
+    const double theta = atan_of_float(aw);
     const double c = 1.0 / std::sqrt(1.0 + z * z);
     const double s = z * c;
-    const float m = finish_normal(theta, atan_slow, aw);
-    const double delta = static_cast<double>(m) - theta;
-    const double y = s + (c * delta - s * (0.5 * (delta * delta)));
-    const float sin_m = finish_normal(y, cr_sinf, m);
-    const bool negative = ab != float_bits(w);
-    angle = negative ? -m : m;
-    sine = negative ? -sin_m : sin_m;
+    const float m = static_cast<float>(theta);
+    const double base = s - c * theta;
+    const double y = base + c * static_cast<double>(m);
+    const float sin_m = static_cast<float>(y);
+    crmath_probe(theta);
+    crmath_probe(y);
+    if (near_boundary_normal(theta) || near_boundary_normal(y)) {
+        atan_sin_by_calls(w, angle, sine);
+        return;
+    }
+    // The signs by their bit (see cr_atanf).
+    angle = std::copysign(m, w);
+    sine = std::copysign(sin_m, w);
 }
 
 // For finite nonzero x and y: q = |y|/|x| in double (one rounding, 2^-53

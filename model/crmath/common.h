@@ -59,8 +59,9 @@
 //   The double paths: measured against MPFR over 2*10^6 arguments each
 //   (3*10^6 for sin, cos and tan below 2^20, a third of them next to the
 //   table cells' edges), the largest relative errors are 2^-51.1 (tan),
-//   2^-51.2 (asin), 2^-51.6 (acos), 2^-51.5 (sin), 2^-51.7 (cos), 2^-51.8
-//   (atan), 2^-53.0 (exp, pow): inside the bounds of the analysis, 2^6.9 or
+//   2^-51.2 (asin), 2^-51.6 (acos), 2^-51.5 (sin), 2^-51.7 (cos), 2^-53.0
+//   (atan by cells, 4*10^6 arguments, half of them next to the cells'
+//   edges; bound 2^-51.6), 2^-53.0 (exp, pow): inside the bounds of the analysis, 2^6.9 or
 //   more below the 2^-44 that sends an argument to the fallback.
 //   One-argument functions, exhaustively (tests/crmath/crmath_exhaustive,
 //   6 threads, GCC 12 -O2, glibc 2.36, MPFR 4.2.0): every one of the 2^32
@@ -73,7 +74,9 @@
 //   float (and every NaN, infinite or zero result) is compared with MPFR.
 //   (An earlier form of sin and cos, with the series on |r| <= pi/4 that
 //   now serves only |x| >= 2^20, was also compared with MPFR at every float:
-//   997 s and 673 s, 0 mismatches.) cr_atan_sinf against cr_atanf and cr_sinf at every float,
+//   997 s and 673 s, 0 mismatches.) atan again since its double path
+//   takes the cells of ATAN_CELLS (the same way, 3 threads, GCC 12: 24 s,
+//   0 mismatches). cr_atan_sinf against cr_atanf and cr_sinf at every float,
 //   cr_sincosf_multiples against cr_sincosf of its twelve first multiples at
 //   every float t with |t| <= 8 (crmath_exhaustive atansin, sincosmultiples):
 //   the same floats.
@@ -260,15 +263,20 @@ constexpr double FAST_ERROR = 0x1p-44;
 // window of 512 units in the last place of y is at least 2^-44 |y| (an
 // edge of a binade is a float, 2^28 units from any midpoint). So it sends
 // every argument to the fallback that finish sends, and a few more.
-inline float finish_normal(double y, float (*slow)(float), float x) {
-    crmath_probe(y);
+// near_boundary_normal(y) is that test alone (true: to the fallback).
+inline bool near_boundary_normal(double y) {
 #ifdef CRMATH_ALWAYS_FALLBACK
-    return slow(x);
+    (void)y;
+    return true;
 #else
     const uint64_t low = double_bits(y) & 0x1fffffffu;
-    if (low - (0x10000000u - 512u) > 1024u) return static_cast<float>(y);
-    return slow(x);
+    return low - (0x10000000u - 512u) <= 1024u;
 #endif
+}
+inline float finish_normal(double y, float (*slow)(float), float x) {
+    crmath_probe(y);
+    if (!near_boundary_normal(y)) return static_cast<float>(y);
+    return slow(x);
 }
 
 inline float finish(double y, float (*slow)(float), float x) {

@@ -6,6 +6,9 @@
 #include <initializer_list>
 #include <cstdlib>
 #include <cstring>
+#if defined(IONO_LANES_X86)
+#include <cpuid.h>
+#endif
 
 // The entry points of each path's translation unit (place_lanes_kernel.h).
 #define LANE_PATH_ENTRY_POINTS(ns)                                                                              \
@@ -112,18 +115,50 @@ LanePath lane_path() {
     return static_cast<LanePath>(chosen_path.load(std::memory_order_relaxed));
 }
 
+#if defined(IONO_LANES_X86)
+namespace {
+
+// The instruction sets the processor has and the system saves the
+// registers of, asked once (cpuid, and xgetbv for the saved register
+// state) when a path is first wanted: not through __builtin_cpu_supports,
+// whose support library surveys the processor in a constructor of every
+// program that links it, before main, lanes used or not (a dozen cpuid
+// instructions, each a trap to the hypervisor in a virtual machine).
+struct X86Lanes {
+    bool avx2;
+    bool avx512;  // F, DQ and VL
+};
+
+X86Lanes x86_lanes() {
+    static const X86Lanes found = [] {
+        X86Lanes lanes{false, false};
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (__get_cpuid(1, &a, &b, &c, &d) == 0) return lanes;
+        const bool os_saves_state = ((c >> 27) & 1) != 0;  // OSXSAVE: xgetbv may be used
+        const bool avx = ((c >> 28) & 1) != 0;
+        if (!os_saves_state || !avx) return lanes;
+        uint32_t state_low = 0, state_high = 0;
+        __asm__ volatile("xgetbv" : "=a"(state_low), "=d"(state_high) : "c"(0));
+        const bool ymm_saved = (state_low & 0x6) == 0x6;    // XMM and the upper YMM halves
+        const bool zmm_saved = (state_low & 0xE6) == 0xE6;  // and the mask, ZMM upper and high-16 registers
+        if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return lanes;
+        lanes.avx2 = ymm_saved && ((b >> 5) & 1) != 0;
+        lanes.avx512 = zmm_saved && ((b >> 16) & 1) != 0 && ((b >> 17) & 1) != 0 && ((b >> 31) & 1) != 0;
+        return lanes;
+    }();
+    return found;
+}
+
+}  // namespace
+#endif
+
 bool lane_path_supported(LanePath path) {
     switch (path) {
         case LanePath::portable: return true;
 #if defined(IONO_LANES_X86)
         case LanePath::sse2: return true;
-        case LanePath::avx2:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx2");
-        case LanePath::avx512:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                   __builtin_cpu_supports("avx512vl");
+        case LanePath::avx2: return x86_lanes().avx2;
+        case LanePath::avx512: return x86_lanes().avx512;
 #endif
         default: return false;
     }

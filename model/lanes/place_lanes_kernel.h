@@ -10,8 +10,10 @@
 // Each lane repeats the scalar code's operations in its order: the field of
 // compute_field_modip (geomagnetic.cpp), the functions and sums of
 // compute_place (maps.cpp), the series of evaluate_series, and the double
-// fast paths of cr_sincosf and cr_atanf (crmath.cpp) with their test of the
-// result against the float rounding boundaries. A lane whose argument is
+// fast paths of cr_sincosf and, for the arc tangent, atan_positive
+// (model/crmath/atan_kernel.h; cr_atanf itself now takes a table of cells,
+// and both round correctly) with their test of the result against the
+// float rounding boundaries. A lane whose argument is
 // special (not finite, 2^20 or more for the sine, beyond 2^60 for the arc
 // tangent) or whose result fails that test is given to the scalar function,
 // which then takes its own slow path: the floats are the scalar ones.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ionoplan/ionoplan.h"
+#include "tests/support/files.h"
 
 using namespace ionoplan;
 
@@ -364,9 +365,8 @@ TEST(CircuitErrors, BadPathsAndAMissingMonthFile) {
             EXPECT_NE(error.condition().find(c.condition), std::string::npos) << error.condition();
         }
     }
-    const fs::path empty = fs::temp_directory_path() / "ionoplan_circuit_test_empty";
-    fs::create_directories(empty);
-    const CoefficientSet set(empty, 1);
+    const test_support::TempDir empty;
+    const CoefficientSet set(empty.path(), 1);
     try {
         Circuit circuit(set, Path({51.5f, -0.1f}, {40.7f, -74.0f}), 3, index_from_r12(100.0f));
         ADD_FAILURE() << "no error for a missing month file";
@@ -374,7 +374,6 @@ TEST(CircuitErrors, BadPathsAndAMissingMonthFile) {
         EXPECT_EQ(error.kind(), ErrorKind::FileMissing);
         EXPECT_NE(error.file().find("DISKBMAR.KVD"), std::string::npos) << error.what();
     }
-    fs::remove_all(empty);
 }
 
 }  // namespace

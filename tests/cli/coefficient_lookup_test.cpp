@@ -152,9 +152,8 @@ TEST_P(CoefficientLookupOrder, FirstPlaceThatAppliesIsUsed) {
 // its own places at once.
 TEST_P(CoefficientLookupOrder, NoneFoundNamesEveryPlace) {
     const ProgramUse& use = GetParam();
-    char pattern[] = "/tmp/ionoplan-lookup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path outside = pattern;
+    const test_support::TempDir scratch;
+    const fs::path outside = scratch.path();
     const fs::path program = installed_copy(outside, use, false);
     const fs::path work = outside / "work";
     fs::create_directories(work);
@@ -175,7 +174,6 @@ TEST_P(CoefficientLookupOrder, NoneFoundNamesEveryPlace) {
     EXPECT_NE(named.status, use.success_status);
     EXPECT_NE(named.err.find("share/ionoplan/ursi (no such folder)"), std::string::npos) << named.err;
     EXPECT_EQ(named.err.find("IONOPLAN_COEFF_DIR ("), std::string::npos) << named.err;
-    fs::remove_all(outside);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CoefficientLookupOrder, ::testing::ValuesIn(programs()),

@@ -8,6 +8,7 @@
 #include <mpfr.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ public:
             append(atan, dd());
         }
         all.push_back(atan);
+        all.push_back(atan_cells());
         all.push_back(log_table());
         // pi/64 in three parts, 28 + 28 + 53 bits (n * part exact for n < 2^25).
         mpfr_ui_div(v_, 64, pi_, MPFR_RNDN);
@@ -104,6 +106,52 @@ public:
     }
 
 private:
+    // The arctangent of a float by cells: for 2^-6 <= a < 2^11, 16 cells a
+    // binade (a's exponent and first 4 fraction bits), each with its
+    // midpoint m (a float), atan m as hi + lo and the Taylor coefficients
+    // c_k = (-1)^(k-1) Im((m - i)^-k) / k, k = 1..9, of atan(m + d) - atan m
+    // (from atan' x = Im(1/(x - i))), each rounded to double.
+    Table atan_cells() {
+        Table cells{"ATAN_CELLS", {}};
+        mpfr_t re, im, wr, wi, n, u;
+        mpfr_inits2(1000, re, im, wr, wi, n, u, (mpfr_ptr)0);
+        for (uint32_t bits = 0x3c800000u; bits < 0x45000000u; bits += 0x80000u) {
+            const uint32_t mid_bits = bits | 0x40000u;
+            float mid_float;
+            std::memcpy(&mid_float, &mid_bits, sizeof mid_float);
+            const double mid = mid_float;
+            cells.values.push_back(mid);
+            mpfr_set_d(v_, mid, MPFR_RNDN);
+            mpfr_atan(v_, v_, MPFR_RNDN);
+            append(cells, dd());
+            // w = 1/(m - i) = (m + i)/(m^2 + 1); (re, im) = w^k.
+            mpfr_set_d(n, mid, MPFR_RNDN);
+            mpfr_sqr(n, n, MPFR_RNDN);
+            mpfr_add_ui(n, n, 1, MPFR_RNDN);
+            mpfr_set_d(wr, mid, MPFR_RNDN);
+            mpfr_div(wr, wr, n, MPFR_RNDN);
+            mpfr_ui_div(wi, 1, n, MPFR_RNDN);
+            mpfr_set(re, wr, MPFR_RNDN);
+            mpfr_set(im, wi, MPFR_RNDN);
+            for (int k = 1; k <= 9; ++k) {
+                if (k > 1) {  // (re + i im)(wr + i wi)
+                    mpfr_mul(u, re, wr, MPFR_RNDN);
+                    mpfr_mul(v_, im, wi, MPFR_RNDN);
+                    mpfr_sub(u, u, v_, MPFR_RNDN);
+                    mpfr_mul(v_, re, wi, MPFR_RNDN);
+                    mpfr_mul(t_, im, wr, MPFR_RNDN);
+                    mpfr_add(im, v_, t_, MPFR_RNDN);
+                    mpfr_set(re, u, MPFR_RNDN);
+                }
+                mpfr_div_ui(v_, im, k, MPFR_RNDN);
+                if (k % 2 == 0) mpfr_neg(v_, v_, MPFR_RNDN);
+                cells.values.push_back(nearest());
+            }
+        }
+        mpfr_clears(re, im, wr, wi, n, u, (mpfr_ptr)0);
+        return cells;
+    }
+
     // ln x: x = 2^e m, m in [1 + i/64, 1 + (i+1)/64): inv_i = 1/(1 + (i + 1/2)/64)
     // rounded to 20 bits (so that m * inv_i is exact), and -ln(inv_i). Entries 0
     // and 63 take inv = 1 and 1/2 instead: -ln is then 0 and ln 2 exactly

@@ -40,6 +40,7 @@ std::map<std::string, std::vector<double>> committed() {
         {"LN2", {LN2.hi, LN2.lo}},
         {"EXP2_TABLE", flat_entries(std::span<const DD>(EXP2_TABLE))},
         {"ATAN_TABLE", flat_entries(std::span<const DD>(ATAN_TABLE))},
+        {"ATAN_CELLS", flat_entries(std::span<const AtanCell>(ATAN_CELLS))},
         {"LOG_TABLE", flat_entries(std::span<const LogEntry>(LOG_TABLE))},
         {"SIXTY_FOUR_OVER_PI", {SIXTY_FOUR_OVER_PI}},
         {"PIO64_1..PIO64_3", flat(pio64)},

@@ -57,7 +57,10 @@ declare -A max_len=(
 )
 
 mkdir -p "$build"
+# Line tables only (-gline-tables-only): a report's frames keep their file
+# and line, without the rest of the debug information, which no report shows.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
   -DCMAKE_CXX_COMPILER=clang++ -DIONO_FUZZ=ON -DIONO_SANITIZE=ON -DIONO_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >"$build/configure.log" 2>&1 || {
   cat "$build/configure.log"; echo "run_fuzzers: configuring $build failed"; exit 1; }

@@ -29,16 +29,7 @@ void write_text(const fs::path& path, const std::string& text) {
 
 class IonmapAtlas : public ::testing::Test {
 protected:
-    void SetUp() override {
-        work_ = fs::temp_directory_path() /
-                ("ionmap-atlas-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(work_);
-        fs::create_directories(work_);
-        parts_ = work_ / "atlas.html";
-        write_text(parts_, "<html>before\n<!--IONOPLAN-SET-->\nafter</html>\n");
-    }
-    void TearDown() override { fs::remove_all(work_); }
+    void SetUp() override { write_text(parts_, "<html>before\n<!--IONOPLAN-SET-->\nafter</html>\n"); }
 
     ionmap::AtlasRequest request(const fs::path& dir, const fs::path& coeff = COEFF_DIR) const {
         ionmap::AtlasRequest r;
@@ -49,8 +40,9 @@ protected:
         return r;
     }
 
-    fs::path work_;
-    fs::path parts_;
+    const test_support::TempDir scratch_;
+    const fs::path work_ = scratch_.path();
+    const fs::path parts_ = work_ / "atlas.html";
 };
 
 TEST(IonmapAtlasBase64, Rfc4648Vectors) {

@@ -1,4 +1,4 @@
-// Helpers of the ionmap tests: a temporary folder, running ionmap with an
+// Helpers of the ionmap tests: the suite's temporary folder, running ionmap with an
 // argument vector (through the same child-process routine it uses for GMT),
 // and reading whole files.
 #pragma once
@@ -23,26 +23,7 @@ namespace ionoplan::ionmap_test {
 namespace fs = std::filesystem;
 
 using test_support::read_file;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "ionmaptest.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempDir;
 
 struct Run {
     int status = -1;

@@ -24,6 +24,7 @@
 #include "recordio/input_file.h"
 #include "reportkit/map_request.h"
 #include "tests/support/failure_capture.h"
+#include "tests/support/files.h"
 
 using namespace ionoplan;
 
@@ -134,13 +135,6 @@ TEST(KorvaReport, MapValuePrintForms) {
 // Input files written into a fresh directory; a run-ending failure throws.
 class KorvaReaders : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("korva_readers_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     void open(const std::string& text) {
         const std::string path = (dir_ / "KORVA.DAT").string();
         std::ofstream(path, std::ios::binary) << text;
@@ -148,7 +142,7 @@ protected:
         ASSERT_TRUE(input_.open(path, error)) << error;
     }
     test_support::FailureCapture capture_{"korva"};
-    std::filesystem::path dir_;
+    const test_support::TempDir dir_;
     InputDataFile input_;
 };
 

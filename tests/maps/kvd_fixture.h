@@ -19,6 +19,7 @@
 #include "kvdlib/framing.h"
 #include "model/coefficient_file.h"
 #include "tests/support/failure_capture.h"
+#include "tests/support/files.h"
 
 namespace ionoplan::kvd_test {
 
@@ -134,21 +135,8 @@ using test_support::failure_of;
 // failure throws so that a failing load can be checked and the test goes on.
 class CoefficientDirectory : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir_ = std::filesystem::temp_directory_path() / ("maps-test-" + std::to_string(::getpid())) / name;
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        set_coefficient_directory(dir_.string());
-    }
-    void TearDown() override {
-        set_coefficient_directory("");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    void SetUp() override { set_coefficient_directory(dir_.string()); }
+    void TearDown() override { set_coefficient_directory(""); }
 
     void write(int month, const Bytes& bytes) const {
         std::ofstream out(dir_ / std::string(coefficient_file_name(month)), std::ios::binary | std::ios::trunc);
@@ -158,7 +146,8 @@ protected:
     std::string path(int month) const { return (dir_ / std::string(coefficient_file_name(month))).string(); }
 
     test_support::FailureCapture capture_;
-    std::filesystem::path dir_;
+    const test_support::TempDir scratch_;
+    const std::filesystem::path dir_ = scratch_.path();
 };
 
 // A file of nine records built from the pattern maps, normally framed.

@@ -3,10 +3,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "model/decile_tables.h"
 #include "model/deciles.h"
+#include "model/numeric.h"
 #include "tests/model/model_test_support.h"
 
 namespace {
@@ -231,6 +234,86 @@ TEST(DecileClasses, LocalTimeIsReducedIntoTheDay) {
         EXPECT_GE(lt, 0.0f);
         EXPECT_LT(lt, 24.0f);
     }
+}
+
+// The local time without the general remainder must be the very float the
+// general one gives: every float near the edges of the shortcut (0, 24 and
+// 48 hours either way, where the rule changes), and a sweep of the times
+// and longitudes the programs pass, beside real_rem of the same sum.
+TEST(DecileClasses, LocalTimeIsTheFloatOfTheGeneralRemainder) {
+    auto reference = [](float ut, float long_deg) {
+        float lt = real_rem(ut + long_deg / 15.0f, 24.0f);
+        if (lt < 0.0f) {
+            lt = lt + 24.0f;
+            if (lt >= 24.0f) lt = 0.0f;
+        }
+        return lt;
+    };
+    auto same_bits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    int mismatches = 0;
+    auto check = [&](float ut, float long_deg) {
+        const float got = decile_local_time(ut, long_deg);
+        const float want = reference(ut, long_deg);
+        if (!same_bits(got, want) && ++mismatches <= 10) {
+            ADD_FAILURE() << "UT " << ut << ", longitude " << long_deg << ": " << got << ", want " << want;
+        }
+    };
+    for (float edge : {0.0f, 24.0f, 48.0f, 72.0f}) {
+        for (float sign : {1.0f, -1.0f}) {
+            float up = sign * edge;
+            float down = sign * edge;
+            for (int step = 0; step < 2000; ++step) {
+                check(up, 0.0f);
+                check(down, 0.0f);
+                up = std::nextafter(up, INFINITY);
+                down = std::nextafter(down, -INFINITY);
+            }
+        }
+    }
+    for (float special : {-0.0f, INFINITY, -INFINITY, NAN, 1.0e9f, -1.0e9f}) check(special, 0.0f);
+    for (int hour = -30; hour <= 60; ++hour) {
+        for (int tenth = -4000; tenth <= 4000; tenth += 7) check(static_cast<float>(hour), tenth * 0.1f);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The grid look-up gives every place the ratios of the per-place look-up:
+// latitudes across both hemispheres and the band edges (more than one block
+// of them), longitudes beyond a turn either way, every month, times around
+// the day and activity on both sides of its bounds.
+TEST(DecileLookUp, GridGivesEveryPlaceItsOwnRatios) {
+    std::vector<float> latitudes;
+    for (float deg = -95.0f; deg <= 95.0f; deg += 2.5f) latitudes.push_back(deg * 0.017453292f);
+    for (float edge : {75.0f, 15.0f, 0.0f, -0.0f}) latitudes.push_back(edge * 0.017453292f);
+    std::vector<float> longitudes;
+    for (float deg = -400.0f; deg <= 400.0f; deg += 37.5f) longitudes.push_back(deg * 0.017453292f);
+    const int stride = static_cast<int>(latitudes.size()) + 3;
+    std::vector<float> upper(longitudes.size() * static_cast<size_t>(stride));
+    std::vector<float> lower(upper.size());
+    int mismatches = 0;
+    for (int32_t month = 1; month <= 12; ++month) {
+        for (float ut : {0.0f, 2.0f, 7.5f, 13.0f, 21.99f, 23.0f}) {
+            for (float r12 : {10.0f, 50.0f, 75.0f, 100.0f, 150.0f}) {
+                look_up_fof2_decile_ratios_of_grid(latitudes.data(), static_cast<int32_t>(latitudes.size()),
+                                                   longitudes.data(), static_cast<int32_t>(longitudes.size()), month, ut,
+                                                   r12, upper.data(), lower.data(), stride);
+                for (size_t i = 0; i < longitudes.size(); ++i) {
+                    for (size_t j = 0; j < latitudes.size(); ++j) {
+                        float want_upper = 0.0f;
+                        float want_lower = 0.0f;
+                        look_up_fof2_decile_ratios_at(latitudes[j], longitudes[i], month, ut, r12, want_upper,
+                                                      want_lower);
+                        const size_t at = i * static_cast<size_t>(stride) + j;
+                        if ((upper[at] != want_upper || lower[at] != want_lower) && ++mismatches <= 10) {
+                            ADD_FAILURE() << "month " << month << ", UT " << ut << ", R12 " << r12 << ", place " << i
+                                          << "," << j;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 struct LookUpCase {

@@ -18,6 +18,7 @@
 #include "peldor/table_input.h"
 #include "reportkit/dialogue.h"
 #include "reportkit/rejection.h"
+#include "tests/support/files.h"
 
 using namespace ionoplan;
 
@@ -27,10 +28,6 @@ class InputGroups : public ::testing::Test {
 protected:
     // Writes the lines to a fresh file and opens it as the input data file.
     void open_input(const std::vector<std::string>& lines) {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name) if (c == '/') c = '_';
-        path_ = std::filesystem::temp_directory_path() /
-                ("peldor_input_" + std::to_string(::getpid()) + "_" + name + ".DAT");
         std::ofstream out(path_, std::ios::binary);
         for (const std::string& line : lines) out << line << "\r\n";
         out.close();
@@ -38,17 +35,14 @@ protected:
         ASSERT_TRUE(files_.input.open(path_.string(), error)) << error;
         files_.report = &console_device();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
     // The record that follows what the reader consumed.
     std::string next_record() {
         files_.input.next_record("record after the group");
         return std::string(files_.input.record());
     }
 
-    std::filesystem::path path_;
+    const test_support::TempDir scratch_;
+    const std::filesystem::path path_ = scratch_ / "PELDOR.DAT";
     RunFiles files_;
 };
 

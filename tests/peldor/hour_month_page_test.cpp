@@ -18,6 +18,7 @@
 #include "peldor/table_report.h"
 #include "platform/channels.h"
 #include "recordio/devices.h"
+#include "tests/support/files.h"
 
 using namespace ionoplan;
 
@@ -35,8 +36,8 @@ void PrintTo(const FieldCase& c, std::ostream* os) {
 
 // The last row of the page written for one value in every month.
 std::string printed_row(const FieldCase& c) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("peldor_page_" + std::to_string(::getpid()) + ".TXT");
+    const test_support::TempDir scratch;
+    const std::filesystem::path path = scratch / "PAGE.TXT";
     {
         std::string error;
         auto channel = open_file_channel(path.string(), false, error);
@@ -59,7 +60,6 @@ std::string printed_row(const FieldCase& c) {
     std::string line;
     std::string last;
     while (std::getline(in, line)) last = line;
-    std::filesystem::remove(path);
     return last;
 }
 

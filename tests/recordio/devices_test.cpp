@@ -185,11 +185,21 @@ TEST_F(DeviceFailureTest, ReportFileIsReplacedWhole) {
 TEST_F(DeviceFailureTest, ReportFileKeepsEveryByteAcrossItsBuffer) {
     // The same records, with pieces longer than any buffer, to a report that
     // fails (the failure path keeps it as NAME.partial) and to one that ends.
+    // Every other record is built in the device's record (in the report
+    // buffer's own room, or past it: some are longer than that room, some
+    // meet the buffer's end), the others handed over whole.
     auto write_records = [](RecordDevice& device) {
         std::string want;
         for (int k = 0; k < 3000; ++k) {
             const std::string record(static_cast<size_t>(1 + k * 7919 % 173), static_cast<char>('A' + k % 26));
-            device.write_record(record);
+            if (k % 2 == 0) {
+                RecordText& built = device.start_record();
+                built += std::string_view(record).substr(0, record.size() / 2);
+                built += std::string_view(record).substr(record.size() / 2);
+                device.write_record(built);
+            } else {
+                device.write_record(record);
+            }
             want += record + "\r\n";
             if (k == 1000 || k == 2000) {
                 const std::string piece(200000 + static_cast<size_t>(k), 'z');  // longer than any buffer

@@ -25,8 +25,10 @@ if [ -n "${IONMAP:-}" ]; then
   status=$?
   [ "$status" = 0 ] || fail "exit status $status: $(head -c 300 "$work/.err")"
   [ -s "$work/t.csv" ] || fail "no t.csv"
-  # One core machines ask for one thread and start no worker at all.
-  if [ "$(nproc)" -gt 2 ]; then
+  # The first two clones succeed: a machine of up to three cores starts
+  # every worker it asks for (one core: none at all), so only a larger one
+  # sees a thread fail.
+  if [ "$(nproc)" -gt 3 ]; then
     grep -qE "^ionmap: only [0-9]+ of [0-9]+ threads could be started; computing with" "$work/.err" ||
       fail "standard error does not say how many threads run: $(head -c 300 "$work/.err")"
   fi

@@ -57,5 +57,3 @@ function(add_formula_coefficient_file set program month file_name)
   add_test(NAME coeff_set.${set}.${file_name} COMMAND ${program} ${month} "${dir}/${file_name}" ${ARGN})
   set_tests_properties(coeff_set.${set}.${file_name} PROPERTIES FIXTURES_SETUP coeff_set.${set})
 endfunction()
-# The month part of the coefficient file names, DISKBJAN.KVD .. DISKBDEC.KVD.
-set(IONO_MONTHS JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC)

@@ -31,27 +31,6 @@ inline void write_file(const std::filesystem::path& path, const std::string& byt
     if (!out.good()) ADD_FAILURE() << "cannot write " << path;
 }
 
-// A fresh folder in the system's temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ionoplan-test.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // text as one word of a POSIX shell command line.
 inline std::string shell_quote(const std::string& text) {
     std::string out = "'";

@@ -33,9 +33,6 @@ using ionoplan::test_support::read_file;
 class TerminalRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tarvonel-tty-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         std::ofstream(dir_ / "R.LST", std::ios::binary) << " AB\r\n CD\r\n";
     }
     void TearDown() override {
@@ -45,7 +42,6 @@ protected:
         }
         if (master_ >= 0) close(master_);
         if (slave_ >= 0) close(slave_);
-        fs::remove_all(dir_);
     }
 
     // controlling: the terminal is the program's controlling terminal (so
@@ -135,7 +131,8 @@ protected:
         return false;
     }
 
-    fs::path dir_;
+    const ionoplan::test_support::TempDir scratch_;
+    const fs::path dir_ = scratch_.path();
     int master_ = -1;
     int slave_ = -1;
     pid_t child_ = -1;

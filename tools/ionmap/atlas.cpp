@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ionmap/atlas_places.h"
 #include "ionmap/output_file.h"
 #include "ionmap/runs.h"
 #include "ionpath/json_string.h"

@@ -26,6 +26,7 @@
 #include "ionmap/output_file.h"
 #include "ionmap/request.h"
 #include "ionmap/runs.h"
+#include "cli/coefficient_options.h"
 #include "ionoplan/coefficient_folder.h"
 #include "ionoplan/error.h"
 #include "ionoplan/solar_index.h"
@@ -78,15 +79,9 @@ constexpr const char* SET_HELP = "the installed (or build tree's) set its, itu o
 // The folder of the run, chosen by the suite's one lookup
 // (ionoplan/coefficient_folder.h); an empty dir or set is not given.
 std::string coefficient_folder_for(const std::string& dir, const std::string& set) {
-    CoefficientLookup lookup;
-    if (!dir.empty()) lookup.folder = dir;
-    if (!set.empty()) {
-        if (!is_coefficient_set_name(set)) throw ionmap::UsageError("--set is its, itu or ursi, not '" + set + "'");
-        lookup.set_name = set;
-    }
-    lookup.installed_sets = installed_sets_beside_program();
-    lookup.running_file = running_program();
-    const CoefficientFolderChoice choice = find_coefficient_folder(lookup);
+    if (!set.empty() && !is_coefficient_set_name(set)) throw ionmap::UsageError(unknown_set_message(set));
+    const CoefficientFolderChoice choice = find_program_coefficient_folder(
+        dir.empty() ? std::nullopt : std::optional(dir), set.empty() ? std::nullopt : std::optional(set));
     if (!choice.folder) {
         throw Error(ErrorKind::FileMissing, "finding the coefficient files", "", coefficient_folder_not_found(choice));
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/coefficient_options.h"
 #include "ionoplan/coefficient_folder.h"
 #include "ionoplan/error.h"
 #include "ionpath/ionpath_help.h"
@@ -223,10 +224,8 @@ int main(int argc, char** argv) {
         lookup.coeff_dir = coeff_dir;
         lookup.set = set_name;
         if (coeff_dir && coeff_dir->empty()) throw UsageError("--coeff-dir needs a folder");
-        if (set_name && !is_coefficient_set_name(*set_name)) {
-            throw UsageError("--set is its, itu or ursi, not '" + *set_name + "'");
-        }
-        if (set_name && coeff_dir) throw UsageError("give --coeff-dir DIR or --set NAME, not both");
+        if (set_name && !is_coefficient_set_name(*set_name)) throw UsageError(unknown_set_message(*set_name));
+        if (set_name && coeff_dir) throw UsageError(COEFF_DIR_AND_SET);
         request.coeff_dir = coefficient_directory_for(lookup, ProgramText{"ionpath", SYNOPSIS, ""});
         // None found: the places searched, before anything is computed.
         if (!coefficient_places_searched().empty()) {

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/coefficient_options.h"
 #include "ionoplan/coefficient_folder.h"
 #include "ionpoint/ionpoint_help.h"
 #include "ionpoint/point_query.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
             directory = value_of(k, "--coeff-dir", "a folder");
         } else if (is_option(argument, "--set")) {
             set_name = value_of(k, "--set", "a name: its, itu or ursi");
-            if (!is_coefficient_set_name(*set_name)) usage_error("--set is its, itu or ursi, not '" + *set_name + "'");
+            if (!is_coefficient_set_name(*set_name)) usage_error(unknown_set_message(*set_name));
         } else if (argument == "--r12-v2") {
             r12_v2 = true;
         } else if (is_option(argument, "--v2-ratio")) {
@@ -139,13 +140,9 @@ int main(int argc, char** argv) {
     if (!from_input && rest.size() != 7) {
         usage_error("give CHAR MONTH UT LAT LON R12 FLUX, or - to read points from standard input");
     }
-    if (set_name && !directory.empty()) usage_error("give --coeff-dir DIR or --set NAME, not both");
-    CoefficientLookup lookup;
-    if (!directory.empty()) lookup.folder = directory;
-    lookup.set_name = set_name;
-    lookup.installed_sets = installed_sets_beside_program();
-    lookup.running_file = running_program();
-    const CoefficientFolderChoice choice = find_coefficient_folder(lookup);
+    if (set_name && !directory.empty()) usage_error(COEFF_DIR_AND_SET);
+    const CoefficientFolderChoice choice = find_program_coefficient_folder(
+        directory.empty() ? std::nullopt : std::optional(directory), set_name);
     if (!choice.folder) {
         std::fprintf(stderr, "ionpoint: finding the coefficient files: %s\n", coefficient_folder_not_found(choice).c_str());
         return BAD_INPUT_STATUS;

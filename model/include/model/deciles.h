@@ -23,6 +23,15 @@ void look_up_fof2_decile_ratios(const float& latitude, const float& longitude, f
 void look_up_fof2_decile_ratios_at(float latitude, float longitude, int32_t month, float ut, float r12,
                                    float& upper_ratio, float& lower_ratio);
 
+// The same for every place of a grid at one month, time and R12: place
+// (longitudes[i], latitudes[j]) (radians) gets its ratios at
+// upper[i * stride + j] and lower[i * stride + j], the very values
+// look_up_fof2_decile_ratios_at gives it; the classes of each latitude and
+// of each longitude are found once, not once per place.
+void look_up_fof2_decile_ratios_of_grid(const float* latitudes, int32_t latitude_count, const float* longitudes,
+                                        int32_t longitude_count, int32_t month, float ut, float r12, float* upper,
+                                        float* lower, int32_t stride);
+
 // The class selections of the look-up, each on its own so that the boundary
 // rules can be checked on exact values (all classes count from 1).
 

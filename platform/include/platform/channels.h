@@ -9,6 +9,7 @@
 // failure message; nothing here ends the run.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,16 @@ public:
     virtual bool flush() = 0;
     // Flushes and releases the channel; for the spooler, waits for it.
     virtual bool close() = 0;
+    // For a writer that builds its bytes where they go out: `bytes` free
+    // bytes at the end of the channel's own buffer, or nullptr when fewer
+    // are free (nothing is flushed to make room) or the channel has no
+    // buffer. commit(n) then takes the first n of them, as write would;
+    // any other call on the channel meanwhile drops the room.
+    virtual char* free_room(std::size_t bytes) {
+        (void)bytes;
+        return nullptr;
+    }
+    virtual void commit(std::size_t bytes) { (void)bytes; }
     const std::string& error() const { return error_; }
     // What the channel is, for messages ("the console", "printer /dev/lp0", a file name).
     const std::string& description() const { return description_; }

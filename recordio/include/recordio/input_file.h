@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,7 +61,10 @@ private:
     [[noreturn]] void bad_field(int first_column, int width, std::string_view what,
                                 std::string_view condition) const;
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    // A regular file ends where a read gives fewer bytes than asked for:
+    // no further read is made to see the end.
+    bool regular_ = false;
     // The file's identity, from the one fstat at open (is_same_file).
     unsigned long long device_ = 0;
     unsigned long long inode_ = 0;

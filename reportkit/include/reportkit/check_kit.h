@@ -40,7 +40,7 @@ std::string columns_text(const InputField& field);
 std::string in_columns(const InputField& field);
 
 // What a check says of a request the program would reject.
-inline const std::string REJECTED = "the request is rejected (return code 66)";
+inline constexpr const char REJECTED[] = "the request is rejected (return code 66)";
 // A real in fixed notation with `decimals` decimals.
 std::string real_text(float value, int decimals);
 bool is_blank_text(std::string_view text);
