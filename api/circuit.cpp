@@ -18,6 +18,8 @@
 #include "ionoplan/field.h"
 #include "model/crmath.h"
 #include "model/deciles.h"
+#include "model/lanes/place_lanes.h"
+#include "place_access.h"
 #include "model/records.h"
 #include "model/numeric.h"
 #include "model/solar.h"
@@ -361,10 +363,16 @@ struct Circuit::Points {
         std::optional<PlaceSeries> fof2, m3000, foe;
     };
     static constexpr int MID = 0, TX_1000 = 1, RX_1000 = 2, HALF_HOP = 3;
-    Slot slots[HALF_HOP + 2 * MAX_LONG_HOPS];
+
+    static constexpr int SLOTS = HALF_HOP + 2 * MAX_LONG_HOPS;
+    Slot slots[SLOTS];
 
     static int tx_half_hop(int n) { return HALF_HOP + 2 * (n - 1); }
     static int rx_half_hop(int n) { return HALF_HOP + 2 * (n - 1) + 1; }
+    // Every slot to be made again (the series kept are overwritten then).
+    void reset() {
+        for (Slot& slot : slots) slot.ready = false;
+    }
 };
 
 CircuitMonth::CircuitMonth(const CoefficientSet& set, int month, const SolarIndex& index)
@@ -394,6 +402,7 @@ Circuit::Circuit(const CircuitMonth& maps, const Path& path, const CircuitOption
         while (d / static_cast<float>(n) > MAX_HOP_LIMIT_KM) ++n;
         if (hop_elevation_deg(d / static_cast<float>(n), LONG_PATH_HEIGHT_KM) < options_.min_elevation_deg) ++n;
         long_hops_ = n;
+        meridian_angle_deg_ = path_.mid_path_meridian_angle_deg();
         return;
     }
     for (int n = 1; n <= MAX_F2_HOPS; ++n) {
@@ -411,20 +420,39 @@ Circuit::Circuit(const CircuitMonth& maps, const Path& path, const CircuitOption
     }
 }
 
+namespace {
+
+void check_ut(float ut) {
+    if (!std::isfinite(ut)) {
+        throw Error(ErrorKind::Argument, "evaluating a circuit", "", "UT " + number_text(ut) + " is not a finite number");
+    }
+}
+
+}  // namespace
+
 CircuitHour Circuit::evaluate(float ut_h) const {
+    check_ut(ut_h);
     Points points;
-    return evaluate_with(ut_h, points, nullptr);
+    return evaluate_with(ut_h, points, nullptr, SeriesTime(ut_h), nullptr);
 }
 
 namespace {
 
 // The slot made ready: its point, place steps and gyrofrequency.
-void prepare_slot(Circuit::Points::Slot& slot, ControlRole role, GeoPoint where, float fraction, const MonthlyMap& fof2,
-                  const MonthlyMap& m3000, const MonthlyMap& foe) {
-    if (slot.ready) return;
+// The slot's point: at a fraction of the path from T, or from R's end (its
+// fraction from T then 1 less it). Made only for a slot not ready yet.
+void set_slot_point(Circuit::Points::Slot& slot, ControlRole role, const Path& path, bool from_receiver,
+                    float fraction) {
     slot.role = role;
-    slot.where = where;
-    slot.fraction = fraction;
+    slot.where = from_receiver ? path.point_at_from_receiver(fraction) : path.point_at(fraction);
+    slot.fraction = from_receiver ? 1.0f - fraction : fraction;
+}
+
+void prepare_slot(Circuit::Points::Slot& slot, ControlRole role, const Path& path, bool from_receiver, float fraction,
+                  const MonthlyMap& fof2, const MonthlyMap& m3000, const MonthlyMap& foe) {
+    if (slot.ready) return;
+    set_slot_point(slot, role, path, from_receiver, fraction);
+    const GeoPoint where = slot.where;
     slot.fof2.emplace(fof2.place(where.lat_deg, where.lon_deg));
     slot.m3000.emplace(m3000.place(where.lat_deg, where.lon_deg));
     slot.foe.emplace(foe.place(where.lat_deg, where.lon_deg));
@@ -471,52 +499,54 @@ float noon_ut(float lon_deg) {
 
 void Circuit::evaluate_day(std::span<CircuitHour, 24> hours) const {
     Points points;
-    // The long-path method needs each point's fBM at every hour of the day
-    // (its lowest): made once here for all 24 hours.
-    // Each end's fBM at UT 0 .. 23 then at its local noon, and its foF2 and
-    // M(3000)F2 at UT 0 .. 23 (the hours below take them from here).
-    float day_fbm[2][25 + 2 * 24];
-    const float* day = nullptr;
-    if (long_hops_ > 0) {
-        const int n = long_hops_;
-        const float hop = path_.distance_km() / static_cast<float>(n);
-        const float fraction = 1.0f / static_cast<float>(2 * n);
-        Points::Slot& tx = points.slots[Points::tx_half_hop(n)];
-        Points::Slot& rx = points.slots[Points::rx_half_hop(n)];
-        prepare_slot(tx, ControlRole::TxPlusHalfHop, path_.point_at(fraction), fraction, fof2_, m3000_, foe_);
-        prepare_slot(rx, ControlRole::RxMinusHalfHop, path_.point_at_from_receiver(fraction), 1.0f - fraction, fof2_,
-                     m3000_, foe_);
-        Points::Slot* ends[2] = {&tx, &rx};
-        for (int h = 0; h < 24; ++h) {
-            const SeriesTime time(static_cast<float>(h));
-            for (int e = 0; e < 2; ++e) {
-                const ControlValues values = f2_values_at(*ends[e], time);
-                day_fbm[e][h] = long_path_basic_muf(values, hop);
-                day_fbm[e][25 + 2 * h] = values.fof2;
-                day_fbm[e][25 + 2 * h + 1] = values.m3000;
-            }
-        }
-        for (int e = 0; e < 2; ++e) {
-            day_fbm[e][24] = long_path_basic_muf(f2_values_at(*ends[e], SeriesTime(noon_ut(ends[e]->where.lon_deg))), hop);
-        }
-        day = &day_fbm[0][0];
+    float day_fbm[2][DAY_FLOATS];
+    const float* day = long_hops_ > 0 ? fill_day(points, day_fbm) : nullptr;
+    for (int h = 0; h < 24; ++h) {
+        const float ut = static_cast<float>(h);
+        hours[h] = evaluate_with(ut, points, day, SeriesTime(ut), nullptr);
     }
-    for (int h = 0; h < 24; ++h) hours[h] = evaluate_with(static_cast<float>(h), points, day);
 }
 
-CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fbm) const {
-    if (!std::isfinite(ut)) {
-        throw Error(ErrorKind::Argument, "evaluating a circuit", "", "UT " + number_text(ut) + " is not a finite number");
+// The long-path method needs each point's fBM at every hour of the day (its
+// lowest): made once for all hours. Each end's fBM at UT 0 .. 23 then at its
+// local noon, and its foF2 and M(3000)F2 at UT 0 .. 23 (the whole hours take
+// them from here).
+const float* Circuit::fill_day(Points& points, float (&day_fbm)[2][DAY_FLOATS]) const {
+    const int n = long_hops_;
+    const float hop = path_.distance_km() / static_cast<float>(n);
+    const float fraction = 1.0f / static_cast<float>(2 * n);
+    Points::Slot& tx = points.slots[Points::tx_half_hop(n)];
+    Points::Slot& rx = points.slots[Points::rx_half_hop(n)];
+    prepare_slot(tx, ControlRole::TxPlusHalfHop, path_, false, fraction, fof2_, m3000_, foe_);
+    prepare_slot(rx, ControlRole::RxMinusHalfHop, path_, true, fraction, fof2_, m3000_, foe_);
+    Points::Slot* ends[2] = {&tx, &rx};
+    for (int h = 0; h < 24; ++h) {
+        const SeriesTime time(static_cast<float>(h));
+        for (int e = 0; e < 2; ++e) {
+            const ControlValues values = f2_values_at(*ends[e], time);
+            day_fbm[e][h] = long_path_basic_muf(values, hop);
+            day_fbm[e][25 + 2 * h] = values.fof2;
+            day_fbm[e][25 + 2 * h + 1] = values.m3000;
+        }
     }
+    for (int e = 0; e < 2; ++e) {
+        day_fbm[e][24] = long_path_basic_muf(f2_values_at(*ends[e], SeriesTime(noon_ut(ends[e]->where.lon_deg))), hop);
+    }
+    return &day_fbm[0][0];
+}
+
+// One hour at ut (finite), its series angles made before; the mid-path
+// values when given are those of the mid-path slot at that time.
+CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fbm, const SeriesTime& time,
+                                   const ControlValues* mid_given) const {
     const ModelConstants& k = model_constants;
     const float distance = path_.distance_km();
     CircuitHour hour;
     hour.ut_h = ut;
 
     Points::Slot& mid = points.slots[Points::MID];
-    prepare_slot(mid, ControlRole::MidPath, path_.point_at(0.5f), 0.5f, fof2_, m3000_, foe_);
-    const SeriesTime time(ut);  // the series angles of this hour, for every map and point
-    const ControlValues mid_values = values_at(mid, time);
+    prepare_slot(mid, ControlRole::MidPath, path_, false, 0.5f, fof2_, m3000_, foe_);
+    const ControlValues mid_values = mid_given != nullptr ? *mid_given : values_at(mid, time);
     hour.points[hour.point_count++] = control_point(mid, mid_values, ut);
 
     // Decile ratios and day or night at mid-path, at this hour.
@@ -542,14 +572,13 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
         const float fraction = 1.0f / static_cast<float>(2 * n);
         Points::Slot& tx = points.slots[Points::tx_half_hop(n)];
         Points::Slot& rx = points.slots[Points::rx_half_hop(n)];
-        prepare_slot(tx, ControlRole::TxPlusHalfHop, path_.point_at(fraction), fraction, fof2_, m3000_, foe_);
-        prepare_slot(rx, ControlRole::RxMinusHalfHop, path_.point_at_from_receiver(fraction), 1.0f - fraction, fof2_,
-                     m3000_, foe_);
-        const float angle = path_.mid_path_meridian_angle_deg();
+        prepare_slot(tx, ControlRole::TxPlusHalfHop, path_, false, fraction, fof2_, m3000_, foe_);
+        prepare_slot(rx, ControlRole::RxMinusHalfHop, path_, true, fraction, fof2_, m3000_, foe_);
+        const float angle = meridian_angle_deg_;
         float fbm[2];
         float operational[2];
         Points::Slot* ends[2] = {&tx, &rx};
-        constexpr int DAY = 25 + 2 * 24;  // floats of one end in day_fbm
+        constexpr int DAY = DAY_FLOATS;  // floats of one end in day_fbm
         const int whole_hour = ut >= 0.0f && ut < 24.0f ? static_cast<int>(ut) : -1;
         const bool from_day = day_fbm != nullptr && whole_hour >= 0 && static_cast<float>(whole_hour) == ut;
         for (int e = 0; e < 2; ++e) {
@@ -597,9 +626,8 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
                 const float fraction = E_CONTROL_KM / distance;
                 Points::Slot& tx = points.slots[Points::TX_1000];
                 Points::Slot& rx = points.slots[Points::RX_1000];
-                prepare_slot(tx, ControlRole::TxPlus1000, path_.point_at(fraction), fraction, fof2_, m3000_, foe_);
-                prepare_slot(rx, ControlRole::RxMinus1000, path_.point_at_from_receiver(fraction), 1.0f - fraction,
-                             fof2_, m3000_, foe_);
+                prepare_slot(tx, ControlRole::TxPlus1000, path_, false, fraction, fof2_, m3000_, foe_);
+                prepare_slot(rx, ControlRole::RxMinus1000, path_, true, fraction, fof2_, m3000_, foe_);
                 const ControlValues tx_values = values_at(tx, time);
                 const ControlValues rx_values = values_at(rx, time);
                 hour.points[hour.point_count++] = control_point(tx, tx_values, ut);
@@ -633,9 +661,8 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
             const float fraction = 1.0f / static_cast<float>(2 * n0);
             Points::Slot& tx = points.slots[Points::tx_half_hop(n0)];
             Points::Slot& rx = points.slots[Points::rx_half_hop(n0)];
-            prepare_slot(tx, ControlRole::TxPlusHalfHop, path_.point_at(fraction), fraction, fof2_, m3000_, foe_);
-            prepare_slot(rx, ControlRole::RxMinusHalfHop, path_.point_at_from_receiver(fraction), 1.0f - fraction,
-                         fof2_, m3000_, foe_);
+            prepare_slot(tx, ControlRole::TxPlusHalfHop, path_, false, fraction, fof2_, m3000_, foe_);
+            prepare_slot(rx, ControlRole::RxMinusHalfHop, path_, true, fraction, fof2_, m3000_, foe_);
             const ControlValues end_values[2] = {values_at(tx, time), values_at(rx, time)};
             hour.points[hour.point_count++] = control_point(tx, end_values[0], ut);
             hour.points[hour.point_count++] = control_point(rx, end_values[1], ut);
@@ -690,6 +717,168 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
     hour.fot = hour.opmuf * hour.lower_ratio;
     hour.hpf = hour.opmuf * hour.upper_ratio;
     return hour;
+}
+
+// ---------------------------------------------------------------- CircuitBatch
+
+namespace {
+
+// Circuits made ready together: their control points share the lanes.
+constexpr int BATCH_CIRCUITS = 2 * PLACE_LANES;
+// Times of one pass: the mid-path values of each circuit kept for them.
+constexpr int BATCH_TIMES = 24;
+
+// The hops n0 of the lowest F2 mode when the path is longer than dmax at
+// mid-path (T+d0/2 and R-d0/2 are then taken), else 0: the test of
+// Circuit::evaluate_with on the same floats.
+int beyond_dmax_hops(float distance, const ControlValues& mid_values, const CircuitOptions& options) {
+    MufShape unlimited, limited;
+    point_shapes(mid_values, options.limit_dmax, unlimited, limited);
+    if (distance <= limited.dmax_km) return 0;
+    const float longest = max_hop_km(f2_reflection_height_km(mid_values.m3000), options.min_elevation_deg);
+    int n0 = 1;
+    while (n0 < MAX_F2_HOPS && distance / static_cast<float>(n0) > longest) ++n0;
+    return n0;
+}
+
+}  // namespace
+
+struct CircuitBatch::Store {
+    std::optional<Circuit> circuits[BATCH_CIRCUITS];
+    Circuit::Points points[BATCH_CIRCUITS];
+    float day_fbm[BATCH_CIRCUITS][2][Circuit::DAY_FLOATS];
+    std::optional<SeriesTime> times[BATCH_TIMES];
+    ControlValues mid_values[BATCH_CIRCUITS][BATCH_TIMES];
+    // The slots waiting for their places, made PLACE_LANES at a time.
+    Circuit::Points::Slot* waiting[BATCH_CIRCUITS * Circuit::Points::SLOTS];
+    int waiting_count = 0;
+
+    // The slot's point noted, its places to come with the next flush.
+    void plan(Circuit::Points::Slot& slot, ControlRole role, const Path& path, bool from_receiver, float fraction) {
+        if (slot.ready) return;
+        set_slot_point(slot, role, path, from_receiver, fraction);
+        slot.ready = true;
+        waiting[waiting_count++] = &slot;
+    }
+
+    void flush(const CircuitMonth& maps) {
+        for (int first = 0; first < waiting_count; first += PLACE_LANES) {
+            const int count = waiting_count - first < PLACE_LANES ? waiting_count - first : PLACE_LANES;
+            float lat[PLACE_LANES], lon[PLACE_LANES], fh[PLACE_LANES];
+            std::optional<PlaceSeries>* fof2[PLACE_LANES];
+            std::optional<PlaceSeries>* m3000[PLACE_LANES];
+            std::optional<PlaceSeries>* foe[PLACE_LANES];
+            for (int l = 0; l < count; ++l) {
+                Circuit::Points::Slot& slot = *waiting[first + l];
+                lat[l] = slot.where.lat_deg;
+                lon[l] = slot.where.lon_deg;
+                fof2[l] = &slot.fof2;
+                m3000[l] = &slot.m3000;
+                foe[l] = &slot.foe;
+            }
+            detail::PlaceAccess::circuit_places(maps.fof2, maps.m3000, maps.foe, lat, lon, count, fof2, m3000, foe, fh);
+            for (int l = 0; l < count; ++l) waiting[first + l]->fh = fh[l];
+        }
+        waiting_count = 0;
+    }
+};
+
+CircuitBatch::CircuitBatch(const CircuitMonth& maps, const CircuitOptions& options)
+    : maps_(maps), options_(options), store_(std::make_unique<Store>()) {
+    if (!(options_.min_elevation_deg >= 0.0f && options_.min_elevation_deg < 45.0f)) {
+        throw Error(ErrorKind::Argument, "preparing a circuit batch", "",
+                    "the minimum elevation " + number_text(options_.min_elevation_deg) + " is outside 0..45 degrees");
+    }
+}
+
+CircuitBatch::~CircuitBatch() = default;
+CircuitBatch::CircuitBatch(CircuitBatch&&) noexcept = default;
+CircuitBatch& CircuitBatch::operator=(CircuitBatch&&) noexcept = default;
+
+void CircuitBatch::evaluate_day(std::span<const Path> paths, std::span<CircuitHour> out) {
+    constexpr float DAY[24] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+    evaluate(paths, DAY, out);
+}
+
+void CircuitBatch::evaluate(std::span<const Path> paths, std::span<const float> ut_h, std::span<CircuitHour> out) {
+    const std::size_t times = ut_h.size();
+    // (The product of the two sizes is not formed: it could overflow.)
+    const bool fits = times == 0 ? out.empty() : out.size() % times == 0 && out.size() / times == paths.size();
+    if (!fits) {
+        throw Error(ErrorKind::Argument, "evaluating circuits", "",
+                    "room for " + std::to_string(out.size()) + " hours given for " + std::to_string(paths.size()) +
+                        " paths at " + std::to_string(times) + " times (" + std::to_string(paths.size() * times) +
+                        " hours)");
+    }
+    for (const float ut : ut_h) {
+        if (!std::isfinite(ut)) {
+            throw Error(ErrorKind::Argument, "evaluating circuits", "", "UT " + number_text(ut) + " is not a finite number");
+        }
+    }
+    Store& store = *store_;
+    for (std::size_t first = 0; first < paths.size(); first += BATCH_CIRCUITS) {
+        const int count = static_cast<int>(paths.size() - first < BATCH_CIRCUITS ? paths.size() - first : BATCH_CIRCUITS);
+        // The points each circuit takes at every hour: mid-path, the ends of
+        // the long-path method, T+1000 and R-1000 of the E modes.
+        for (int c = 0; c < count; ++c) {
+            store.circuits[c].emplace(maps_, paths[first + static_cast<std::size_t>(c)], options_);
+            const Circuit& circuit = *store.circuits[c];
+            Circuit::Points& points = store.points[c];
+            points.reset();
+            const Path& path = circuit.path_;
+            const float distance = path.distance_km();
+            store.plan(points.slots[Circuit::Points::MID], ControlRole::MidPath, path, false, 0.5f);
+            if (circuit.long_hops_ > 0) {
+                const int n = circuit.long_hops_;
+                const float fraction = 1.0f / static_cast<float>(2 * n);
+                store.plan(points.slots[Circuit::Points::tx_half_hop(n)], ControlRole::TxPlusHalfHop, path, false,
+                           fraction);
+                store.plan(points.slots[Circuit::Points::rx_half_hop(n)], ControlRole::RxMinusHalfHop, path, true,
+                           fraction);
+            } else if (distance <= E_MODES_KM && distance > E_MID_PATH_KM) {
+                const float fraction = E_CONTROL_KM / distance;
+                store.plan(points.slots[Circuit::Points::TX_1000], ControlRole::TxPlus1000, path, false, fraction);
+                store.plan(points.slots[Circuit::Points::RX_1000], ControlRole::RxMinus1000, path, true, fraction);
+            }
+        }
+        store.flush(maps_);
+        const float* day[BATCH_CIRCUITS];
+        for (int c = 0; c < count; ++c) {
+            const Circuit& circuit = *store.circuits[c];
+            day[c] = circuit.long_hops_ > 0 ? circuit.fill_day(store.points[c], store.day_fbm[c]) : nullptr;
+        }
+        for (std::size_t t0 = 0; t0 < times; t0 += BATCH_TIMES) {
+            const int in_pass = static_cast<int>(times - t0 < BATCH_TIMES ? times - t0 : BATCH_TIMES);
+            // The mid-path values of every hour, and the ends beyond dmax
+            // that they ask for.
+            for (int t = 0; t < in_pass; ++t) {
+                store.times[t].emplace(ut_h[t0 + static_cast<std::size_t>(t)]);
+                for (int c = 0; c < count; ++c) {
+                    const Circuit& circuit = *store.circuits[c];
+                    Circuit::Points& points = store.points[c];
+                    const ControlValues mid = values_at(points.slots[Circuit::Points::MID], *store.times[t]);
+                    store.mid_values[c][t] = mid;
+                    if (circuit.long_hops_ > 0) continue;
+                    const int n0 = beyond_dmax_hops(circuit.path_.distance_km(), mid, options_);
+                    if (n0 == 0) continue;
+                    const float fraction = 1.0f / static_cast<float>(2 * n0);
+                    store.plan(points.slots[Circuit::Points::tx_half_hop(n0)], ControlRole::TxPlusHalfHop,
+                               circuit.path_, false, fraction);
+                    store.plan(points.slots[Circuit::Points::rx_half_hop(n0)], ControlRole::RxMinusHalfHop,
+                               circuit.path_, true, fraction);
+                }
+            }
+            store.flush(maps_);
+            for (int c = 0; c < count; ++c) {
+                const Circuit& circuit = *store.circuits[c];
+                CircuitHour* hours = out.data() + (first + static_cast<std::size_t>(c)) * times + t0;
+                for (int t = 0; t < in_pass; ++t) {
+                    hours[t] = circuit.evaluate_with(ut_h[t0 + static_cast<std::size_t>(t)], store.points[c], day[c],
+                                                     *store.times[t], &store.mid_values[c][t]);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace ionoplan

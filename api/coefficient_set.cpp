@@ -29,7 +29,9 @@
 #include <vector>
 
 #include "model/sha256.h"
+#include "place_access.h"
 #include "worker_pool.h"
+#include "ionoplan/field.h"
 #include "ionoplan/error.h"
 #include "model/coefficient_file.h"
 #include "model/coefficient_format.h"
@@ -522,6 +524,66 @@ void MonthlyMap::evaluate_points(std::span<const float> ut_h, std::span<const fl
                 fof2_decile_values(value.median, upper_ratio, lower_ratio, value.lower, value.upper);
                 value.has_deciles = true;
             }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the circuit layer's places
+
+void detail::PlaceAccess::circuit_places(const MonthlyMap& fof2, const MonthlyMap& m3000, const MonthlyMap& foe,
+                                         const float* lat_deg, const float* lon_deg, int count,
+                                         std::optional<PlaceSeries>* const* fof2_out,
+                                         std::optional<PlaceSeries>* const* m3000_out,
+                                         std::optional<PlaceSeries>* const* foe_out, float* fh_mhz) {
+    const PreparedCharacteristic& a = *fof2.map_;
+    const PreparedCharacteristic& b = *m3000.map_;
+    if (!is_map(a) || !is_map(b)) {
+        for (int l = 0; l < count; ++l) {
+            *fof2_out[l] = fof2.place(lat_deg[l], lon_deg[l]);
+            *m3000_out[l] = m3000.place(lat_deg[l], lon_deg[l]);
+            *foe_out[l] = foe.place(lat_deg[l], lon_deg[l]);
+            fh_mhz[l] = gyrofrequency_mhz(lat_deg[l], lon_deg[l], MAP_FIELD_HEIGHT_KM);
+        }
+        return;
+    }
+    // The last lanes of a partial group repeat the last point (computed, not kept).
+    float lat_rad[PLACE_LANES], lon_rad[PLACE_LANES];
+    for (int l = 0; l < PLACE_LANES; ++l) {
+        const int k = l < count ? l : count - 1;
+        lat_rad[l] = to_rad(lat_deg[k]);
+        lon_rad[l] = to_rad(lon_deg[k]);
+    }
+    PlaceSumsLanes sums[2];
+    float intensity[PLACE_LANES];
+    compute_places_pair(a.map, b.map, lat_rad, lon_rad, sums[0], sums[1], intensity);
+    const MonthlyMap* maps[2] = {&fof2, &m3000};
+    std::optional<PlaceSeries>* const* outs[2] = {fof2_out, m3000_out};
+    for (int l = 0; l < count; ++l) {
+        for (int m = 0; m < 2; ++m) {
+            PlaceSeries place;
+            place.map_ = maps[m]->map_;
+            place.lat_deg_ = lat_deg[l];
+            place.lon_deg_ = lon_deg[l];
+            place.lat_rad_ = lat_rad[l];
+            place.lon_rad_ = lon_rad[l];
+            place.mean_sum_ = sums[m].mean_sum[l];
+            place.harmonic_count_ = sums[m].harmonic_count;
+            for (int32_t i = 0; i < sums[m].harmonic_count; ++i) {
+                place.cos_sum_[i] = sums[m].cos_sum[i][l];
+                place.sin_sum_[i] = sums[m].sin_sum[i][l];
+            }
+            *outs[m][l] = std::move(place);
+        }
+        *foe_out[l] = foe.place(lat_deg[l], lon_deg[l]);
+        // The gyrofrequency takes the field at the point's own degrees, the
+        // maps at the round trip of its radians: the same field where they agree.
+        const float lat_back = lat_rad[l] * model_constants.RAD_TO_DEG;
+        const float lon_back = lon_rad[l] * model_constants.RAD_TO_DEG;
+        if (std::memcmp(&lat_back, &lat_deg[l], sizeof lat_back) == 0 &&
+            std::memcmp(&lon_back, &lon_deg[l], sizeof lon_back) == 0) {
+            fh_mhz[l] = GYROFREQUENCY_MHZ_PER_GAUSS * intensity[l];
+        } else {
+            fh_mhz[l] = gyrofrequency_mhz(lat_deg[l], lon_deg[l], MAP_FIELD_HEIGHT_KM);
         }
     }
 }

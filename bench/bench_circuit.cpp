@@ -10,12 +10,20 @@
 //                      least 0.75 x linear speed-up to 8 threads. The
 //                      receivers are split over the threads in blocks, the
 //                      month's maps prepared once (CircuitMonth).
+//   BM_AreaMap         an area map, one transmitter (London) to every node
+//                      of a 3-degree world grid (61 x 120 = 7,320
+//                      receivers), 24 hours each, on one thread: one
+//                      Circuit at a time (batch 0) against CircuitBatch
+//                      (batch 1), whose control points share the vector
+//                      lanes across circuits; circuit_day is the time of
+//                      one receiver's day.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -100,6 +108,46 @@ void BM_WorldReceivers(benchmark::State& state) {
     state.counters["threads"] = threads;
 }
 BENCHMARK(BM_WorldReceivers)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AreaMap(benchmark::State& state) {
+    const ionoplan::CoefficientSet set(coefficient_folder(), 1);
+    const bool batched = state.range(0) != 0;
+    const ionoplan::GeoPoint tx{51.51f, -0.13f};
+    std::vector<ionoplan::Path> paths;
+    for (int lat = -90; lat <= 90; lat += 3) {
+        for (int lon = -180; lon < 180; lon += 3) {
+            try {
+                paths.emplace_back(tx, ionoplan::GeoPoint{static_cast<float>(lat), static_cast<float>(lon)});
+            } catch (const ionoplan::Error&) {
+                // No great circle to this node.
+            }
+        }
+    }
+    try {
+        const ionoplan::CircuitMonth month(set, 3, ionoplan::index_from_r12(100.0f));
+        ionoplan::CircuitBatch batch(month);
+        std::vector<ionoplan::CircuitHour> hours(paths.size() * 24);
+        for (auto _ : state) {
+            if (batched) {
+                batch.evaluate_day(paths, hours);
+            } else {
+                for (std::size_t p = 0; p < paths.size(); ++p) {
+                    const ionoplan::Circuit circuit(month, paths[p]);
+                    circuit.evaluate_day(std::span<ionoplan::CircuitHour, 24>(hours.data() + 24 * p, 24));
+                }
+            }
+            benchmark::DoNotOptimize(hours.data());
+            benchmark::ClobberMemory();
+        }
+    } catch (const ionoplan::Error& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    state.counters["receivers"] = static_cast<double>(paths.size());
+    state.counters["circuit_day"] = benchmark::Counter(static_cast<double>(paths.size()) * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AreaMap)->ArgName("batch")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -14,6 +14,7 @@
 // prepared: the series of its places are kept for the next times.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -243,35 +244,115 @@ int atlas_grid(float ut_h, const float* lat, int nlat, const float* lon, int nlo
     }
 }
 
+// The circuits of the last area grid of more than one node: the path from
+// the transmitter to each node, and the basic MUF of every time asked for so
+// far, so that each circuit is evaluated once a time (a move of the UT slider
+// back to a time seen before evaluates nothing; a new time adds its row).
+struct AreaCache {
+    float tx_lat = NAN, tx_lon = NAN;
+    int long_path = -1;
+    int month = 0;
+    float r12 = NAN, flux = NAN;
+    std::vector<float> lat, lon;
+    std::vector<ionoplan::Path> paths;
+    std::vector<std::size_t> nodes;  // the node (lat index x nlon + lon index) of each path
+    std::vector<float> times;        // the times evaluated, in the order asked
+    std::vector<float> bmuf;         // [time][node], NaN where no path
+};
+AreaCache area;
+
+// More times than a day of quarter hours: the times kept are dropped.
+constexpr std::size_t AREA_TIMES = 100;
+
+bool same_float(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 // The basic MUF of the circuit from a transmitter to each node of the grid
-// lat x lon at one time into out (C order [lat][lon]): the library's Circuit
-// of each path, as ionpath and ionmap area compute it; NaN at the
-// transmitter and its antipode, where no single great circle joins them.
-// The month's maps are prepared once for the month and index.
+// lat x lon at one time into out (C order [lat][lon]): the library's
+// circuits of the paths (CircuitBatch, the values of Circuit), as ionpath and
+// ionmap area compute them; NaN at the transmitter and its antipode, where
+// no single great circle joins them. The month's maps are prepared once for
+// the month and index, the paths once for the transmitter and the grid.
 int atlas_area_grid(float tx_lat, float tx_lon, int long_path, int month, float r12, float flux, float ut_h,
                     const float* lat, int nlat, const float* lon, int nlon, float* out) {
     if (!set) return fail("no coefficient set is open");
+    if (nlat <= 0 || nlon <= 0) return fail("the grid is empty");
     static std::optional<ionoplan::CircuitMonth> maps;
+    static std::optional<ionoplan::CircuitBatch> batch;
+    static std::vector<ionoplan::CircuitHour> hours;
+    constexpr std::size_t RUN = 64;  // paths a call of the batch
     try {
         const ionoplan::SolarIndex index = ionoplan::settle_solar_index(r12, flux);
         if (!maps || maps->month() != month || maps->index().r12 != index.r12 || maps->index().flux != index.flux) {
+            area = AreaCache{};
+            batch.reset();
             maps.reset();
             maps.emplace(*set, month, index);
         }
+        if (!batch) batch.emplace(*maps);
         const ionoplan::GeoPoint from{tx_lat, tx_lon};
-        for (int i = 0; i < nlat; ++i) {
-            for (int k = 0; k < nlon; ++k) {
-                float value = NAN;
-                try {
-                    const ionoplan::Path path(from, {lat[i], lon[k]}, long_path != 0);
-                    value = ionoplan::Circuit(*maps, path).evaluate(ut_h).bmuf;
-                } catch (const ionoplan::Error&) {
-                }
-                out[i * nlon + k] = value;
+        if (nlat == 1 && nlon == 1) {  // one place (the pointer's readout): the grid's circuits kept
+            float value = NAN;
+            try {
+                value = ionoplan::Circuit(*maps, ionoplan::Path(from, {lat[0], lon[0]}, long_path != 0)).evaluate(ut_h).bmuf;
+            } catch (const ionoplan::Error&) {
             }
+            out[0] = value;
+            return 0;
         }
+        const std::size_t size = static_cast<std::size_t>(nlat) * static_cast<std::size_t>(nlon);
+        const bool same_grid = same_float(area.tx_lat, tx_lat) && same_float(area.tx_lon, tx_lon) &&
+                               area.long_path == long_path && area.month == month && area.r12 == index.r12 &&
+                               area.flux == index.flux && area.lat.size() == static_cast<std::size_t>(nlat) &&
+                               area.lon.size() == static_cast<std::size_t>(nlon) &&
+                               std::equal(area.lat.begin(), area.lat.end(), lat, same_float) &&
+                               std::equal(area.lon.begin(), area.lon.end(), lon, same_float);
+        if (!same_grid) {
+            area = AreaCache{};
+            area.lat.assign(lat, lat + nlat);
+            area.lon.assign(lon, lon + nlon);
+            area.paths.reserve(size);
+            area.nodes.reserve(size);
+            for (int i = 0; i < nlat; ++i) {
+                for (int k = 0; k < nlon; ++k) {
+                    try {
+                        area.paths.emplace_back(from, ionoplan::GeoPoint{lat[i], lon[k]}, long_path != 0);
+                        area.nodes.push_back(static_cast<std::size_t>(i) * static_cast<std::size_t>(nlon) +
+                                             static_cast<std::size_t>(k));
+                    } catch (const ionoplan::Error&) {
+                    }
+                }
+            }
+            // Set last: a failure above leaves no key that could match.
+            area.tx_lat = tx_lat;
+            area.tx_lon = tx_lon;
+            area.long_path = long_path;
+            area.month = month;
+            area.r12 = index.r12;
+            area.flux = index.flux;
+        }
+        std::size_t row = 0;
+        while (row < area.times.size() && !same_float(area.times[row], ut_h)) ++row;
+        if (row == area.times.size()) {
+            if (area.times.size() == AREA_TIMES) {
+                area.times.clear();
+                area.bmuf.clear();
+                row = 0;
+            }
+            const std::size_t first = area.bmuf.size();
+            area.bmuf.resize(first + size, NAN);
+            hours.resize(RUN);
+            for (std::size_t p = 0; p < area.paths.size(); p += RUN) {
+                const std::size_t count = std::min(RUN, area.paths.size() - p);
+                batch->evaluate({area.paths.data() + p, count}, {&ut_h, 1}, {hours.data(), count});
+                for (std::size_t q = 0; q < count; ++q) area.bmuf[first + area.nodes[p + q]] = hours[q].bmuf;
+            }
+            area.times.push_back(ut_h);  // last: a time that failed is not kept
+        }
+        std::copy_n(area.bmuf.data() + row * size, size, out);
         return 0;
     } catch (const std::exception& error) {
+        area = AreaCache{};
+        batch.reset();
         maps.reset();
         return fail(error.what());
     }

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "ionoplan/coefficient_set.h"
@@ -271,7 +272,12 @@ public:
     struct Points;
 
 private:
-    CircuitHour evaluate_with(float ut_h, Points& points, const float* day_fbm) const;
+    friend class CircuitBatch;
+    // Floats of one end of the path in the long-path method's day.
+    static constexpr int DAY_FLOATS = 25 + 2 * 24;
+    const float* fill_day(Points& points, float (&day_fbm)[2][DAY_FLOATS]) const;
+    CircuitHour evaluate_with(float ut_h, Points& points, const float* day_fbm, const SeriesTime& time,
+                              const ControlValues* mid_given) const;
 
     Path path_;
     int month_;
@@ -281,6 +287,7 @@ private:
     MonthlyMap m3000_;
     MonthlyMap foe_;
     int long_hops_ = 0;
+    float meridian_angle_deg_ = 0.0f;  // at mid-path, for the long-path method
     // Per path: the sine and cosine of half the hop angle of n = 1..6 F2
     // hops, and for n = 1..3 E hops their elevation and the cosine of their
     // incidence at 110 km (index n).
@@ -289,6 +296,48 @@ private:
     int e_lowest_hops_ = 1;
     float e_elevation_deg_[4] = {};
     float e_cos_incidence_[4] = {};
+};
+
+// Many circuits of one month and index at once (an area map: one
+// transmitter, many receivers). The control points of several circuits are
+// prepared eight at a time in vector lanes (foF2 and M(3000)F2 with one
+// geomagnetic field a point, the gyrofrequency from the same field), then
+// each circuit's hours are made as Circuit makes them: the CircuitHour of
+// every path and time is Circuit(maps, path, options).evaluate(ut), bit for
+// bit.
+//
+//   ionoplan::CircuitBatch batch(month);                  // once (per thread)
+//   batch.evaluate(paths, uts, hours);  // hours[p * uts.size() + t]
+//
+// The batch holds its working store (about 200 kB, allocated when it is
+// made); evaluate allocates nothing. One batch serves one thread at a time;
+// a moved-from batch may only be destroyed or assigned to.
+class CircuitBatch {
+public:
+    // Throws Error for options out of range, as Circuit does.
+    explicit CircuitBatch(const CircuitMonth& maps, const CircuitOptions& options = {});
+    ~CircuitBatch();
+    CircuitBatch(CircuitBatch&&) noexcept;
+    CircuitBatch& operator=(CircuitBatch&&) noexcept;
+
+    const CircuitMonth& maps() const noexcept { return maps_; }
+    const CircuitOptions& options() const noexcept { return options_; }
+
+    // out[p * ut_h.size() + t]: path p at UT ut_h[t]. Throws Error, before
+    // anything is written, when out.size() is not paths.size() x
+    // ut_h.size() or a UT is not finite.
+    void evaluate(std::span<const Path> paths, std::span<const float> ut_h, std::span<CircuitHour> out);
+    // UT 0, 1, ..., 23 of every path: out[24 p + h] (24 x paths.size() of
+    // them), Circuit::evaluate_day's hours.
+    void evaluate_day(std::span<const Path> paths, std::span<CircuitHour> out);
+
+    // The working store (internal to the library).
+    struct Store;
+
+private:
+    CircuitMonth maps_;
+    CircuitOptions options_;
+    std::unique_ptr<Store> store_;
 };
 
 // The name of a mode: "2F2", "1E", "6F2 (long)".

@@ -42,6 +42,7 @@ namespace ionoplan {
 namespace detail {
 struct SetState;
 struct PreparedCharacteristic;
+struct PlaceAccess;  // the library's own batches of places (the circuit layer's)
 // The most UT harmonics a map may have, the size of the series arrays of
 // SeriesTime and PlaceSeries (the library holds it to the model's own
 // constant at compile time).
@@ -89,6 +90,7 @@ public:
 private:
     friend class CoefficientSet;
     friend class PlaceSeries;
+    friend struct detail::PlaceAccess;
 
     MonthlyMap(std::shared_ptr<detail::SetState> set, std::shared_ptr<const detail::PreparedCharacteristic> map);
     std::shared_ptr<detail::SetState> set_;
@@ -123,6 +125,7 @@ public:
 
 private:
     friend class MonthlyMap;
+    friend struct detail::PlaceAccess;
     PlaceSeries() = default;
     std::shared_ptr<const detail::PreparedCharacteristic> map_;
     float lat_deg_ = 0.0f;

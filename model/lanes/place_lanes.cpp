@@ -17,6 +17,9 @@
     uint32_t compute_places_of_record(const float (*rows)[MAX_FOURIER_TERMS],                                 \
                                       const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES], int32_t top_order,    \
                                       const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums);      \
+    uint32_t compute_places_pair(const PreparedMap& first, const PreparedMap& second, const float* lat_rad,    \
+                                 const float* long_rad, PlaceSumsLanes& first_sums, PlaceSumsLanes& second_sums, \
+                                 float* intensity);                                                            \
     void evaluate_series(const PlaceSumsLanes& sums, const SeriesAngles& angles, float* values);                \
     void evaluate_series_at(const PlaceSumsLanes& sums, const float* ut, float* values);                      \
     void evaluate_series_row(const PlaceSumsLanes* sums, std::size_t count, const SeriesAngles& angles,       \
@@ -40,6 +43,8 @@ struct LaneKernels {
     uint32_t (*compute_places)(const PreparedMap&, const float*, const float*, PlaceSumsLanes&);
     uint32_t (*compute_places_of_record)(const float (*)[MAX_FOURIER_TERMS], const int32_t (&)[ORDER_LIMIT_ENTRIES],
                                          int32_t, const float*, const float*, PlaceSumsLanes&);
+    uint32_t (*compute_places_pair)(const PreparedMap&, const PreparedMap&, const float*, const float*, PlaceSumsLanes&,
+                                    PlaceSumsLanes&, float*);
     void (*evaluate_series)(const PlaceSumsLanes&, const SeriesAngles&, float*);
     void (*evaluate_series_at)(const PlaceSumsLanes&, const float*, float*);
     void (*evaluate_series_row)(const PlaceSumsLanes*, std::size_t, const SeriesAngles&, float*);
@@ -51,8 +56,9 @@ struct LaneKernels {
 };
 
 #define LANE_KERNELS(ns) \
-    {ns::compute_places, ns::compute_places_of_record, ns::evaluate_series, ns::evaluate_series_at, ns::evaluate_series_row, \
-     ns::sincosf, ns::atanf, ns::point_sums, ns::point_place, ns::sincosf_multiples}
+    {ns::compute_places,      ns::compute_places_of_record, ns::compute_places_pair, ns::evaluate_series,        \
+     ns::evaluate_series_at,  ns::evaluate_series_row,      ns::sincosf,             ns::atanf,                  \
+     ns::point_sums,          ns::point_place,              ns::sincosf_multiples}
 constexpr LaneKernels PORTABLE = LANE_KERNELS(lanes_portable);
 #if defined(IONO_LANES_X86)
 constexpr LaneKernels SSE2 = LANE_KERNELS(lanes_sse2);
@@ -182,6 +188,12 @@ uint32_t compute_places(const PreparedMap& map, const float* lat_rad, const floa
 uint32_t compute_places_of_record(const float (*rows)[MAX_FOURIER_TERMS], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
                                   int32_t top_order, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums) {
     return kernels().compute_places_of_record(rows, order_limit, top_order, lat_rad, long_rad, sums);
+}
+
+uint32_t compute_places_pair(const PreparedMap& first, const PreparedMap& second, const float* lat_rad,
+                             const float* long_rad, PlaceSumsLanes& first_sums, PlaceSumsLanes& second_sums,
+                             float* intensity) {
+    return kernels().compute_places_pair(first, second, lat_rad, long_rad, first_sums, second_sums, intensity);
 }
 
 void evaluate_series_lanes(const PlaceSumsLanes& sums, const SeriesAngles& angles, float* values) {

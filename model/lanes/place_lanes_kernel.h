@@ -51,6 +51,9 @@ namespace LANE_NAMESPACE {
 uint32_t compute_places(const PreparedMap& map, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums);
 uint32_t compute_places_of_record(const float (*rows)[MAX_FOURIER_TERMS], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
                                   int32_t top_order, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums);
+uint32_t compute_places_pair(const PreparedMap& first, const PreparedMap& second, const float* lat_rad,
+                             const float* long_rad, PlaceSumsLanes& first_sums, PlaceSumsLanes& second_sums,
+                             float* intensity);
 void evaluate_series(const PlaceSumsLanes& sums, const SeriesAngles& angles, float* values);
 void evaluate_series_at(const PlaceSumsLanes& sums, const float* ut, float* values);
 void evaluate_series_row(const PlaceSumsLanes* sums, std::size_t count, const SeriesAngles& angles, float* values);
@@ -281,11 +284,14 @@ LANE_INLINE float field_g(int n, int m) { return FIELD_COEFF_G[n * (n + 1) / 2 -
 LANE_INLINE float field_h(int n, int m) { return FIELD_COEFF_H[n * (n + 1) / 2 - 1 + m]; }
 LANE_INLINE float recursion_k(int n, int m) { return LEGENDRE_RECURSION[(n - 2) * (n - 1) / 2 + m]; }
 
-// The angles of compute_field_modip and the modified dip (rad).
+// The angles of compute_field_modip and the modified dip (rad), and the
+// field's components (gauss) from which compute_field_intensity takes the
+// total intensity.
 struct FieldLanes {
     VF lat_rad, cos_lat;
     VF long_rad, sin_long, cos_long;
     VF modip;
+    VF x_north, y_east, z_down;
 };
 
 LANE_INLINE FieldLanes field_modip(VF lat_deg, VF long_deg, uint32_t& handed) {
@@ -367,6 +373,9 @@ LANE_INLINE FieldLanes field_modip(VF lat_deg, VF long_deg, uint32_t& handed) {
     const VF right_angle = pick(z_down >= 0.0f, splat(k.HALF_PI), splat(-k.HALF_PI));
     const VF dip = pick(vertical, right_angle, atan(pick(vertical, splat(0.0f), z_down / horizontal), handed));
     f.modip = atan(dip / lane_sqrt(sin_colat), handed);
+    f.x_north = x_north;
+    f.y_east = y_east;
+    f.z_down = z_down;
     return f;
 }
 
@@ -394,18 +403,18 @@ LANE_INLINE void place_sums(const float (*rows)[Stride], int32_t function_count,
     out.harmonic_count = H;
 }
 
-// compute_place_functions and compute_place_sums<Stride> of the places.
-template <int Stride>
-LANE_INLINE uint32_t places(const float (*rows)[Stride], const int32_t (&limit)[ORDER_LIMIT_ENTRIES],
-                            int32_t top_order, const float* lat_in, const float* long_in, PlaceSumsLanes& out) {
-    const ModelConstants& k = model_constants;
-    uint32_t handed = 0;
-    const VF lat_rad = load(lat_in);
-    const VF long_rad = load(long_in);
-    const FieldLanes field = field_modip(lat_rad * k.RAD_TO_DEG, long_rad * k.RAD_TO_DEG, handed);
+// What the geographic functions of a place take, whatever the map: the
+// sine of the modified dip and the cosine of latitude, the sine and cosine
+// of longitude.
+struct PlaceAngles {
+    VF s, cos_lat, sin_long, cos_long;
+};
 
-    // compute_place_functions_with: the field's sines and cosines where its
-    // angle is the place's own float.
+// The field of the places (rad), then compute_place_functions_with's angles:
+// the field's sines and cosines where its angle is the place's own float.
+LANE_INLINE PlaceAngles place_angles(VF lat_rad, VF long_rad, FieldLanes& field, uint32_t& handed) {
+    const ModelConstants& k = model_constants;
+    field = field_modip(lat_rad * k.RAD_TO_DEG, long_rad * k.RAD_TO_DEG, handed);
     VF s, unused;
     sincos(field.modip, s, unused, handed);
     VF cos_lat = field.cos_lat;
@@ -424,7 +433,18 @@ LANE_INLINE uint32_t places(const float (*rows)[Stride], const int32_t (&limit)[
         sin_long = pick(long_same, sin_long, own_sin);
         cos_long = pick(long_same, cos_long, own_cos);
     }
+    return {s, cos_lat, sin_long, cos_long};
+}
 
+// compute_place_functions and compute_place_sums<Stride> of the places from
+// their angles.
+template <int Stride>
+LANE_INLINE void place_functions_and_sums(const float (*rows)[Stride], const int32_t (&limit)[ORDER_LIMIT_ENTRIES],
+                                          int32_t top_order, const PlaceAngles& angles, PlaceSumsLanes& out) {
+    const VF s = angles.s;
+    const VF cos_lat = angles.cos_lat;
+    const VF sin_long = angles.sin_long;
+    const VF cos_long = angles.cos_long;
     VF g[GEO_FUNCTION_CAPACITY];
     g[0] = splat(1.0f);
     for (int32_t index = 2; index <= limit[0]; ++index) g[index - 1] = g[index - 2] * s;
@@ -461,6 +481,16 @@ LANE_INLINE uint32_t places(const float (*rows)[Stride], const int32_t (&limit)[
         case 5: place_sums<5>(rows, function_count, g, out); break;
         default: place_sums<6>(rows, function_count, g, out); break;
     }
+}
+
+// compute_place_functions and compute_place_sums<Stride> of the places.
+template <int Stride>
+LANE_INLINE uint32_t places(const float (*rows)[Stride], const int32_t (&limit)[ORDER_LIMIT_ENTRIES],
+                            int32_t top_order, const float* lat_in, const float* long_in, PlaceSumsLanes& out) {
+    uint32_t handed = 0;
+    FieldLanes field;
+    const PlaceAngles angles = place_angles(load(lat_in), load(long_in), field, handed);
+    place_functions_and_sums<Stride>(rows, limit, top_order, angles, out);
     return handed;
 }
 
@@ -473,6 +503,20 @@ uint32_t compute_places(const PreparedMap& map, const float* lat_rad, const floa
 uint32_t compute_places_of_record(const float (*rows)[MAX_FOURIER_TERMS], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
                                   int32_t top_order, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums) {
     return places<MAX_FOURIER_TERMS>(rows, order_limit, top_order, lat_rad, long_rad, sums);
+}
+
+uint32_t compute_places_pair(const PreparedMap& first, const PreparedMap& second, const float* lat_rad,
+                             const float* long_rad, PlaceSumsLanes& first_sums, PlaceSumsLanes& second_sums,
+                             float* intensity) {
+    uint32_t handed = 0;
+    FieldLanes field;
+    const PlaceAngles angles = place_angles(load(lat_rad), load(long_rad), field, handed);
+    place_functions_and_sums<SUM_LANES>(first.terms, first.order_limit, first.top_order, angles, first_sums);
+    place_functions_and_sums<SUM_LANES>(second.terms, second.order_limit, second.top_order, angles, second_sums);
+    // compute_field_intensity's sum, in its order.
+    const VF x = field.x_north, y = field.y_east, z = field.z_down;
+    store(intensity, lane_sqrt(x * x + y * y + z * z));
+    return handed;
 }
 
 void evaluate_series(const PlaceSumsLanes& sums, const SeriesAngles& angles, float* values) {

@@ -59,4 +59,25 @@ TEST_F(Allocation, CircuitEvaluationAllocatesNothing) {
     EXPECT_EQ(allocation_count.load() - before, 0u) << sum;
 }
 
+// A batch of circuits, its store made before: a day and a list of times of
+// paths of every kind allocate nothing.
+TEST_F(Allocation, CircuitBatchAllocatesNothing) {
+    write(1, kvd_test::pattern_file().bytes());
+    const ionoplan::CoefficientSet set(dir_, 1);
+    const ionoplan::CircuitMonth month(set, 1, ionoplan::index_from_r12(90.0f));
+    ionoplan::CircuitBatch batch(month);
+    const ionoplan::Path paths[] = {{{51.5f, -0.1f}, {40.7f, -74.0f}},
+                                    {{51.5f, -0.1f}, {40.7f, -74.0f}, true},
+                                    {{40.0f, 0.0f}, {40.0f, 35.0f}},
+                                    {{50.0f, 0.0f}, {50.0f, 21.0f}}};
+    ionoplan::CircuitHour hours[4 * 24];
+    const float uts[] = {3.5f, 20.0f};
+    const uint64_t before = allocation_count.load();
+    batch.evaluate_day(paths, hours);
+    float sum = hours[30].bmuf;
+    batch.evaluate(paths, uts, {hours, 8});
+    sum += hours[5].opmuf;
+    EXPECT_EQ(allocation_count.load() - before, 0u) << sum;
+}
+
 }  // namespace

@@ -11,7 +11,7 @@
 // the map; the value under the pointer at three places equals ionpoint's to
 // every printed digit; a click on a place gives its hours by months, as
 // ionpoint gives them; in area mode a click gives the BMUF map from there,
-// as ionpath gives each path. A screenshot of each view is kept in SHOTS_DIR. The
+// as ionpath gives each path, at a second UT and back at the first. A screenshot of each view is kept in SHOTS_DIR. The
 // times (first map, map after a slider move) are printed, never checked.
 'use strict';
 
@@ -226,23 +226,33 @@ async function main() {
     await page.select('#mode', 'area');
     await page.mouse.click(london[0], london[1]);
     const tx = await page.evaluate(() => window.atlas.state.tx);
+    const areaTime = await page.evaluate(() => window.atlas.times[window.atlas.times.length - 1].total);
     check(Array.isArray(tx), 'in area mode a click sets the transmitter');
     if (Array.isArray(tx)) {
-      for (const [lon, lat] of [[-74, 40], [150, -34], [18, -34]]) {
-        const shown = await page.evaluate((x, y) => window.atlas.nodeValue(x, y), lon, lat);
-        const rows = childProcess.execFileSync(ionpath, [tx[0].toFixed(2) + ',' + tx[1].toFixed(2), lat + ',' + lon,
-          '--month', '7', '--flux', '150', '--ut', '18', '--coeff-dir', coeffDir, '--csv', '-']).toString().split('\n');
-        const header = rows.find((r) => r.startsWith('record,')).split(',');
-        const hour = rows.find((r) => r.startsWith('hour,')).split(',');
-        const want = Math.fround(parseFloat(hour[header.indexOf('bmuf')]));
-        check(shown === want, 'the BMUF from ' + tx.join(',') + ' to ' + lat + ',' + lon + ' on the map is ' + shown +
-              ', ionpath gives ' + want);
+      // At 18 UT, at 6 UT after a slider move, and at 18 UT again (the map
+      // of a time seen before, which the module keeps).
+      for (const ut of [18, 6, 18]) {
+        await page.evaluate((value) => {
+          const slider = document.getElementById('ut');
+          slider.value = String(value);
+          slider.dispatchEvent(new Event('input'));
+        }, ut);
+        for (const [lon, lat] of [[-74, 40], [150, -34], [18, -34]]) {
+          const shown = await page.evaluate((x, y) => window.atlas.nodeValue(x, y), lon, lat);
+          const rows = childProcess.execFileSync(ionpath, [tx[0].toFixed(2) + ',' + tx[1].toFixed(2), lat + ',' + lon,
+            '--month', '7', '--flux', '150', '--ut', String(ut), '--coeff-dir', coeffDir, '--csv', '-']).toString()
+            .split('\n');
+          const header = rows.find((r) => r.startsWith('record,')).split(',');
+          const hour = rows.find((r) => r.startsWith('hour,')).split(',');
+          const want = Math.fround(parseFloat(hour[header.indexOf('bmuf')]));
+          check(shown === want, 'the BMUF from ' + tx.join(',') + ' to ' + lat + ',' + lon + ' at ' + ut +
+                ' UT on the map is ' + shown + ', ionpath gives ' + want);
+        }
       }
       const title = await page.evaluate(() => document.getElementById('title').textContent);
       check(title.startsWith('BMUF from 51.67\u00b0N 0.44\u00b0W'), 'the title names the transmitter: ' + title);
     }
     await page.screenshot({ path: path.join(shotsDir, '7-area-bmuf-from-london.png') });
-    const areaTime = await page.evaluate(() => window.atlas.times[window.atlas.times.length - 1].total);
 
     check(consoleErrors.length === 0, 'no console error' + (consoleErrors.length ? ': ' + consoleErrors.join('; ') : ''));
     const size = fs.statSync(pagePath).size;

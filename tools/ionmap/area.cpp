@@ -79,22 +79,45 @@ std::vector<float> area_values(const ionoplan::CoefficientSet& set, const AreaQu
     const ionoplan::CircuitMonth maps(set, month, index);  // every file and record checked here
     const std::size_t lats = axes.lat_deg.size(), lons = axes.lon_deg.size(), hours = axes.ut_h.size();
     std::vector<float> values(axes.size(), NAN);
-    // Rows of the grid shared out over every core.
+    // Rows of the grid shared out over every core; the nodes of a row taken
+    // in runs of paths whose control points share the vector lanes
+    // (CircuitBatch, one a thread).
+    constexpr std::size_t RUN = 64;
     std::atomic<std::size_t> next_row{0};
     auto work = [&]() {
+        ionoplan::CircuitBatch batch(maps);
+        std::vector<ionoplan::Path> paths;
+        std::vector<std::size_t> nodes;  // the longitude index of each path
+        std::vector<ionoplan::CircuitHour> results(RUN * hours);
+        paths.reserve(RUN);
+        nodes.reserve(RUN);
+        auto flush = [&](std::size_t i) {
+            if (paths.empty()) return;
+            try {
+                batch.evaluate(paths, axes.ut_h, {results.data(), paths.size() * hours});
+                for (std::size_t p = 0; p < paths.size(); ++p) {
+                    for (std::size_t t = 0; t < hours; ++t) {
+                        values[(t * lats + i) * lons + nodes[p]] = value_of(results[p * hours + t], quantity);
+                    }
+                }
+            } catch (const ionoplan::Error&) {
+                // A time the circuits refuse: NaN at these nodes, as at every node.
+            }
+            paths.clear();
+            nodes.clear();
+        };
         for (std::size_t i = next_row++; i < lats; i = next_row++) {
             for (std::size_t k = 0; k < lons; ++k) {
                 const ionoplan::GeoPoint to{axes.lat_deg[i], axes.lon_deg[k]};
                 try {
                     // No path to the transmitter itself or to its antipode: NaN there.
-                    const ionoplan::Path path(quantity.from, to, quantity.long_path);
-                    const ionoplan::Circuit circuit(maps, path);
-                    for (std::size_t t = 0; t < hours; ++t) {
-                        values[(t * lats + i) * lons + k] = value_of(circuit.evaluate(axes.ut_h[t]), quantity);
-                    }
+                    paths.emplace_back(quantity.from, to, quantity.long_path);
+                    nodes.push_back(k);
                 } catch (const ionoplan::Error&) {
                 }
+                if (paths.size() == RUN) flush(i);
             }
+            flush(i);
         }
     };
     // As many threads as the set was made with (the processors this process

@@ -50,6 +50,16 @@ uint32_t compute_places(const PreparedMap& map, const float* lat_rad, const floa
 uint32_t compute_places_of_record(const float (*rows)[MAX_FOURIER_TERMS], const int32_t (&order_limit)[ORDER_LIMIT_ENTRIES],
                                   int32_t top_order, const float* lat_rad, const float* long_rad, PlaceSumsLanes& sums);
 
+// compute_places of two prepared maps at the same places (foF2 and
+// M(3000)F2 of a control point, say), the field made once for both, and
+// compute_field_intensity(FIELD_HEIGHT_KM, ...) of that field: intensity[l],
+// gauss. The intensity is the scalar one where the round trip of the place
+// through degrees gives back its degrees (the field is taken at
+// lat_rad * RAD_TO_DEG, as compute_place takes it).
+uint32_t compute_places_pair(const PreparedMap& first, const PreparedMap& second, const float* lat_rad,
+                             const float* long_rad, PlaceSumsLanes& first_sums, PlaceSumsLanes& second_sums,
+                             float* intensity);
+
 // evaluate_series of each place of `sums` at one time: values[l].
 void evaluate_series_lanes(const PlaceSumsLanes& sums, const SeriesAngles& angles, float* values);
 
