@@ -445,7 +445,7 @@ LANE_INLINE void place_functions_and_sums(const float (*rows)[Stride], const int
                                           int32_t top_order, const PlaceAngles& angles, PlaceSumsLanes& out) {
     VF g[GEO_FUNCTION_CAPACITY];
     make_geo_functions(limit, top_order, angles.s, angles.cos_lat, angles.sin_long, angles.cos_long,
-                       [&g](int32_t j, VF value) { g[j] = value; });
+                       [&g](int32_t j, const VF& value) { g[j] = value; });
 
     // A record's terms hold at most six harmonics.
     int32_t harmonics = limit[9];

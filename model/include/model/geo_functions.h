@@ -30,11 +30,14 @@
 //   recursion and cos^m(phi) by repeated products, then the pairs
 //   S^p cos^m(phi) cos(m lambda), S^p cos^m(phi) sin(m lambda) for the
 //   functions B(m) + 1..B(m + 1), the power S^p made by repeated products.
-// Every product is rounded to the number type's floats as it is made.
+// Every product is rounded to the number type's floats as it is made. The
+// vectors go by reference (to emit as well: take `const Number&`), so that
+// no vector is passed by value where the instruction sets' ABIs differ.
 template <typename Number, typename Emit>
 [[gnu::always_inline]] static inline void make_geo_functions(const int32_t (&limit)[ORDER_LIMIT_ENTRIES],
-                                                             int32_t top_order, Number s, Number cos_lat,
-                                                             Number sin_long, Number cos_long, Emit&& emit) {
+                                                             int32_t top_order, const Number& s,
+                                                             const Number& cos_lat, const Number& sin_long,
+                                                             const Number& cos_long, Emit&& emit) {
     // Number{} is +0 in every lane; adding 1 to it is exact.
     const Number zero = Number{};
     const Number one = zero + 1.0f;
