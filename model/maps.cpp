@@ -235,10 +235,11 @@ void compute_place(const PreparedMap& map, float lat_rad, float long_rad, PlaceS
 
 void compute_series_angles(float ut, int32_t harmonics, SeriesAngles& angles) {
     const float t = (15.0f * ut - 180.0f) * model_constants.DEG_TO_RAD;
-    // cr_sincosf of each static_cast<float>(i) * t, the multiples side by
-    // side in vector lanes: no branch on the angle (at whole hours many
-    // multiples lie next to a multiple of pi/2, where a one-reduction
-    // recursion has to start again from the angle itself).
+    // cr_sincosf of each static_cast<float>(i) * t: on the AVX-512 path the
+    // multiples side by side in vector lanes, with no branch on the angle
+    // (at whole hours many multiples lie next to a multiple of pi/2, where a
+    // one-reduction recursion has to start again from the angle itself);
+    // elsewhere cr_sincosf_multiples, which is faster there.
     lane_sincosf_multiples(t, harmonics < MAX_HARMONICS ? harmonics : MAX_HARMONICS, angles.sin_angle,
                            angles.cos_angle);
 }

@@ -561,12 +561,11 @@ uint32_t atanf(const float* x, float* y) {
     return handed;
 }
 
-// The sums of one place: its SUM_LANES lanes side by side, one vector of
-// sixteen floats (one register with AVX-512, two with AVX2, four with
-// SSE2), each lane one sum with its own additions in increasing j. The
-// additions of a lane depend on each other, so the chain of function_count
-// additions is the time this takes whatever the width; the width only
-// leaves the processor room for other work beside it.
+// The sums of one place: its SUM_LANES lanes side by side, each lane one
+// sum with its own additions in increasing j. The additions of a lane
+// depend on each other, so the chain of function_count additions is the
+// time this takes whatever the width; the width only leaves the processor
+// room for other work beside it.
 // The SUM_LANES sums of one place in vectors of the instruction set's own
 // width (one of sixteen floats with AVX-512, two of eight with AVX2, four of
 // four otherwise), named so that the compiler keeps each in a register (a
