@@ -23,6 +23,7 @@
 #include "model/records.h"
 #include "model/numeric.h"
 #include "model/solar.h"
+#include "model/solar_layers.h"
 
 namespace ionoplan {
 
@@ -361,6 +362,12 @@ struct Circuit::Points {
         float fraction = 0.0f;
         float fh = 0.0f;
         std::optional<PlaceSeries> fof2, m3000, foe;
+        // The point in radians and what its sun and foE take of its
+        // latitude, the same at every hour.
+        float lat_rad = 0.0f;
+        float lon_rad = 0.0f;
+        SolarLatitude sun_latitude{};
+        FoeLatitude foe_latitude{};
     };
     static constexpr int MID = 0, TX_1000 = 1, RX_1000 = 2, HALF_HOP = 3;
 
@@ -372,6 +379,23 @@ struct Circuit::Points {
     // Every slot to be made again (the series kept are overwritten then).
     void reset() {
         for (Slot& slot : slots) slot.ready = false;
+    }
+};
+
+// One time: the maps' series angles and the sun's declination and equation of
+// time, made once for every point of every circuit at that time.
+struct Circuit::Time {
+    SeriesTime series;
+    float ut;
+    SolarTime sun;
+    float tan_declination;
+    // foE from the sun in closed form (as the map gives it), at this flux.
+    bool closed_form_foe = false;
+    float flux = 0.0f;
+
+    Time(const MonthlyMap& foe, int month, float ut_h)
+        : series(ut_h), ut(ut_h), sun(solar_time_of_month(month, ut_h)), tan_declination(cr_tanf(sun.declination)) {
+        closed_form_foe = detail::PlaceAccess::closed_form_foe(foe, month, flux);
     }
 };
 
@@ -433,7 +457,7 @@ void check_ut(float ut) {
 CircuitHour Circuit::evaluate(float ut_h) const {
     check_ut(ut_h);
     Points points;
-    return evaluate_with(ut_h, points, nullptr, SeriesTime(ut_h), nullptr);
+    return evaluate_with(ut_h, points, nullptr, Time(foe_, month_, ut_h), nullptr, nullptr);
 }
 
 namespace {
@@ -446,6 +470,10 @@ void set_slot_point(Circuit::Points::Slot& slot, ControlRole role, const Path& p
     slot.role = role;
     slot.where = from_receiver ? path.point_at_from_receiver(fraction) : path.point_at(fraction);
     slot.fraction = from_receiver ? 1.0f - fraction : fraction;
+    slot.lat_rad = deg_to_rad(slot.where.lat_deg);
+    slot.lon_rad = deg_to_rad(slot.where.lon_deg);
+    slot.sun_latitude = solar_latitude(slot.lat_rad);
+    slot.foe_latitude = foe_latitude(slot.lat_rad);
 }
 
 void prepare_slot(Circuit::Points::Slot& slot, ControlRole role, const Path& path, bool from_receiver, float fraction,
@@ -460,11 +488,27 @@ void prepare_slot(Circuit::Points::Slot& slot, ControlRole role, const Path& pat
     slot.ready = true;
 }
 
-ControlValues values_at(const Circuit::Points::Slot& slot, const SeriesTime& time) {
+// foE at the slot's point, as its place gives it: from the sun's angles there
+// when foE is the closed form, which are the same floats the place would make.
+// The zenith angle into zenith_out when asked (day or night at mid-path).
+float foe_at(const Circuit::Points::Slot& slot, const Circuit::Time& time, float* zenith_out) {
+    float zenith = 0.0f;
+    float noon_zenith = 0.0f;
+    if (time.closed_form_foe || zenith_out != nullptr) {
+        compute_solar_angles(time.sun, slot.lat_rad, slot.sun_latitude, slot.lon_rad, time.ut, zenith, noon_zenith);
+        if (zenith_out != nullptr) *zenith_out = zenith;
+    }
+    if (!time.closed_form_foe) return slot.foe->at(time.series).median;
+    return compute_foe_of_latitude(slot.foe_latitude, slot.lon_rad, zenith, noon_zenith, time.sun.equation_of_time,
+                                   time.ut, time.flux, time.tan_declination);
+}
+
+// The medians only (foF2's decile ratios are looked up at mid-path alone).
+ControlValues values_at(const Circuit::Points::Slot& slot, const Circuit::Time& time, float* zenith_out = nullptr) {
     ControlValues v;
-    v.fof2 = slot.fof2->at(time).median;
-    v.m3000 = slot.m3000->at(time).median;
-    v.foe = slot.foe->at(time).median;
+    v.fof2 = detail::PlaceAccess::median(*slot.fof2, time.series);
+    v.m3000 = detail::PlaceAccess::median(*slot.m3000, time.series);
+    v.foe = foe_at(slot, time, zenith_out);
     v.fh = slot.fh;
     return v;
 }
@@ -472,8 +516,8 @@ ControlValues values_at(const Circuit::Points::Slot& slot, const SeriesTime& tim
 // foF2, M(3000)F2 and fH only: what the long-path method's fBM takes.
 ControlValues f2_values_at(const Circuit::Points::Slot& slot, const SeriesTime& time) {
     ControlValues v;
-    v.fof2 = slot.fof2->at(time).median;
-    v.m3000 = slot.m3000->at(time).median;
+    v.fof2 = detail::PlaceAccess::median(*slot.fof2, time);
+    v.m3000 = detail::PlaceAccess::median(*slot.m3000, time);
     v.fh = slot.fh;
     return v;
 }
@@ -503,7 +547,7 @@ void Circuit::evaluate_day(std::span<CircuitHour, 24> hours) const {
     const float* day = long_hops_ > 0 ? fill_day(points, day_fbm) : nullptr;
     for (int h = 0; h < 24; ++h) {
         const float ut = static_cast<float>(h);
-        hours[h] = evaluate_with(ut, points, day, SeriesTime(ut), nullptr);
+        hours[h] = evaluate_with(ut, points, day, Time(foe_, month_, ut), nullptr, nullptr);
     }
 }
 
@@ -535,10 +579,11 @@ const float* Circuit::fill_day(Points& points, float (&day_fbm)[2][DAY_FLOATS]) 
     return &day_fbm[0][0];
 }
 
-// One hour at ut (finite), its series angles made before; the mid-path
-// values when given are those of the mid-path slot at that time.
-CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fbm, const SeriesTime& time,
-                                   const ControlValues* mid_given) const {
+// One hour at ut (finite), its series angles and sun made before; the
+// mid-path values and zenith angle when given are those of the mid-path slot
+// at that time.
+CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fbm, const Time& time,
+                                   const ControlValues* mid_given, const float* mid_zenith_given) const {
     const ModelConstants& k = model_constants;
     const float distance = path_.distance_km();
     CircuitHour hour;
@@ -546,7 +591,9 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
 
     Points::Slot& mid = points.slots[Points::MID];
     prepare_slot(mid, ControlRole::MidPath, path_, false, 0.5f, fof2_, m3000_, foe_);
-    const ControlValues mid_values = mid_given != nullptr ? *mid_given : values_at(mid, time);
+    float zenith = 0.0f;
+    const ControlValues mid_values = mid_given != nullptr ? *mid_given : values_at(mid, time, &zenith);
+    if (mid_given != nullptr) zenith = *mid_zenith_given;
     hour.points[hour.point_count++] = control_point(mid, mid_values, ut);
 
     // Decile ratios and day or night at mid-path, at this hour.
@@ -555,9 +602,7 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
     float upper = 0.0f;
     float lower = 0.0f;
     look_up_fof2_decile_ratios_at(mid_lat_rad, mid_lon_rad, month_, ut, fof2_.sunspot_number(), upper, lower);
-    float zenith, noon_zenith, declination, equation_of_time;
-    compute_solar_geometry_of_month(month_, mid_lat_rad, mid_lon_rad, ut, zenith, noon_zenith, declination,
-                                    equation_of_time);
+    // The sun at mid-path is the one its foE took.
     hour.day = zenith < k.HALF_PI;
     hour.reflection_height_km = f2_reflection_height_km(mid_values.m3000);
     MufShape mid_unlimited, mid_limited;
@@ -586,7 +631,7 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
             if (from_day) {
                 values.fof2 = day_fbm[e * DAY + 25 + 2 * whole_hour];
                 values.m3000 = day_fbm[e * DAY + 25 + 2 * whole_hour + 1];
-                values.foe = ends[e]->foe->at(time).median;
+                values.foe = foe_at(*ends[e], time, nullptr);
                 values.fh = ends[e]->fh;
             } else {
                 values = values_at(*ends[e], time);
@@ -747,8 +792,9 @@ struct CircuitBatch::Store {
     std::optional<Circuit> circuits[BATCH_CIRCUITS];
     Circuit::Points points[BATCH_CIRCUITS];
     float day_fbm[BATCH_CIRCUITS][2][Circuit::DAY_FLOATS];
-    std::optional<SeriesTime> times[BATCH_TIMES];
+    std::optional<Circuit::Time> times[BATCH_TIMES];
     ControlValues mid_values[BATCH_CIRCUITS][BATCH_TIMES];
+    float mid_zenith[BATCH_CIRCUITS][BATCH_TIMES];
     // The slots waiting for their places, made PLACE_LANES at a time.
     Circuit::Points::Slot* waiting[BATCH_CIRCUITS * Circuit::Points::SLOTS];
     int waiting_count = 0;
@@ -852,11 +898,12 @@ void CircuitBatch::evaluate(std::span<const Path> paths, std::span<const float> 
             // The mid-path values of every hour, and the ends beyond dmax
             // that they ask for.
             for (int t = 0; t < in_pass; ++t) {
-                store.times[t].emplace(ut_h[t0 + static_cast<std::size_t>(t)]);
+                store.times[t].emplace(maps_.foe, maps_.month(), ut_h[t0 + static_cast<std::size_t>(t)]);
                 for (int c = 0; c < count; ++c) {
                     const Circuit& circuit = *store.circuits[c];
                     Circuit::Points& points = store.points[c];
-                    const ControlValues mid = values_at(points.slots[Circuit::Points::MID], *store.times[t]);
+                    const ControlValues mid =
+                        values_at(points.slots[Circuit::Points::MID], *store.times[t], &store.mid_zenith[c][t]);
                     store.mid_values[c][t] = mid;
                     if (circuit.long_hops_ > 0) continue;
                     const int n0 = beyond_dmax_hops(circuit.path_.distance_km(), mid, options_);
@@ -874,7 +921,7 @@ void CircuitBatch::evaluate(std::span<const Path> paths, std::span<const float> 
                 CircuitHour* hours = out.data() + (first + static_cast<std::size_t>(c)) * times + t0;
                 for (int t = 0; t < in_pass; ++t) {
                     hours[t] = circuit.evaluate_with(ut_h[t0 + static_cast<std::size_t>(t)], store.points[c], day[c],
-                                                     *store.times[t], &store.mid_values[c][t]);
+                                                     *store.times[t], &store.mid_values[c][t], &store.mid_zenith[c][t]);
                 }
             }
         }

@@ -588,6 +588,29 @@ void detail::PlaceAccess::circuit_places(const MonthlyMap& fof2, const MonthlyMa
     }
 }
 
+float detail::PlaceAccess::median(const PlaceSeries& place, const SeriesTime& time) {
+    const PreparedCharacteristic& map = *place.map_;
+    if (!is_map(map)) return place.at(time).median;
+    PlaceSums sums;
+    sums.mean_sum = place.mean_sum_;
+    sums.harmonic_count = place.harmonic_count_;
+    SeriesAngles angles;
+    for (int i = 0; i < place.harmonic_count_; ++i) {
+        sums.cos_sum[i] = place.cos_sum_[i];
+        sums.sin_sum[i] = place.sin_sum_[i];
+        angles.cos_angle[i] = time.cos_angle_[i];
+        angles.sin_angle[i] = time.sin_angle_[i];
+    }
+    return finished(map, evaluate_series(sums, angles));
+}
+
+bool detail::PlaceAccess::closed_form_foe(const MonthlyMap& map, int month, float& flux) {
+    const PreparedCharacteristic& prepared = *map.map_;
+    if (is_map(prepared) || prepared.entry->method != CharacteristicMethod::Foe || prepared.month != month) return false;
+    flux = prepared.index.flux;
+    return true;
+}
+
 // ---------------------------------------------------------------- PlaceSeries
 
 Value PlaceSeries::at(float ut_h) const {

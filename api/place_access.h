@@ -20,6 +20,13 @@ struct PlaceAccess {
                                const float* lat_deg, const float* lon_deg, int count,
                                std::optional<PlaceSeries>* const* fof2_out, std::optional<PlaceSeries>* const* m3000_out,
                                std::optional<PlaceSeries>* const* foe_out, float* fh_mhz);
+    // place.at(time).median bit for bit, without the decile ratios that
+    // at(time) looks up beside it for foF2.
+    static float median(const PlaceSeries& place, const SeriesTime& time);
+    // True when map is foE of that month computed in closed form from the
+    // sun (the model's foE of a latitude and solar angles then gives its
+    // values); flux is then the 10.7 cm flux it takes.
+    static bool closed_form_foe(const MonthlyMap& map, int month, float& flux);
 };
 
 }  // namespace ionoplan::detail

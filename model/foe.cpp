@@ -26,6 +26,7 @@
 #include <cmath>
 
 #include "model/crmath.h"
+#include "model/solar_layers.h"
 #include "model/records.h"
 #include "model/numeric.h"
 
@@ -56,23 +57,49 @@ constexpr float NIGHT_DECAY_PER_HOUR = 1.4f;
 constexpr float NIGHT_FLOOR_COEFF = 0.004f;
 constexpr float NIGHT_FLOOR_FLUX_SLOPE = 0.021f;
 
+// 0.072 to one of the two exponents of the time-of-day factor, made once.
+float night_base_of(float exponent) {
+    static const float low_latitude = real_power(NIGHT_BASE, EXPONENT_LOW_LATITUDE);
+    static const float high_latitude = real_power(NIGHT_BASE, EXPONENT_HIGH_LATITUDE);
+    return exponent == EXPONENT_LOW_LATITUDE ? low_latitude : high_latitude;
+}
+
 }  // namespace
 
-void compute_foe_with(float& latitude, float longitude, float zenith_angle, float noon_zenith_angle, float& foe,
-                      float equation_of_time, float ut, float flux, float declination) {
+FoeLatitude foe_latitude(float latitude) {
     const ModelConstants& k = model_constants;
-
-    if (std::fabs(latitude) > POLAR_LATITUDE_LIMIT) latitude = sign_transfer(POLAR_LATITUDE_LIMIT, latitude);
-    const float lat_rad = latitude;
-
+    FoeLatitude place;
+    place.latitude = std::fabs(latitude) > POLAR_LATITUDE_LIMIT ? sign_transfer(POLAR_LATITUDE_LIMIT, latitude) : latitude;
+    const float lat_rad = place.latitude;
     const float abs_lat_deg = std::fabs(lat_rad * k.RAD_TO_DEG);
     const float cos_lat = cr_cosf(lat_rad);
+    place.tan_latitude = cr_tanf(lat_rad);
+    float latitude_c0;
+    float latitude_c1;
+    if (abs_lat_deg < LATITUDE_SET_BOUND_DEG) {
+        place.season_exponent = 1.92f * cos_lat - 1.93f;
+        latitude_c0 = 23.0f;
+        latitude_c1 = 116.0f;
+    } else {
+        place.season_exponent = 0.11f - 0.49f * cos_lat;
+        latitude_c0 = 92.0f;
+        latitude_c1 = 35.0f;
+    }
+    place.latitude_factor = latitude_c1 * cos_lat + latitude_c0;
+    place.exponent = abs_lat_deg <= EXPONENT_BOUND_DEG ? EXPONENT_LOW_LATITUDE : EXPONENT_HIGH_LATITUDE;
+    place.night_base = night_base_of(place.exponent);
+    return place;
+}
+
+float compute_foe_of_latitude(const FoeLatitude& place, float longitude, float zenith_angle, float noon_zenith_angle,
+                              float equation_of_time, float ut, float flux, float tan_declination) {
+    const ModelConstants& k = model_constants;
 
     // Local mean time, remainder with the sign of the dividend.
     const float local_time_h = real_rem(longitude * k.RAD_TO_DEG / DEGREES_PER_HOUR + ut, HOURS_PER_DAY);
 
     // Sunset hour angle and local mean time of sunset.
-    float cos_sunset = -(cr_tanf(lat_rad) * cr_tanf(declination));
+    float cos_sunset = -(place.tan_latitude * tan_declination);
     if (cos_sunset != 0.0f) cos_sunset = sign_transfer(min_real(std::fabs(cos_sunset), 1.0f), cos_sunset);
     const float sunset_hour_angle_deg = cr_acosf(cos_sunset) * k.RAD_TO_DEG;
     const float sunset_time_h = (sunset_hour_angle_deg - equation_of_time) / DEGREES_PER_HOUR + NOON_HOURS;
@@ -84,23 +111,10 @@ void compute_foe_with(float& latitude, float longitude, float zenith_angle, floa
 
     const float activity = (flux - 66.0f) * 0.0094f + 1.0f;
 
-    float season_exponent;
-    float latitude_c0;
-    float latitude_c1;
-    if (abs_lat_deg < LATITUDE_SET_BOUND_DEG) {
-        season_exponent = 1.92f * cos_lat - 1.93f;
-        latitude_c0 = 23.0f;
-        latitude_c1 = 116.0f;
-    } else {
-        season_exponent = 0.11f - 0.49f * cos_lat;
-        latitude_c0 = 92.0f;
-        latitude_c1 = 35.0f;
-    }
+    const float season = real_power(cr_cosf(min_real(noon_zenith_angle, NOON_ANGLE_CAP)), place.season_exponent);
+    const float latitude_factor = place.latitude_factor;
 
-    const float season = real_power(cr_cosf(min_real(noon_zenith_angle, NOON_ANGLE_CAP)), season_exponent);
-    const float latitude_factor = latitude_c1 * cos_lat + latitude_c0;
-
-    const float exponent = abs_lat_deg <= EXPONENT_BOUND_DEG ? EXPONENT_LOW_LATITUDE : EXPONENT_HIGH_LATITUDE;
+    const float exponent = place.exponent;
 
     float time_of_day;
     if (zenith_deg < NIGHT_ZENITH_DEG) {
@@ -114,7 +128,7 @@ void compute_foe_with(float& latitude, float longitude, float zenith_angle, floa
         }
         time_of_day = real_power(cr_cosf(corrected_zenith_rad), exponent);
     } else {
-        const float night_base = real_power(NIGHT_BASE, exponent);
+        const float night_base = place.night_base;
         const float zenith_decay =
             cr_expf(NIGHT_ZENITH_OFFSET - NIGHT_ZENITH_SLOPE * zenith_deg) * night_base;
         if (noon_zenith_deg > NIGHT_ZENITH_DEG) {
@@ -142,5 +156,13 @@ void compute_foe_with(float& latitude, float longitude, float zenith_angle, floa
     }
 
     const float foe4 = max_real(activity * season * latitude_factor * time_of_day, night_floor);
-    foe = std::sqrt(std::sqrt(foe4));
+    return std::sqrt(std::sqrt(foe4));
+}
+
+void compute_foe_with(float& latitude, float longitude, float zenith_angle, float noon_zenith_angle, float& foe,
+                      float equation_of_time, float ut, float flux, float declination) {
+    const FoeLatitude place = foe_latitude(latitude);
+    latitude = place.latitude;
+    foe = compute_foe_of_latitude(place, longitude, zenith_angle, noon_zenith_angle, equation_of_time, ut, flux,
+                                  cr_tanf(declination));
 }

@@ -31,28 +31,35 @@ int32_t month_row(int32_t month) { return ((month - 1) % 12 + 12) % 12; }
 
 }  // namespace
 
-void compute_solar_geometry_of_month(int32_t month, float latitude, float longitude, float ut, float& zenith_angle,
-                                     float& noon_zenith_angle, float& declination, float& equation_of_time) {
-    const ModelConstants& k = model_constants;
+SolarTime solar_time_of_month(int32_t month, float ut) {
     const float* row = SOLAR_MONTH_TABLE[month_row(month)];
     const float eot0_deg = row[0];
     const float eot24_deg = row[1];
     const float decl0_deg = row[2];
     const float decl24_deg = row[3];
+    SolarTime time;
+    time.equation_of_time = eot0_deg + (eot24_deg - eot0_deg) * ut / HOURS_PER_DAY;
+    time.declination = (decl0_deg + (decl24_deg - decl0_deg) * ut / HOURS_PER_DAY) * model_constants.DEG_TO_RAD;
+    time.sin_declination = cr_sinf(time.declination);
+    time.cos_declination = cr_cosf(time.declination);
+    return time;
+}
 
-    equation_of_time = eot0_deg + (eot24_deg - eot0_deg) * ut / HOURS_PER_DAY;
-    declination = (decl0_deg + (decl24_deg - decl0_deg) * ut / HOURS_PER_DAY) * k.DEG_TO_RAD;
+SolarLatitude solar_latitude(float latitude) { return {cr_sinf(latitude), cr_cosf(latitude)}; }
 
+void compute_solar_angles(const SolarTime& time, float latitude, const SolarLatitude& place, float longitude, float ut,
+                          float& zenith_angle, float& noon_zenith_angle) {
+    const ModelConstants& k = model_constants;
     // The stored E and delta are used from here on.
-    const float eot_deg = equation_of_time;
-    const float decl_rad = declination;
+    const float eot_deg = time.equation_of_time;
+    const float decl_rad = time.declination;
 
     const float long_deg = longitude * k.RAD_TO_DEG;
     const float hour_angle_rad = ((long_deg / DEGREES_PER_HOUR + ut - NOON_HOURS) * DEGREES_PER_HOUR + eot_deg) *
                                  k.DEG_TO_RAD;
 
-    const float cos_zenith = cr_cosf(hour_angle_rad) * cr_cosf(latitude) * cr_cosf(decl_rad) +
-                             cr_sinf(latitude) * cr_sinf(decl_rad);
+    const float cos_zenith = cr_cosf(hour_angle_rad) * place.cos_latitude * time.cos_declination +
+                             place.sin_latitude * time.sin_declination;
 
     float zenith_rad;
     if (cos_zenith >= 1.0f) {
@@ -66,6 +73,14 @@ void compute_solar_geometry_of_month(int32_t month, float latitude, float longit
     zenith_angle = zenith_rad;
 
     noon_zenith_angle = min_real(std::fabs(latitude - decl_rad), ZENITH_ANGLE_LIMIT);
+}
+
+void compute_solar_geometry_of_month(int32_t month, float latitude, float longitude, float ut, float& zenith_angle,
+                                     float& noon_zenith_angle, float& declination, float& equation_of_time) {
+    const SolarTime time = solar_time_of_month(month, ut);
+    equation_of_time = time.equation_of_time;
+    declination = time.declination;
+    compute_solar_angles(time, latitude, solar_latitude(latitude), longitude, ut, zenith_angle, noon_zenith_angle);
 }
 
 // flux_from_r12

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -718,26 +719,72 @@ struct CircuitOutputs {
 constexpr const char* CIRCUIT_INPUT_NAMES[5] = {"tx_lat", "tx_lon", "rx_lat", "rx_lon", "ut"};
 constexpr const char* CIRCUIT_VALUE_NAMES[7] = {"bmuf", "muf10", "muf90", "opmuf", "fot", "hpf", "distance_km"};
 
+namespace {
+
+// The same float, bit for bit (0 and -0 differ: their paths may).
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// The elements [first, last) through one CircuitBatch, in runs the batch
+// takes whole: consecutive elements on one path (its hours together), else
+// consecutive elements at one UT (their paths sharing the vector lanes). The
+// hours are those of Circuit::evaluate bit for bit; a failing element stops
+// the piece with the condition the single circuit gives.
 void evaluate_circuits(const ionoplan::CircuitMonth& month, const CircuitInputs& in, bool long_path,
                        const ionoplan::CircuitOptions& options, py::ssize_t first, py::ssize_t last,
                        const CircuitOutputs& out, PointFailure& failure) {
     const float* v[5];
     for (int a = 0; a < 5; ++a) v[a] = in.arrays[static_cast<std::size_t>(a)].data();
-    for (py::ssize_t k = first; k < last; ++k) {
+    auto same_path = [&](py::ssize_t a, py::ssize_t b) {
+        for (int q = 0; q < 4; ++q) {
+            if (!same_bits(v[q][a], v[q][b])) return false;
+        }
+        return true;
+    };
+    constexpr py::ssize_t RUN = 64;
+    ionoplan::CircuitBatch batch(month, options);
+    std::vector<ionoplan::Path> paths;
+    std::vector<float> times;
+    std::vector<ionoplan::CircuitHour> hours(static_cast<std::size_t>(RUN));
+    paths.reserve(static_cast<std::size_t>(RUN));
+    times.reserve(static_cast<std::size_t>(RUN));
+    for (py::ssize_t k = first; k < last;) {
+        const bool one_path = k + 1 < last && same_path(k, k + 1);
+        py::ssize_t end = k + 1;
+        while (end < last && end - k < RUN &&
+               (one_path ? same_path(k, end) : !same_path(end - 1, end) && same_bits(v[4][k], v[4][end]))) {
+            ++end;
+        }
+        paths.clear();
+        times.clear();
+        py::ssize_t at = k;
         try {
-            const ionoplan::Path path({v[0][k], v[1][k]}, {v[2][k], v[3][k]}, long_path);
-            const ionoplan::Circuit circuit(month, path, options);
-            const ionoplan::CircuitHour hour = circuit.evaluate(v[4][k]);
-            const float values[7] = {hour.bmuf, hour.muf10, hour.muf90, hour.opmuf,
-                                     hour.fot,  hour.hpf,   path.distance_km()};
-            for (int q = 0; q < 7; ++q) out.values[q][k] = values[q];
-            out.hops[k] = static_cast<std::int8_t>(hour.basic().hops);
-            out.layer[k] = static_cast<char>(hour.basic().layer);
+            for (; at < end; ++at) {
+                if (!one_path || at == k) paths.emplace_back(ionoplan::GeoPoint{v[0][at], v[1][at]},
+                                                             ionoplan::GeoPoint{v[2][at], v[3][at]}, long_path);
+                // A UT that is not finite: the single circuit's own failure.
+                if (!std::isfinite(v[4][at])) (void)ionoplan::Circuit(month, paths.back(), options).evaluate(v[4][at]);
+                if (one_path || at == k) times.push_back(v[4][at]);
+            }
+            at = k;
+            batch.evaluate(paths, times, std::span<ionoplan::CircuitHour>(hours.data(), paths.size() * times.size()));
         } catch (const ionoplan::Error& error) {
-            failure.at = k;
-            failure.message = error.condition() + index_text(in.shape, k);
+            failure.at = at;
+            failure.message = error.condition() + index_text(in.shape, at);
             return;
         }
+        for (py::ssize_t e = k; e < end; ++e) {
+            const std::size_t i = static_cast<std::size_t>(e - k);
+            const ionoplan::Path& path = paths[one_path ? 0 : i];
+            const ionoplan::CircuitHour& hour = hours[i];
+            const float values[7] = {hour.bmuf, hour.muf10, hour.muf90, hour.opmuf,
+                                     hour.fot,  hour.hpf,   path.distance_km()};
+            for (int q = 0; q < 7; ++q) out.values[q][e] = values[q];
+            out.hops[e] = static_cast<std::int8_t>(hour.basic().hops);
+            out.layer[e] = static_cast<char>(hour.basic().layer);
+        }
+        k = end;
     }
 }
 

@@ -268,16 +268,18 @@ public:
     // control point once for the day. Equal, bit for bit, to evaluate(h).
     void evaluate_day(std::span<CircuitHour, 24> hours) const;
 
-    // The control points of one evaluation (internal to the library).
+    // The control points of one evaluation, and one time's series angles
+    // and sun shared by every point (internal to the library).
     struct Points;
+    struct Time;
 
 private:
     friend class CircuitBatch;
     // Floats of one end of the path in the long-path method's day.
     static constexpr int DAY_FLOATS = 25 + 2 * 24;
     const float* fill_day(Points& points, float (&day_fbm)[2][DAY_FLOATS]) const;
-    CircuitHour evaluate_with(float ut_h, Points& points, const float* day_fbm, const SeriesTime& time,
-                              const ControlValues* mid_given) const;
+    CircuitHour evaluate_with(float ut_h, Points& points, const float* day_fbm, const Time& time,
+                              const ControlValues* mid_given, const float* mid_zenith_given) const;
 
     Path path_;
     int month_;

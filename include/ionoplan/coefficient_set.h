@@ -107,6 +107,7 @@ public:
 
 private:
     friend class PlaceSeries;
+    friend struct detail::PlaceAccess;
     float ut_h_ = 0.0f;
     float cos_angle_[detail::SERIES_HARMONICS] = {};
     float sin_angle_[detail::SERIES_HARMONICS] = {};

@@ -291,6 +291,41 @@ TEST(Circuit, ModesAndControlPointsByDistance) {
     }
 }
 
+// Every control point's foF2, M(3000)F2, foE and fH are the month's maps' own
+// at its place and hour, bit for bit (the circuit shares the sun and the
+// place steps between them), over the pole (foE's latitude limit at
+// mid-path) and on a seeded sweep.
+TEST(Circuit, ControlPointValuesAreTheMapsOwn) {
+    std::mt19937 rng(20261226);
+    std::uniform_real_distribution<float> lat(-85.0f, 85.0f);
+    std::uniform_real_distribution<float> lon(-180.0f, 180.0f);
+    for (int n = 0; n < 40; ++n) {
+        const bool over_pole = n == 0;
+        const GeoPoint a = over_pole ? GeoPoint{80.0f, 0.0f} : GeoPoint{lat(rng), lon(rng)};
+        const GeoPoint b = over_pole ? GeoPoint{80.0f, 180.0f} : GeoPoint{lat(rng), lon(rng)};
+        const int month = static_cast<int>(rng() % 12) + 1;
+        const CircuitMonth maps(its_set(), month, index_from_flux(70.0f + static_cast<float>(rng() % 150)));
+        const Circuit circuit(maps, Path(a, b, (rng() % 4) == 0));
+        for (const float ut : {0.0f, 5.5f, 11.0f, 17.25f, 23.0f}) {
+            const CircuitHour hour = circuit.evaluate(ut);
+            for (int i = 0; i < hour.point_count; ++i) {
+                const ControlPoint& p = hour.points[i];
+                const float plat = p.where.lat_deg;
+                const float plon = p.where.lon_deg;
+                const std::string at = "path " + std::to_string(n) + " point " + std::to_string(i) + " UT " +
+                                       std::to_string(ut);
+                EXPECT_EQ(bits(p.values.fof2), bits(maps.fof2.evaluate(ut, plat, plon).median)) << at;
+                EXPECT_EQ(bits(p.values.m3000), bits(maps.m3000.evaluate(ut, plat, plon).median)) << at;
+                EXPECT_EQ(bits(p.values.foe), bits(maps.foe.evaluate(ut, plat, plon).median)) << at;
+                EXPECT_EQ(bits(p.values.fh), bits(gyrofrequency_mhz(plat, plon, MAP_FIELD_HEIGHT_KM))) << at;
+            }
+            if (over_pole) {
+                EXPECT_GT(std::fabs(hour.points[0].where.lat_deg), 89.95f);
+            }
+        }
+    }
+}
+
 // Invariants over a seeded sweep of paths, months, indices and hours.
 TEST(Circuit, InvariantsOverASeededSweep) {
     std::mt19937 rng(20261225);

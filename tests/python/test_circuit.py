@@ -52,6 +52,42 @@ def test_broadcasting_many_receivers_and_hours(real_set):
     assert long_way["distance_km"] > 30000 and long_way["hops"] >= 9
 
 
+# Paths of each route of the method: one E hop at mid-path, E at T+1000 and
+# R-1000, F2 beyond dmax at mid-path (T+d0/2, R-d0/2), the long-path method.
+RECEIVERS = [(48.86, 2.35), (38.72, -9.14), (31.63, -8.01), (40.71, -74.01), (-33.87, 151.21)]
+NAMES = ("bmuf", "muf90", "muf10", "opmuf", "fot", "hpf")
+
+
+@pytest.mark.parametrize("long_path", [False, True])
+def test_many_receivers_either_way_round_the_same_floats_as_ionpath(real_set, long_path):
+    # Receivers by hours (each receiver's hours together) and hours by
+    # receivers (each hour's receivers together): the same floats as
+    # ionpath's single circuits.
+    rx_lat = np.array([lat for lat, _ in RECEIVERS], dtype=np.float32)
+    rx_lon = np.array([lon for _, lon in RECEIVERS], dtype=np.float32)
+    ut = np.arange(24, dtype=np.float32)
+    by_receiver = real_set.circuit(51.51, -0.13, rx_lat[:, None], rx_lon[:, None], 7, ut[None, :], r12=60,
+                                   long_path=long_path)
+    by_hour = real_set.circuit(51.51, -0.13, rx_lat[None, :], rx_lon[None, :], 7, ut[:, None], r12=60,
+                               long_path=long_path)
+    for i, (lat, lon) in enumerate(RECEIVERS):
+        extra = ["--long-path"] if long_path else []
+        hours = ionpath_hours("51.51,-0.13", f"{lat},{lon}", "--month", "7", "--r12", "60", *extra)
+        for name in NAMES:
+            want = np.array([np.float32(row[name]) for row in hours], dtype=np.float32)
+            assert np.array_equal(by_receiver[name][i], want), (name, i)
+            assert np.array_equal(by_hour[name][:, i], want), (name, i)
+
+
+def test_a_failing_element_is_named_in_a_run(real_set):
+    # The fourth receiver of one hour is the transmitter's own place.
+    rx_lat = np.array([40.0, 10.0, -30.0, 51.5, 60.0], dtype=np.float32)
+    with pytest.raises(ValueError, match=r"closer than 1 km.* at index \(3,\)"):
+        real_set.circuit(51.5, -0.1, rx_lat, np.float32(-0.1), 3, 12, r12=100)
+    with pytest.raises(ValueError, match=r"UT .* is not a finite number at index \(2,\)"):
+        real_set.circuit(51.5, -0.1, 40.0, -70.0, 3, np.array([0, 1, np.nan, 3], dtype=np.float32), r12=100)
+
+
 def test_probability():
     p = ionoplan.probability(np.array([17.0, 20.0, 24.0, 1.0, 60.0]), 20.0, 17.0, 24.0)
     assert p.dtype == np.float32

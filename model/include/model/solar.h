@@ -54,6 +54,31 @@ void compute_solar_geometry(const float& latitude, const float& longitude, const
 void compute_solar_geometry_of_month(int32_t month, float latitude, float longitude, float ut, float& zenith_angle,
                                      float& noon_zenith_angle, float& declination, float& equation_of_time);
 
+// The same geometry in parts, for a caller that takes many places at one time
+// or one place at many times: what depends on the month and UT alone, what
+// depends on the latitude alone, then the angles of a place at a time.
+// compute_solar_geometry_of_month is made of these three, so the floats are
+// the same whichever way they are taken.
+struct SolarTime {
+    float equation_of_time;  // degrees of hour angle
+    float declination;       // rad
+    float sin_declination;
+    float cos_declination;
+};
+SolarTime solar_time_of_month(int32_t month, float ut);
+
+struct SolarLatitude {
+    float sin_latitude;
+    float cos_latitude;
+};
+SolarLatitude solar_latitude(float latitude);
+
+// zenith_angle and noon_zenith_angle (radians, 0..1.78) at latitude
+// (radians, its sine and cosine in place), longitude (radians) and ut (hours,
+// the time of `time`).
+void compute_solar_angles(const SolarTime& time, float latitude, const SolarLatitude& place, float longitude, float ut,
+                          float& zenith_angle, float& noon_zenith_angle);
+
 // flux_from_r12: FLUX = 0.00089 R12^2 + 0.728 R12 + 63.75 (no clamping).
 float flux_from_r12(const float& r12);
 

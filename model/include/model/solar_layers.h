@@ -23,3 +23,20 @@ void compute_solar_layer(const int32_t& characteristic, float& latitude, const f
 // declination (rad) of the solar geometry. Touches no shared record.
 float compute_solar_layer_at(const CharacteristicEntry& entry, float& latitude, float longitude, int32_t month,
                              float ut, float r12, float flux, float& declination);
+
+// foE in parts, for a place taken at many times: what depends on its
+// latitude alone (the latitude limited to +-1.57 first), then the value at a
+// time from the solar angles (compute_solar_angles), the equation of time
+// (degrees of hour angle), ut (hours), the 10.7 cm flux and the tangent of
+// the declination. The floats of compute_foe, which is made of these two.
+struct FoeLatitude {
+    float latitude;  // rad, limited to +-1.57
+    float tan_latitude;
+    float season_exponent;
+    float latitude_factor;
+    float exponent;    // of the time-of-day factor
+    float night_base;  // 0.072 to that exponent
+};
+FoeLatitude foe_latitude(float latitude);
+float compute_foe_of_latitude(const FoeLatitude& place, float longitude, float zenith_angle, float noon_zenith_angle,
+                              float equation_of_time, float ut, float flux, float tan_declination);
