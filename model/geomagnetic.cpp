@@ -97,22 +97,28 @@ template <int32_t N, int32_t BASE>
 }
 
 // The three sums over the orders BASE..min(N, BASE + 3) of degree N, each
-// carried on in increasing M.
+// carried on in increasing M, side by side in the elements 0, 1, 2 of sums
+// (element 3 adds zeros): the rows of the terms times P and dP are
+// transposed into one column per order.
 template <int32_t N, int32_t BASE>
-[[gnu::always_inline]] inline void degree_sums(FieldVec cos_m, FieldVec sin_m, FieldVec p, FieldVec dp, float& sum_a,
-                                               float& sum_b, float& sum_d) {
+[[gnu::always_inline]] inline void degree_sums(FieldVec cos_m, FieldVec sin_m, FieldVec p, FieldVec dp,
+                                               FieldVec& sums) {
     constexpr FieldVec g = COEFF_G_ROW<N, BASE>;
     constexpr FieldVec h = COEFF_H_ROW<N, BASE>;
     const FieldVec t = g * cos_m + h * sin_m;
     const FieldVec a = t * p;
     const FieldVec b = t * dp;
     const FieldVec d = ORDER_ROW<BASE> * (h * cos_m - g * sin_m) * p;
+    const FieldVec zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const FieldVec ab_first = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const FieldVec ab_second = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const FieldVec d_first = __builtin_shufflevector(d, zero, 0, 4, 1, 5);
+    const FieldVec d_second = __builtin_shufflevector(d, zero, 2, 6, 3, 7);
     constexpr int32_t last = N - BASE < 3 ? N - BASE : 3;
-    for (int32_t i = 0; i <= last; ++i) {
-        sum_a = sum_a + a[i];
-        sum_b = sum_b + b[i];
-        sum_d = sum_d + d[i];
-    }
+    sums = sums + __builtin_shufflevector(ab_first, d_first, 0, 1, 4, 5);
+    if constexpr (last >= 1) sums = sums + __builtin_shufflevector(ab_first, d_first, 2, 3, 6, 7);
+    if constexpr (last >= 2) sums = sums + __builtin_shufflevector(ab_second, d_second, 0, 1, 4, 5);
+    if constexpr (last >= 3) sums = sums + __builtin_shufflevector(ab_second, d_second, 2, 3, 6, 7);
 }
 
 // The northward, eastward and downward components (gauss) of the degree-6
@@ -163,9 +169,8 @@ struct FieldComponents {
     rows.p_diagonal = 1.0f;
     rows.dp_diagonal = 0.0f;
 
-    float z_down = 0.0f;
-    float x_north = 0.0f;
-    float w_east = 0.0f;  // minus s times the eastward component
+    // Z, X and W = minus s times the eastward component, side by side.
+    FieldVec field = {0.0f, 0.0f, 0.0f, 0.0f};
 
     // One degree N: its Legendre rows, just before its sums.
     auto degree = [&]<int32_t N>() __attribute__((always_inline)) {
@@ -187,15 +192,14 @@ struct FieldComponents {
             dp_high[N - 4] = dp_diagonal;
         }
 
-        float sum_a = 0.0f;
-        float sum_b = 0.0f;
-        float sum_d = 0.0f;
-        degree_sums<N, 0>(cos_low, sin_low, p_low, dp_low, sum_a, sum_b, sum_d);
-        if constexpr (N >= 4) degree_sums<N, 4>(cos_high, sin_high, p_high, dp_high, sum_a, sum_b, sum_d);
+        FieldVec sums = {0.0f, 0.0f, 0.0f, 0.0f};
+        degree_sums<N, 0>(cos_low, sin_low, p_low, dp_low, sums);
+        if constexpr (N >= 4) degree_sums<N, 4>(cos_high, sin_high, p_high, dp_high, sums);
+        // Z + (N + 1) q A, X - q B, W - q D: a difference is the sum with
+        // the negated product, bit for bit.
         const float q = radius_power[N];
-        z_down = z_down + static_cast<float>(N + 1) * q * sum_a;
-        x_north = x_north - q * sum_b;
-        w_east = w_east - q * sum_d;
+        const FieldVec weight = {static_cast<float>(N + 1) * q, -q, -q, 0.0f};
+        field = field + weight * sums;
 
         rows.p2_low = rows.p1_low;
         rows.p2_high = rows.p1_high;
@@ -216,8 +220,8 @@ struct FieldComponents {
     degree.template operator()<6>();
     static_assert(DEGREES == 6, "one call of degree per degree of the expansion");
 
-    const float y_east = -w_east / sin_colat;
-    return {x_north, y_east, z_down};
+    const float y_east = -field[2] / sin_colat;
+    return {field[1], y_east, field[0]};
 }
 
 }  // namespace
