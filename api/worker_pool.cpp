@@ -14,11 +14,13 @@ namespace ionoplan::detail {
 
 namespace {
 
+// The bits of a job's entry word below its generation: CLOSED once the job
+// takes no more workers, and the count of the workers that started it.
+constexpr uint64_t CLOSED = uint64_t{1} << 31;
+constexpr uint64_t STARTED = CLOSED - 1;
+
 // A hint to the CPU that this is a wait loop (it lets a sibling hardware
 // thread run and saves power); nothing where there is no such instruction.
-constexpr uint64_t CLOSED = uint64_t{1} << 31;
-constexpr uint64_t STARTED = CLOSED - 1;  // the bits that count the workers that started a job
-
 inline void cpu_relax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();

@@ -72,12 +72,13 @@ private:
     // Read by a worker on every raise of generation_, also by one that
     // comes late to a job and so may be reading while the pool stops.
     std::atomic<bool> stopping_{false};
-    // Each on a cache line of its own: the workers watch the first and
-    // count themselves out on the second.
+    // Each on a cache line of its own: the workers watch the first, count
+    // themselves in on the second (a write there does not disturb the line
+    // the others are watching) and out on the third.
     alignas(64) std::atomic<uint32_t> generation_{0};  // raised once a job, and for the stop
     // The current job's generation (high 32 bits), whether it is closed to
     // workers that come now (CLOSED) and how many have started it (the rest).
-    std::atomic<uint64_t> entry_{0};
+    alignas(64) std::atomic<uint64_t> entry_{0};
     alignas(64) std::atomic<uint32_t> finished_{0};  // workers done with the current job
 };
 

@@ -97,7 +97,9 @@ void compute_hour_maps_from_kept_places(const WorldGrid& grid, int32_t hour, con
         for (int j = 0; j < grid.latitude_count; ++j) lat_rad[j] = grid.latitudes[j] * model_constants.DEG_TO_RAD;
         for (int i = 0; i < grid.longitude_count; ++i) long_rad[i] = grid.longitudes[i] * model_constants.DEG_TO_RAD;
         look_up_fof2_decile_ratios_of_grid(lat_rad, grid.latitude_count, long_rad, grid.longitude_count, run_state.month,
-                                           run_state.ut, run_state.sunspot_number, &maps.upper[0][0], &maps.lower[0][0],
+                                           run_state.ut, run_state.sunspot_number,
+                                           // the whole array, a row of MAX_LATITUDES for each longitude
+                                           reinterpret_cast<float*>(&maps.upper), reinterpret_cast<float*>(&maps.lower),
                                            MAX_LATITUDES);
     }
     for (int i = 0; i < grid.longitude_count; ++i) {

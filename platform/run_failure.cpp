@@ -113,7 +113,9 @@ void end_run_on_failure(std::string_view operation, std::string_view file, std::
         }
     }
     std::fflush(stderr);
-    write_all(STDERR_FILENO, text);
+    // Nothing more can be done when standard error itself fails: the
+    // status still says the run failed.
+    (void)write_all(STDERR_FILENO, text);
     std::_Exit(IO_FAILURE_STATUS);
 }
 

@@ -442,7 +442,7 @@ void append_nearest_integer(std::string& record, float value, int width) {
 // On a record through the pointer writers the reports use, so that the
 // field tests check those.
 void append_nearest_integer(RecordText& record, float value, int width) {
-    char* const at = record.room(width > 16 ? static_cast<std::size_t>(width) : 16);
+    char* const at = field_room(record, width);
     record.advance_to(put_nearest_integer_field(at, value, width));
 }
 
@@ -452,7 +452,7 @@ void append_integer(std::string& record, int64_t value, int width) {
 }
 
 void append_integer(RecordText& record, int64_t value, int width) {
-    char* const at = record.room(width > 16 ? static_cast<std::size_t>(width) : 16);
+    char* const at = field_room(record, width);
     record.advance_to(put_integer_field(at, value, width));
 }
 

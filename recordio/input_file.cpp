@@ -35,6 +35,7 @@ bool InputDataFile::open(const std::string& name, std::string& error) {
     buffer_fill_ = 0;
     buffer_at_ = 0;
     at_end_ = false;
+    bytes_read_ = 0;
     if (name.find('\0') != std::string::npos) {
         error = "the name holds a NUL character";
         return false;
@@ -54,6 +55,7 @@ bool InputDataFile::open(const std::string& name, std::string& error) {
         return false;
     }
     regular_ = known && S_ISREG(status.st_mode);
+    size_ = regular_ && status.st_size > 0 ? static_cast<unsigned long long>(status.st_size) : 0;
     device_ = known ? static_cast<unsigned long long>(status.st_dev) : 0;
     inode_ = known ? static_cast<unsigned long long>(status.st_ino) : 0;
     fd_ = fd;
@@ -87,8 +89,10 @@ int InputDataFile::next_byte() {
             at_end_ = true;
             return -1;
         }
-        // A regular file gives a short read only at its end.
-        if (regular_ && buffer_fill_ < READ_CHUNK) at_end_ = true;
+        bytes_read_ += buffer_fill_;
+        // A regular file of known size ends where its last byte comes in a
+        // short read.
+        if (regular_ && size_ > 0 && bytes_read_ >= size_ && buffer_fill_ < READ_CHUNK) at_end_ = true;
     }
     return static_cast<unsigned char>(buffer_[buffer_at_++]);
 }

@@ -261,8 +261,10 @@ struct AreaCache {
 };
 AreaCache area;
 
-// More times than a day of quarter hours: the times kept are dropped.
+// More times than a day of quarter hours, or more than 16 MB of values
+// (a fine grid): the times kept are dropped.
 constexpr std::size_t AREA_TIMES = 100;
+constexpr std::size_t AREA_KEPT_FLOATS = 4u << 20;
 
 bool same_float(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -300,6 +302,10 @@ int atlas_area_grid(float tx_lat, float tx_lon, int long_path, int month, float 
             return 0;
         }
         const std::size_t size = static_cast<std::size_t>(nlat) * static_cast<std::size_t>(nlon);
+        if (!std::isfinite(ut_h)) {  // no time: no circuit, NaN at every node
+            std::fill_n(out, size, NAN);
+            return 0;
+        }
         const bool same_grid = same_float(area.tx_lat, tx_lat) && same_float(area.tx_lon, tx_lon) &&
                                area.long_path == long_path && area.month == month && area.r12 == index.r12 &&
                                area.flux == index.flux && area.lat.size() == static_cast<std::size_t>(nlat) &&
@@ -333,7 +339,8 @@ int atlas_area_grid(float tx_lat, float tx_lon, int long_path, int month, float 
         std::size_t row = 0;
         while (row < area.times.size() && !same_float(area.times[row], ut_h)) ++row;
         if (row == area.times.size()) {
-            if (area.times.size() == AREA_TIMES) {
+            const std::size_t kept_times = std::clamp<std::size_t>(AREA_KEPT_FLOATS / size, 1, AREA_TIMES);
+            if (area.times.size() >= kept_times) {
                 area.times.clear();
                 area.bmuf.clear();
                 row = 0;

@@ -214,8 +214,26 @@ TEST(CrMathMpfr, Asin) { check_one_argument(CrFunction::Asin, near_unit(), -1.0f
 
 TEST(CrMathMpfr, Acos) { check_one_argument(CrFunction::Acos, near_unit(), -1.0f, 1.0f, false); }
 
+// The floats next to the edges of the arctangent's cells (the float's
+// exponent and first four fraction bits pick a cell from 2^-6 to 2^11, 16 a
+// binade: bit patterns a multiple of 2^19 apart), where a cell's series is
+// farthest from its midpoint, and next to 2^-6 and 2^11, where the method
+// changes; both signs.
+std::vector<float> atan_cell_edges() {
+    std::vector<float> v;
+    const uint32_t first = bits_of(0x1p-6f);
+    const uint32_t last = bits_of(0x1p11f);
+    for (uint32_t edge = first; edge <= last; edge += 1u << 19) {
+        for (int d = -3; d <= 3; ++d) {
+            v.push_back(float_of(edge + static_cast<uint32_t>(d)));
+            v.push_back(-float_of(edge + static_cast<uint32_t>(d)));
+        }
+    }
+    return v;
+}
+
 TEST(CrMathMpfr, Atan) {
-    std::vector<float> extra;
+    std::vector<float> extra = atan_cell_edges();
     for (int i = 0; i <= 64; ++i) {  // the table points i/8 and their reciprocals
         const float c = static_cast<float>(i) / 8.0f;
         for (int d = -2; d <= 2; ++d) {
@@ -364,9 +382,10 @@ TEST(CrMathMpfr, Atan2) {
 }
 
 // cr_atan_sinf: the arctangent and the sine of that float, both correctly
-// rounded, for the specials, the ratios next to the arctangent table's points
-// and their reciprocals, arguments that reach the arctangent's fallback, and
-// random ratios (bit patterns and the modified dip's range).
+// rounded, for the specials, the ratios next to i/64 and their reciprocals,
+// next to the edges of the arctangent's cells, arguments that reach the
+// arctangent's fallback, and random ratios (bit patterns and the modified
+// dip's range).
 TEST(CrMathMpfr, AtanSine) {
     MpfrReference reference;
     uint64_t mismatches = 0;
@@ -391,6 +410,7 @@ TEST(CrMathMpfr, AtanSine) {
             check(float_of(bits_of(1.0f / c) + d));
         }
     }
+    for (float x : atan_cell_edges()) check(x);
     for (float x : fallbacks().values("atan")) check(x);
     std::mt19937_64 rng(1606);
     std::uniform_real_distribution<float> modip_ratio(-1600.0f, 1600.0f);

@@ -225,6 +225,27 @@ TEST_F(DeviceFailureTest, ReportFileKeepsEveryByteAcrossItsBuffer) {
     EXPECT_EQ(read_file(path), want + " LAST\r\n");
 }
 
+// A record being built in the report buffer's own room while other bytes
+// go out: they take that room, so the record moves out of their way first.
+TEST_F(DeviceFailureTest, WritesWhileARecordIsBuiltKeepBothInOrder) {
+    const std::string path = (dir_ / "MIXED.TXT").string();
+    RecordDevice& device = open_report_device(path);
+    RecordText& first = device.start_record();
+    first += "ABC";
+    device.write_text("xyz");
+    device.write_record(first);
+    RecordText& second = device.start_record();
+    second += "DE";
+    device.write_record("other");
+    second += "F";
+    device.write_record(second);
+    RecordText& third = device.start_record();
+    third += "GH";
+    device.write_record(third.view());
+    device.finish();
+    EXPECT_EQ(read_file(path), "xyzABC\r\nother\r\nDEF\r\nGH\r\n");
+}
+
 TEST_F(DeviceFailureTest, DevicesThatCannotBeOpenedEndTheRun) {
     std::string missing_dir = (dir_ / "no" / "such").string();
     EXPECT_EQ(failure_of([&] { (void)open_report_device(missing_dir); }),

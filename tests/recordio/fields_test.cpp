@@ -313,8 +313,11 @@ struct FieldShape {
 // What the reports use (F6.1, F6.2, F5.1, I6 ...) and the neighbours of the
 // limits of the hand-written path: six decimals, ten columns for 10^9 and
 // above, a field wider than its digit buffer.
-const FieldShape FIXED_SHAPES[] = {{6, 1}, {6, 2}, {5, 1}, {10, 1}, {4, 1}, {6, 0}, {3, 2}, {2, 1},
-                                   {12, 3}, {14, 6}, {11, 0}, {11, 1}, {20, 4}, {12, 7}, {40, 2}};
+// The report's shapes, then every count of columns before the point that
+// the short-field writer takes (1 to 7) and wider ones that it does not.
+const FieldShape FIXED_SHAPES[] = {{6, 1}, {6, 2}, {5, 1}, {10, 1}, {4, 1}, {6, 0}, {3, 2}, {2, 1}, {3, 1},
+                                   {4, 2}, {7, 0}, {8, 1}, {8, 2}, {12, 3}, {14, 6}, {11, 0}, {11, 1}, {20, 4},
+                                   {12, 7}, {40, 2}};
 
 float next_up(float v) { return std::nextafter(v, std::numeric_limits<float>::infinity()); }
 float next_down(float v) { return std::nextafter(v, -std::numeric_limits<float>::infinity()); }
@@ -431,7 +434,9 @@ TEST(IntegerOutput, NearestIntegerMatchesTheExactExpansion) {
     const std::vector<float> random = random_values();
     values.insert(values.end(), random.begin(), random.end());
     int mismatches = 0;
-    for (int width : {6, 4, 2, 1, 14}) {  // 1e15 and above are never converted
+    // Every width of the short-field writer (1 to 8), and a wide one; 1e15
+    // and above are never converted.
+    for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 14}) {
         for (float value : values) {
             std::string mine;
             RecordText record;

@@ -1,6 +1,8 @@
 // The input data file: record ends, long records, end of file and bad fields.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "recordio/input_file.h"
@@ -77,6 +79,20 @@ TEST_F(InputFileTest, CrLfAcrossAReadChunkIsOneLineEnd) {
     std::string bytes = std::string(64 * 1024 - 1, 'a') + "\r\nb\n";
     open_with(bytes);
     EXPECT_EQ(all_records().size(), 2u);
+}
+
+// A regular file may give short reads before its end: /proc's files do
+// (a few kB a read, and a size of 0), and so do FUSE and network file
+// systems. Every line is read, not only the first read's.
+TEST_F(InputFileTest, ShortReadsOfARegularFileAreNotItsEnd) {
+    const std::string name = "/proc/cpuinfo";
+    std::ifstream plain(name);
+    if (!plain) GTEST_SKIP() << name << " cannot be read here";
+    std::size_t lines = 0;
+    for (std::string line; std::getline(plain, line);) ++lines;
+    std::string error;
+    ASSERT_TRUE(input_.open(name, error)) << error;
+    EXPECT_EQ(all_records().size(), lines);
 }
 
 TEST_F(InputFileTest, EndOfFileNamesTheFileTheRecordAndWhatItWas) {

@@ -32,6 +32,12 @@ if [ -n "${IONMAP:-}" ]; then
     grep -qE "^ionmap: only [0-9]+ of [0-9]+ threads could be started; computing with" "$work/.err" ||
       fail "standard error does not say how many threads run: $(head -c 300 "$work/.err")"
   fi
+  label="ionmap area with its threads failing"
+  (cd "$work" && timeout 60 "${inject[@]}" "$IONMAP" area 51.5,-0.1 --month 3 --ut 12 --r12 100 --step 30 \
+      --coeff-dir "$IONO_COEFF_DIR" --out a.csv >"$work/.out" 2>"$work/.err")
+  status=$?
+  [ "$status" = 0 ] || fail "exit status $status: $(head -c 300 "$work/.err")"
+  [ -s "$work/a.csv" ] || fail "no a.csv"
 fi
 
 if [ -n "${PYTHON:-}" ]; then

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "ionoplan/error.h"
@@ -83,49 +84,67 @@ std::vector<float> area_values(const ionoplan::CoefficientSet& set, const AreaQu
     // in runs of paths whose control points share the vector lanes
     // (CircuitBatch, one a thread).
     constexpr std::size_t RUN = 64;
-    std::atomic<std::size_t> next_row{0};
-    auto work = [&]() {
-        ionoplan::CircuitBatch batch(maps);
+    // Each thread's batch and buffers, made before any thread starts: a
+    // failure to allocate them is then the run's failure, reported, not an
+    // exception escaping a thread.
+    struct Worker {
+        ionoplan::CircuitBatch batch;
         std::vector<ionoplan::Path> paths;
         std::vector<std::size_t> nodes;  // the longitude index of each path
-        std::vector<ionoplan::CircuitHour> results(RUN * hours);
-        paths.reserve(RUN);
-        nodes.reserve(RUN);
+        std::vector<ionoplan::CircuitHour> results;
+        Worker(const ionoplan::CircuitMonth& maps, std::size_t hours) : batch(maps), results(RUN * hours) {
+            paths.reserve(RUN);
+            nodes.reserve(RUN);
+        }
+    };
+    // As many threads as the set was made with (the processors this process
+    // may use, unless asked otherwise), as the run reports.
+    const unsigned threads = std::max(1u, set.thread_count());
+    std::vector<std::unique_ptr<Worker>> states;
+    for (unsigned w = 0; w < threads; ++w) states.push_back(std::make_unique<Worker>(maps, hours));
+
+    std::atomic<std::size_t> next_row{0};
+    auto work = [&](Worker& state) {
         auto flush = [&](std::size_t i) {
-            if (paths.empty()) return;
+            if (state.paths.empty()) return;
             try {
-                batch.evaluate(paths, axes.ut_h, {results.data(), paths.size() * hours});
-                for (std::size_t p = 0; p < paths.size(); ++p) {
+                state.batch.evaluate(state.paths, axes.ut_h, {state.results.data(), state.paths.size() * hours});
+                for (std::size_t p = 0; p < state.paths.size(); ++p) {
                     for (std::size_t t = 0; t < hours; ++t) {
-                        values[(t * lats + i) * lons + nodes[p]] = value_of(results[p * hours + t], quantity);
+                        values[(t * lats + i) * lons + state.nodes[p]] = value_of(state.results[p * hours + t], quantity);
                     }
                 }
             } catch (const ionoplan::Error&) {
                 // A time the circuits refuse: NaN at these nodes, as at every node.
             }
-            paths.clear();
-            nodes.clear();
+            state.paths.clear();
+            state.nodes.clear();
         };
         for (std::size_t i = next_row++; i < lats; i = next_row++) {
             for (std::size_t k = 0; k < lons; ++k) {
                 const ionoplan::GeoPoint to{axes.lat_deg[i], axes.lon_deg[k]};
                 try {
                     // No path to the transmitter itself or to its antipode: NaN there.
-                    paths.emplace_back(quantity.from, to, quantity.long_path);
-                    nodes.push_back(k);
+                    state.paths.emplace_back(quantity.from, to, quantity.long_path);
+                    state.nodes.push_back(k);
                 } catch (const ionoplan::Error&) {
                 }
-                if (paths.size() == RUN) flush(i);
+                if (state.paths.size() == RUN) flush(i);
             }
             flush(i);
         }
     };
-    // As many threads as the set was made with (the processors this process
-    // may use, unless asked otherwise), as the run reports.
-    const unsigned threads = std::max(1u, set.thread_count());
+    // The rows are shared out as they come, so a thread the system will not
+    // start leaves its share to the others.
     std::vector<std::thread> workers;
-    for (unsigned w = 1; w < threads; ++w) workers.emplace_back(work);
-    work();
+    for (unsigned w = 1; w < threads; ++w) {
+        try {
+            workers.emplace_back(work, std::ref(*states[w]));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work(*states[0]);
     for (std::thread& worker : workers) worker.join();
     return values;
 }

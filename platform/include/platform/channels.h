@@ -25,9 +25,9 @@ public:
     // Flushes and releases the channel; for the spooler, waits for it.
     virtual bool close() = 0;
     // For a writer that builds its bytes where they go out: `bytes` free
-    // bytes at the end of the channel's own buffer, or nullptr when fewer
-    // are free (nothing is flushed to make room) or the channel has no
-    // buffer. commit(n) then takes the first n of them, as write would;
+    // bytes at the end of the channel's own buffer, or nullptr unless more
+    // than `bytes` are free (nothing is flushed to make room) or when the
+    // channel has no buffer. commit(n) then takes the first n of them, as write would;
     // any other call on the channel meanwhile drops the room.
     virtual char* free_room(std::size_t bytes) {
         (void)bytes;

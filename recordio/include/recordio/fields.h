@@ -143,6 +143,11 @@ void append_fixed_by_expansion(std::string& record, float value, int width, int 
 [[gnu::always_inline]] inline char* put_fixed_field(char* at, float value, int width, int decimals);
 [[gnu::always_inline]] inline char* put_nearest_integer_field(char* at, float value, int width);
 char* put_integer_field(char* at, int64_t value, int width);
+// The room those writers need at the end of a record, for a field of
+// `width` columns: 16 bytes, or the width when it is more.
+inline char* field_room(RecordText& record, int width) {
+    return record.room(width > 16 ? static_cast<std::size_t>(width) : 16);
+}
 
 // The report fields' own case, inline so that a call with a constant width
 // and decimal count (F6.1, F6.2, F5.1, I6) compiles to a few instructions: a
@@ -284,8 +289,8 @@ char* put_nearest_integer_out_of_line(char* at, float value, int width);
         std::memcpy(cursor, DIGIT_PAIRS.text + 2 * fraction, 2);
     }
     *--cursor = '.';
-    // At least four digits here (or a field wider than eight columns):
-    // two at a time from the right.
+    // At least four digits here (or a field wider than eight columns, or
+    // a big-endian machine): two at a time from the right.
     while (whole >= 100) {
         const uint64_t rest = whole / 100;
         cursor -= 2;
@@ -308,8 +313,9 @@ char* put_nearest_integer_out_of_line(char* at, float value, int width);
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const uint32_t biased = (bits >> 23) & 0xFF;
-    // From 2^-20 to below 2^20, in at most eight columns; the rest (zero
-    // and the values that round to it among them) goes to the general writer.
+    // From 2^-20 to below 2^20, in at most eight columns (values up to 0.5
+    // round to 0 here); the rest (zero and the values below 2^-20 among
+    // them) goes to the general writer.
     if (width < 1 || width > 8 || biased < 107 || biased >= 147) return put_nearest_integer_out_of_line(at, value, width);
     const int shift = 150 - static_cast<int>(biased);
     const uint64_t significand = (bits & 0x7FFFFF) | 0x800000;
@@ -326,8 +332,7 @@ char* put_nearest_integer_out_of_line(char* at, float value, int width);
 
 // Always inlined: a call with constants leaves only its own case's code.
 [[gnu::always_inline]] inline void append_fixed(RecordText& record, float value, int width, int decimals) {
-    record.advance_to(put_fixed_field(record.room(width > 16 ? static_cast<std::size_t>(width) : 16), value, width,
-                                      decimals));
+    record.advance_to(put_fixed_field(field_room(record, width), value, width, decimals));
 }
 
 }  // namespace ionoplan

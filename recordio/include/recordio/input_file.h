@@ -62,9 +62,13 @@ private:
                                 std::string_view condition) const;
 
     int fd_ = -1;
-    // A regular file ends where a read gives fewer bytes than asked for:
-    // no further read is made to see the end.
+    // A regular file of known size ends once that many bytes are read: no
+    // further read is made to see the end. A short read alone does not end
+    // it (files of /proc, FUSE and network file systems give short reads
+    // in the middle, and some report a size of 0).
     bool regular_ = false;
+    unsigned long long size_ = 0;
+    unsigned long long bytes_read_ = 0;
     // The file's identity, from the one fstat at open (is_same_file).
     unsigned long long device_ = 0;
     unsigned long long inode_ = 0;
