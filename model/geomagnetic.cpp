@@ -33,7 +33,8 @@ constexpr int32_t DEGREES = FIELD_MAX_DEGREE;
 // so every float is the one the element-by-element expansion gives. GCC
 // vector extensions, so every target compiles them (two SSE2 registers per
 // row on baseline x86-64). The diagonal M = N is a scalar chain put into its
-// element; the three sums over M stay scalar chains in increasing M.
+// element; the three sums over M stay chains in increasing M, side by side
+// in the elements of one vector.
 typedef float FieldVec __attribute__((vector_size(4 * sizeof(float))));
 typedef int32_t FieldMask __attribute__((vector_size(4 * sizeof(int32_t))));
 
@@ -63,8 +64,8 @@ constexpr FieldVec ORDER_ROW = {static_cast<float>(BASE), static_cast<float>(BAS
     return reinterpret_cast<FieldVec>((reinterpret_cast<FieldMask>(a) & mask) | (reinterpret_cast<FieldMask>(b) & ~mask));
 }
 
-// Rows of the Legendre functions of two consecutive degrees, the orders
-// 0..3 and 4..7 of each, and the diagonal element of the later degree.
+// Rows of the Legendre functions of the two degrees before N, the orders
+// 0..3 and 4..7 of each, and the diagonal element of degree N - 1.
 struct LegendreRows {
     FieldVec p1_low, p1_high, dp1_low, dp1_high;  // degree N - 1
     FieldVec p2_low, p2_high, dp2_low, dp2_high;  // degree N - 2
@@ -73,7 +74,8 @@ struct LegendreRows {
 
 // The off-diagonal orders BASE..BASE+3 of degree N from the rows of degrees
 // N - 1 and N - 2: P = c P1 and dP = c dP1 - s P1, then minus K times the
-// degree N - 2 row for the orders M <= N - 2.
+// degree N - 2 row for the orders M <= N - 2 (chosen by a mask, not by a
+// zero K elsewhere: P - 0 * P2 can turn a -0 into +0).
 template <int32_t N, int32_t BASE>
 [[gnu::always_inline]] inline void legendre_row(FieldVec c, FieldVec s, FieldVec p1, FieldVec dp1, FieldVec p2,
                                                 FieldVec dp2, FieldVec& p, FieldVec& dp) {
