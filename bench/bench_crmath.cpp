@@ -95,40 +95,33 @@ void BM_cr_sincosf(benchmark::State& state) {
 // * T, one call an angle or all from cr_sincosf_multiples.
 constexpr int SERIES_HARMONICS = 6;
 float time_angle(int quarter) { return (15.0f * (0.25f * static_cast<float>(quarter)) - 180.0f) * 0.017453292f; }
-void BM_series_angles_each(benchmark::State& state) {
+// One body for the three: `angles` makes the SERIES_HARMONICS sines and
+// cosines of the multiples of t (a lambda, so that the call is inlined as a
+// direct call would be).
+template <typename Angles>
+void series_angles(benchmark::State& state, Angles angles) {
     int quarter = 0;
     for (auto _ : state) {
         const float t = time_angle(quarter);
         float s[SERIES_HARMONICS], c[SERIES_HARMONICS];
-        for (int i = 1; i <= SERIES_HARMONICS; ++i) cr_sincosf(static_cast<float>(i) * t, s[i - 1], c[i - 1]);
+        angles(t, s, c);
         benchmark::DoNotOptimize(s);
         benchmark::DoNotOptimize(c);
         quarter = quarter == 95 ? 0 : quarter + 1;
     }
 }
+void BM_series_angles_each(benchmark::State& state) {
+    series_angles(state, [](float t, float* s, float* c) {
+        for (int i = 1; i <= SERIES_HARMONICS; ++i) cr_sincosf(static_cast<float>(i) * t, s[i - 1], c[i - 1]);
+    });
+}
 void BM_series_angles_multiples(benchmark::State& state) {
-    int quarter = 0;
-    for (auto _ : state) {
-        const float t = time_angle(quarter);
-        float s[SERIES_HARMONICS], c[SERIES_HARMONICS];
-        cr_sincosf_multiples(t, SERIES_HARMONICS, s, c);
-        benchmark::DoNotOptimize(s);
-        benchmark::DoNotOptimize(c);
-        quarter = quarter == 95 ? 0 : quarter + 1;
-    }
+    series_angles(state, [](float t, float* s, float* c) { cr_sincosf_multiples(t, SERIES_HARMONICS, s, c); });
 }
 // The same through lane_sincosf_multiples, as compute_series_angles makes
 // them: the multiples side by side in vector lanes on the AVX-512 path.
 void BM_series_angles_lanes(benchmark::State& state) {
-    int quarter = 0;
-    for (auto _ : state) {
-        const float t = time_angle(quarter);
-        float s[SERIES_HARMONICS], c[SERIES_HARMONICS];
-        lane_sincosf_multiples(t, SERIES_HARMONICS, s, c);
-        benchmark::DoNotOptimize(s);
-        benchmark::DoNotOptimize(c);
-        quarter = quarter == 95 ? 0 : quarter + 1;
-    }
+    series_angles(state, [](float t, float* s, float* c) { lane_sincosf_multiples(t, SERIES_HARMONICS, s, c); });
 }
 void BM_libm_sincosf(benchmark::State& state) {
     const std::vector<float>& v = angles();

@@ -27,6 +27,7 @@
 
 #include "model/coefficient_file.h"
 #include "model/crmath.h"
+#include "model/geo_functions.h"
 #include "model/geomagnetic.h"
 #include "model/lanes/place_lanes.h"
 #include "model/map_core.h"
@@ -153,35 +154,8 @@ void compute_place_functions_with(const int32_t (&limit)[ORDER_LIMIT_ENTRIES], f
                                   float long_rad, const FieldAngles* field, int32_t max_order,
                                   float (&g)[GEO_FUNCTION_CAPACITY]) {
     const PlaceAngles angles = place_angles(modip_rad, lat_rad, long_rad, field);
-    const float s = angles.sin_modip;
-    const float cos_lat = angles.cos_lat;
-    const float sin_long = angles.sin_long;
-    const float cos_long = angles.cos_long;
-
-    // Order 0: powers of S (g[k-1] = G(k)).
-    g[0] = 1.0f;
-    for (int32_t index = 2; index <= limit[0]; ++index) g[index - 1] = g[index - 2] * s;
-
-    // Orders 1..M': sin and cos of m*lambda and cos^m(phi) by recursion.
-    const int32_t top_order = computed_order(limit, max_order);
-    float sin_m = 0.0f;
-    float cos_m = 1.0f;
-    float cos_lat_m = 1.0f;
-    for (int32_t m = 1; m <= top_order; ++m) {
-        const float next_sin = sin_long * cos_m + cos_long * sin_m;
-        const float next_cos = cos_long * cos_m - sin_long * sin_m;
-        sin_m = next_sin;
-        cos_m = next_cos;
-        cos_lat_m = cos_lat * cos_lat_m;
-        const float a_cos = cos_lat_m * cos_m;
-        const float a_sin = cos_lat_m * sin_m;
-        float power = 1.0f;
-        for (int32_t index = limit[m - 1] + 1; index <= limit[m]; index += 2) {
-            g[index - 1] = power * a_cos;
-            g[index] = power * a_sin;
-            power = s * power;
-        }
-    }
+    make_geo_functions(limit, computed_order(limit, max_order), angles.sin_modip, angles.cos_lat, angles.sin_long,
+                       angles.cos_long, [&g](int32_t j, float value) { g[j] = value; });
 }
 
 namespace {
@@ -261,10 +235,11 @@ void compute_place(const PreparedMap& map, float lat_rad, float long_rad, PlaceS
 
 void compute_series_angles(float ut, int32_t harmonics, SeriesAngles& angles) {
     const float t = (15.0f * ut - 180.0f) * model_constants.DEG_TO_RAD;
-    // cr_sincosf of each static_cast<float>(i) * t, the multiples side by
-    // side in vector lanes: no branch on the angle (at whole hours many
-    // multiples lie next to a multiple of pi/2, where a one-reduction
-    // recursion has to start again from the angle itself).
+    // cr_sincosf of each static_cast<float>(i) * t: on the AVX-512 path the
+    // multiples side by side in vector lanes, with no branch on the angle
+    // (at whole hours many multiples lie next to a multiple of pi/2, where a
+    // one-reduction recursion has to start again from the angle itself);
+    // elsewhere cr_sincosf_multiples, which is faster there.
     lane_sincosf_multiples(t, harmonics < MAX_HARMONICS ? harmonics : MAX_HARMONICS, angles.sin_angle,
                            angles.cos_angle);
 }

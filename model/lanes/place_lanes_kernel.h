@@ -1,11 +1,12 @@
 // The body of the lane paths of place_lanes.h, included once by each
 // translation unit of a path (lanes_portable.cpp, lanes_sse2.cpp,
 // lanes_avx2.cpp, lanes_avx512.cpp), each built for its instruction set and
-// defining LANE_NAMESPACE first. Everything here but the four entry points
-// has internal linkage, so no function compiled for a wider instruction set
-// can stand in for another path's (no inline function of another header is
-// called here for that reason: the field's tables are indexed by this file's
-// own helpers).
+// defining LANE_NAMESPACE first. Everything here but the entry points has
+// internal linkage, so no function compiled for a wider instruction set can
+// stand in for another path's (no inline function of external linkage of
+// another header is called here for that reason: the field's tables are
+// indexed by this file's own helpers, and the geographic functions'
+// make_geo_functions of model/geo_functions.h is static).
 //
 // Each lane repeats the scalar code's operations in its order: the field of
 // compute_field_modip (geomagnetic.cpp), the functions and sums of
@@ -30,6 +31,7 @@
 #endif
 
 #include "model/crmath.h"
+#include "model/geo_functions.h"
 #include "model/geomagnetic.h"
 #include "../crmath/tables.h"
 #include "model/lanes/place_lanes.h"
@@ -441,31 +443,9 @@ LANE_INLINE PlaceAngles place_angles(VF lat_rad, VF long_rad, FieldLanes& field,
 template <int Stride>
 LANE_INLINE void place_functions_and_sums(const float (*rows)[Stride], const int32_t (&limit)[ORDER_LIMIT_ENTRIES],
                                           int32_t top_order, const PlaceAngles& angles, PlaceSumsLanes& out) {
-    const VF s = angles.s;
-    const VF cos_lat = angles.cos_lat;
-    const VF sin_long = angles.sin_long;
-    const VF cos_long = angles.cos_long;
     VF g[GEO_FUNCTION_CAPACITY];
-    g[0] = splat(1.0f);
-    for (int32_t index = 2; index <= limit[0]; ++index) g[index - 1] = g[index - 2] * s;
-    VF sin_m = splat(0.0f);
-    VF cos_m = splat(1.0f);
-    VF cos_lat_m = splat(1.0f);
-    for (int32_t m = 1; m <= top_order; ++m) {
-        const VF next_sin = sin_long * cos_m + cos_long * sin_m;
-        const VF next_cos = cos_long * cos_m - sin_long * sin_m;
-        sin_m = next_sin;
-        cos_m = next_cos;
-        cos_lat_m = cos_lat * cos_lat_m;
-        const VF a_cos = cos_lat_m * cos_m;
-        const VF a_sin = cos_lat_m * sin_m;
-        VF power = splat(1.0f);
-        for (int32_t index = limit[m - 1] + 1; index <= limit[m]; index += 2) {
-            g[index - 1] = power * a_cos;
-            g[index] = power * a_sin;
-            power = s * power;
-        }
-    }
+    make_geo_functions(limit, top_order, angles.s, angles.cos_lat, angles.sin_long, angles.cos_long,
+                       [&g](int32_t j, const VF& value) { g[j] = value; });
 
     // A record's terms hold at most six harmonics.
     int32_t harmonics = limit[9];
@@ -581,12 +561,11 @@ uint32_t atanf(const float* x, float* y) {
     return handed;
 }
 
-// The sums of one place: its SUM_LANES lanes side by side, one vector of
-// sixteen floats (one register with AVX-512, two with AVX2, four with
-// SSE2), each lane one sum with its own additions in increasing j. The
-// additions of a lane depend on each other, so the chain of function_count
-// additions is the time this takes whatever the width; the width only
-// leaves the processor room for other work beside it.
+// The sums of one place: its SUM_LANES lanes side by side, each lane one
+// sum with its own additions in increasing j. The additions of a lane
+// depend on each other, so the chain of function_count additions is the
+// time this takes whatever the width; the width only leaves the processor
+// room for other work beside it.
 // The SUM_LANES sums of one place in vectors of the instruction set's own
 // width (one of sixteen floats with AVX-512, two of eight with AVX2, four of
 // four otherwise), named so that the compiler keeps each in a register (a
@@ -634,42 +613,18 @@ void point_sums(const float (*rows)[SUM_LANES], int32_t function_count, const fl
 }
 
 // compute_place_functions_with and point_sums of one place in one pass: each
-// geographic function G(j) is made as there (the same products in the same
-// order) and added into the sums at once, in increasing j, instead of being
-// stored first. s = sin(modip), and the cosine of latitude and the sine and
+// geographic function G(j) is made by make_geo_functions as there (the same
+// products in the same order) and added into the sums at once, in
+// increasing j, instead of being stored first. s = sin(modip), and the cosine of latitude and the sine and
 // cosine of longitude of the place. The header of the map has passed
 // check_map_header, so every order holds whole pairs and the functions of
 // the orders up to map.top_order are the B(9) functions summed.
 void point_place(const PreparedMap& map, float s, float cos_lat, float sin_long, float cos_long, float* lanes) {
-    const int32_t (&limit)[ORDER_LIMIT_ENTRIES] = map.order_limit;
     const float (*rows)[SUM_LANES] = map.terms;
-    // Order 0: G(1) = 1, G(k) = G(k-1) S; every sum starts at 0.
+    // Every sum starts at 0.
     PointSums acc;
-    acc.add(rows[0], 1.0f);
-    float power = 1.0f;
-    for (int32_t j = 1; j < limit[0]; ++j) {
-        power = power * s;
-        acc.add(rows[j], power);
-    }
-    // Orders 1..M': sin and cos of m*lambda and cos^m(phi) by recursion.
-    float sin_m = 0.0f;
-    float cos_m = 1.0f;
-    float cos_lat_m = 1.0f;
-    for (int32_t m = 1; m <= map.top_order; ++m) {
-        const float next_sin = sin_long * cos_m + cos_long * sin_m;
-        const float next_cos = cos_long * cos_m - sin_long * sin_m;
-        sin_m = next_sin;
-        cos_m = next_cos;
-        cos_lat_m = cos_lat * cos_lat_m;
-        const float a_cos = cos_lat_m * cos_m;
-        const float a_sin = cos_lat_m * sin_m;
-        float p = 1.0f;
-        for (int32_t j = limit[m - 1]; j < limit[m]; j += 2) {
-            acc.add(rows[j], p * a_cos);
-            acc.add(rows[j + 1], p * a_sin);
-            p = s * p;
-        }
-    }
+    make_geo_functions(map.order_limit, map.top_order, s, cos_lat, sin_long, cos_long,
+                       [&acc, rows](int32_t j, float value) { acc.add(rows[j], value); });
     acc.store_to(lanes);
 }
 
