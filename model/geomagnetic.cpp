@@ -26,16 +26,109 @@ namespace {
 
 constexpr int32_t DEGREES = FIELD_MAX_DEGREE;
 
-float field_g(int32_t n, int32_t m) { return FIELD_COEFF_G[field_coeff_index(n, m)]; }
-float field_h(int32_t n, int32_t m) { return FIELD_COEFF_H[field_coeff_index(n, m)]; }
-float recursion_k(int32_t n, int32_t m) { return LEGENDRE_RECURSION[legendre_recursion_index(n, m)]; }
+// The Legendre functions and the terms of one degree are elementwise in the
+// order M, so they are computed in short vectors of four orders (M = 0..3
+// and M = 4..7, the orders above N held as zeros or left over and never
+// read): each element does exactly the scalar operation of the recursion,
+// so every float is the one the element-by-element expansion gives. GCC
+// vector extensions, so every target compiles them (two SSE2 registers per
+// row on baseline x86-64). The diagonal M = N is a scalar chain put into its
+// element; the three sums over M stay chains in increasing M, side by side
+// in the elements of one vector.
+typedef float FieldVec __attribute__((vector_size(4 * sizeof(float))));
+typedef int32_t FieldMask __attribute__((vector_size(4 * sizeof(int32_t))));
+
+// One row of four orders BASE..BASE+3 of degree N.
+constexpr float coeff_g_or_zero(int32_t n, int32_t m) { return m <= n ? FIELD_COEFF_G[field_coeff_index(n, m)] : 0.0f; }
+constexpr float coeff_h_or_zero(int32_t n, int32_t m) { return m <= n ? FIELD_COEFF_H[field_coeff_index(n, m)] : 0.0f; }
+constexpr float recursion_or_zero(int32_t n, int32_t m) {
+    return m <= n - 2 ? LEGENDRE_RECURSION[legendre_recursion_index(n, m)] : 0.0f;
+}
+
+template <int32_t N, int32_t BASE>
+constexpr FieldVec COEFF_G_ROW = {coeff_g_or_zero(N, BASE), coeff_g_or_zero(N, BASE + 1), coeff_g_or_zero(N, BASE + 2),
+                                  coeff_g_or_zero(N, BASE + 3)};
+template <int32_t N, int32_t BASE>
+constexpr FieldVec COEFF_H_ROW = {coeff_h_or_zero(N, BASE), coeff_h_or_zero(N, BASE + 1), coeff_h_or_zero(N, BASE + 2),
+                                  coeff_h_or_zero(N, BASE + 3)};
+template <int32_t N, int32_t BASE>
+constexpr FieldVec RECURSION_ROW = {recursion_or_zero(N, BASE), recursion_or_zero(N, BASE + 1),
+                                    recursion_or_zero(N, BASE + 2), recursion_or_zero(N, BASE + 3)};
+template <int32_t BASE>
+constexpr FieldVec ORDER_ROW = {static_cast<float>(BASE), static_cast<float>(BASE + 1), static_cast<float>(BASE + 2),
+                                static_cast<float>(BASE + 3)};
+
+// Elements of a where the mask is all ones, of b elsewhere; a bit select, so
+// the floats are passed through untouched.
+[[gnu::always_inline]] inline FieldVec select_elements(FieldMask mask, FieldVec a, FieldVec b) {
+    return reinterpret_cast<FieldVec>((reinterpret_cast<FieldMask>(a) & mask) | (reinterpret_cast<FieldMask>(b) & ~mask));
+}
+
+// Rows of the Legendre functions of the two degrees before N, the orders
+// 0..3 and 4..7 of each, and the diagonal element of degree N - 1.
+struct LegendreRows {
+    FieldVec p1_low, p1_high, dp1_low, dp1_high;  // degree N - 1
+    FieldVec p2_low, p2_high, dp2_low, dp2_high;  // degree N - 2
+    float p_diagonal, dp_diagonal;                // P(N-1, N-1), dP(N-1, N-1)
+};
+
+// The off-diagonal orders BASE..BASE+3 of degree N from the rows of degrees
+// N - 1 and N - 2: P = c P1 and dP = c dP1 - s P1, then minus K times the
+// degree N - 2 row for the orders M <= N - 2 (chosen by a mask, not by a
+// zero K elsewhere: P - 0 * P2 can turn a -0 into +0).
+template <int32_t N, int32_t BASE>
+[[gnu::always_inline]] inline void legendre_row(FieldVec c, FieldVec s, FieldVec p1, FieldVec dp1, FieldVec p2,
+                                                FieldVec dp2, FieldVec& p, FieldVec& dp) {
+    p = c * p1;
+    dp = c * dp1 - s * p1;
+    constexpr int32_t with_recursion = N - 1 - BASE;  // orders BASE..N-2 of this row
+    if constexpr (with_recursion > 0) {
+        constexpr FieldVec kr = RECURSION_ROW<N, BASE>;
+        const FieldVec p_k = p - kr * p2;
+        const FieldVec dp_k = dp - kr * dp2;
+        if constexpr (with_recursion >= 4) {
+            p = p_k;
+            dp = dp_k;
+        } else {
+            constexpr FieldMask first = {0 < with_recursion ? -1 : 0, 1 < with_recursion ? -1 : 0,
+                                         2 < with_recursion ? -1 : 0, 3 < with_recursion ? -1 : 0};
+            p = select_elements(first, p_k, p);
+            dp = select_elements(first, dp_k, dp);
+        }
+    }
+}
+
+// The three sums over the orders BASE..min(N, BASE + 3) of degree N, each
+// carried on in increasing M, side by side in the elements 0, 1, 2 of sums
+// (element 3 adds zeros): the rows of the terms times P and dP are
+// transposed into one column per order.
+template <int32_t N, int32_t BASE>
+[[gnu::always_inline]] inline void degree_sums(FieldVec cos_m, FieldVec sin_m, FieldVec p, FieldVec dp,
+                                               FieldVec& sums) {
+    constexpr FieldVec g = COEFF_G_ROW<N, BASE>;
+    constexpr FieldVec h = COEFF_H_ROW<N, BASE>;
+    const FieldVec t = g * cos_m + h * sin_m;
+    const FieldVec a = t * p;
+    const FieldVec b = t * dp;
+    const FieldVec d = ORDER_ROW<BASE> * (h * cos_m - g * sin_m) * p;
+    const FieldVec zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const FieldVec ab_first = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const FieldVec ab_second = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const FieldVec d_first = __builtin_shufflevector(d, zero, 0, 4, 1, 5);
+    const FieldVec d_second = __builtin_shufflevector(d, zero, 2, 6, 3, 7);
+    constexpr int32_t last = N - BASE < 3 ? N - BASE : 3;
+    sums = sums + __builtin_shufflevector(ab_first, d_first, 0, 1, 4, 5);
+    if constexpr (last >= 1) sums = sums + __builtin_shufflevector(ab_first, d_first, 2, 3, 6, 7);
+    if constexpr (last >= 2) sums = sums + __builtin_shufflevector(ab_second, d_second, 0, 1, 4, 5);
+    if constexpr (last >= 3) sums = sums + __builtin_shufflevector(ab_second, d_second, 2, 3, 6, 7);
+}
 
 // The northward, eastward and downward components (gauss) of the degree-6
 // expansion at the point whose colatitude cosine and sine are cos_colat,
 // sin_colat and longitude sine and cosine sin_long, cos_long. One body for
 // the modified dip and for the total intensity, so that both sum the same
-// floats; always inlined, so that the unrolled loops keep their constant
-// indices and registers in compute_field_modip.
+// floats; always inlined, so that the rows stay in registers in
+// compute_field_modip.
 struct FieldComponents {
     float x_north;
     float y_east;
@@ -52,9 +145,10 @@ struct FieldComponents {
     radius_power[1] = ratio * ratio * ratio;
     for (int32_t n = 2; n <= DEGREES; ++n) radius_power[n] = radius_power[n - 1] * ratio;
 
-    // Multiples of the longitude by recursion.
-    float cos_m[DEGREES + 1];
-    float sin_m[DEGREES + 1];
+    // Multiples of the longitude by recursion, then as rows of orders 0..3
+    // and 4..7 (order 7 unused).
+    float cos_m[DEGREES + 2];
+    float sin_m[DEGREES + 2];
     cos_m[0] = 1.0f;
     sin_m[0] = 0.0f;
 #pragma GCC unroll 8
@@ -62,58 +156,74 @@ struct FieldComponents {
         sin_m[m] = cos_m[m - 1] * sin_long + sin_m[m - 1] * cos_long;
         cos_m[m] = cos_m[m - 1] * cos_long - sin_m[m - 1] * sin_long;
     }
+    cos_m[DEGREES + 1] = 0.0f;
+    sin_m[DEGREES + 1] = 0.0f;
+    const FieldVec cos_low = {cos_m[0], cos_m[1], cos_m[2], cos_m[3]};
+    const FieldVec cos_high = {cos_m[4], cos_m[5], cos_m[6], cos_m[7]};
+    const FieldVec sin_low = {sin_m[0], sin_m[1], sin_m[2], sin_m[3]};
+    const FieldVec sin_high = {sin_m[4], sin_m[5], sin_m[6], sin_m[7]};
+    const FieldVec c = {cos_colat, cos_colat, cos_colat, cos_colat};
+    const FieldVec s = {sin_colat, sin_colat, sin_colat, sin_colat};
 
-    // Only the elements with M <= N are written and read.
-    float p[DEGREES + 1][DEGREES + 1];
-    float dp[DEGREES + 1][DEGREES + 1];
-    p[0][0] = 1.0f;
-    dp[0][0] = 0.0f;
+    // Degree 0 (P(0, 0) = 1, dP(0, 0) = 0) and an all-zero degree -1.
+    LegendreRows rows{};
+    rows.p1_low = FieldVec{1.0f, 0.0f, 0.0f, 0.0f};
+    rows.p_diagonal = 1.0f;
+    rows.dp_diagonal = 0.0f;
 
-    float z_down = 0.0f;
-    float x_north = 0.0f;
-    float w_east = 0.0f;  // minus s times the eastward component
-    // The loops are unrolled whole (their bounds are constants), so that
-    // every table index is a constant and the values stay in registers; the
-    // operations and their order are those written.
-#pragma GCC unroll 8
-    for (int32_t n = 1; n <= DEGREES; ++n) {
-        // Legendre functions of degree n, just before its sums.
-#pragma GCC unroll 8
-        for (int32_t m = 0; m <= n; ++m) {
-            if (m == n) {
-                p[n][n] = sin_colat * p[n - 1][n - 1];
-                dp[n][n] = sin_colat * dp[n - 1][n - 1] + cos_colat * p[n - 1][n - 1];
-            } else {
-                p[n][m] = cos_colat * p[n - 1][m];
-                dp[n][m] = cos_colat * dp[n - 1][m] - sin_colat * p[n - 1][m];
-                if (m <= n - 2) {
-                    const float kr = recursion_k(n, m);
-                    p[n][m] = p[n][m] - kr * p[n - 2][m];
-                    dp[n][m] = dp[n][m] - kr * dp[n - 2][m];
-                }
-            }
+    // Z, X and W = minus s times the eastward component, side by side.
+    FieldVec field = {0.0f, 0.0f, 0.0f, 0.0f};
+
+    // One degree N: its Legendre rows, just before its sums.
+    auto degree = [&]<int32_t N>() __attribute__((always_inline)) {
+        FieldVec p_low, dp_low, p_high, dp_high;
+        legendre_row<N, 0>(c, s, rows.p1_low, rows.dp1_low, rows.p2_low, rows.dp2_low, p_low, dp_low);
+        const float p_diagonal = sin_colat * rows.p_diagonal;
+        const float dp_diagonal = sin_colat * rows.dp_diagonal + cos_colat * rows.p_diagonal;
+        if constexpr (N < 4) {
+            p_low[N] = p_diagonal;
+            dp_low[N] = dp_diagonal;
+            p_high = rows.p1_high;
+            dp_high = rows.dp1_high;
+        } else if constexpr (N == 4) {
+            p_high = FieldVec{p_diagonal, 0.0f, 0.0f, 0.0f};
+            dp_high = FieldVec{dp_diagonal, 0.0f, 0.0f, 0.0f};
+        } else {
+            legendre_row<N, 4>(c, s, rows.p1_high, rows.dp1_high, rows.p2_high, rows.dp2_high, p_high, dp_high);
+            p_high[N - 4] = p_diagonal;
+            dp_high[N - 4] = dp_diagonal;
         }
 
-        float sum_a = 0.0f;
-        float sum_b = 0.0f;
-        float sum_d = 0.0f;
-#pragma GCC unroll 8
-        for (int32_t m = 0; m <= n; ++m) {
-            const float g = field_g(n, m);
-            const float h = field_h(n, m);
-            const float t = g * cos_m[m] + h * sin_m[m];
-            sum_a = sum_a + t * p[n][m];
-            sum_b = sum_b + t * dp[n][m];
-            sum_d = sum_d + static_cast<float>(m) * (h * cos_m[m] - g * sin_m[m]) * p[n][m];
-        }
-        const float q = radius_power[n];
-        z_down = z_down + static_cast<float>(n + 1) * q * sum_a;
-        x_north = x_north - q * sum_b;
-        w_east = w_east - q * sum_d;
-    }
+        FieldVec sums = {0.0f, 0.0f, 0.0f, 0.0f};
+        degree_sums<N, 0>(cos_low, sin_low, p_low, dp_low, sums);
+        if constexpr (N >= 4) degree_sums<N, 4>(cos_high, sin_high, p_high, dp_high, sums);
+        // Z + (N + 1) q A, X - q B, W - q D: a difference is the sum with
+        // the negated product, bit for bit.
+        const float q = radius_power[N];
+        const FieldVec weight = {static_cast<float>(N + 1) * q, -q, -q, 0.0f};
+        field = field + weight * sums;
 
-    const float y_east = -w_east / sin_colat;
-    return {x_north, y_east, z_down};
+        rows.p2_low = rows.p1_low;
+        rows.p2_high = rows.p1_high;
+        rows.dp2_low = rows.dp1_low;
+        rows.dp2_high = rows.dp1_high;
+        rows.p1_low = p_low;
+        rows.p1_high = p_high;
+        rows.dp1_low = dp_low;
+        rows.dp1_high = dp_high;
+        rows.p_diagonal = p_diagonal;
+        rows.dp_diagonal = dp_diagonal;
+    };
+    degree.template operator()<1>();
+    degree.template operator()<2>();
+    degree.template operator()<3>();
+    degree.template operator()<4>();
+    degree.template operator()<5>();
+    degree.template operator()<6>();
+    static_assert(DEGREES == 6, "one call of degree per degree of the expansion");
+
+    const float y_east = -field[2] / sin_colat;
+    return {field[1], y_east, field[0]};
 }
 
 }  // namespace
