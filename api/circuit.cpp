@@ -399,6 +399,29 @@ struct Circuit::Time {
     }
 };
 
+namespace {
+
+void check_options(const CircuitOptions& options, const char* operation) {
+    if (!(options.min_elevation_deg >= 0.0f && options.min_elevation_deg < 45.0f)) {
+        throw Error(ErrorKind::Argument, operation, "",
+                    "the minimum elevation " + number_text(options.min_elevation_deg) + " is outside 0..45 degrees");
+    }
+}
+
+void check_ut(float ut, const char* operation) {
+    if (!std::isfinite(ut)) throw Error(ErrorKind::Argument, operation, "", "UT " + number_text(ut) + " is not a finite number");
+}
+
+// The hops n0 of the lowest F2 mode: the fewest (at most MAX_F2_HOPS) whose
+// hop is no longer than the longest hop the layer allows.
+int lowest_f2_hops(float distance_km, float longest_hop_km) {
+    int n0 = 1;
+    while (n0 < MAX_F2_HOPS && distance_km / static_cast<float>(n0) > longest_hop_km) ++n0;
+    return n0;
+}
+
+}  // namespace
+
 CircuitMonth::CircuitMonth(const CoefficientSet& set, int month, const SolarIndex& index)
     : fof2(set.map(CharacteristicId::fof2, month, index)),
       m3000(set.map(CharacteristicId::m3000f2, month, index, AfterSeries::Unrounded)),
@@ -416,10 +439,7 @@ Circuit::Circuit(const CircuitMonth& maps, const Path& path, const CircuitOption
       fof2_(maps.fof2),
       m3000_(maps.m3000),
       foe_(maps.foe) {
-    if (!(options_.min_elevation_deg >= 0.0f && options_.min_elevation_deg < 45.0f)) {
-        throw Error(ErrorKind::Argument, "preparing a circuit", "",
-                    "the minimum elevation " + number_text(options_.min_elevation_deg) + " is outside 0..45 degrees");
-    }
+    check_options(options_, "preparing a circuit");
     const float d = path_.distance_km();
     if (d > LONG_METHOD_KM) {
         int n = 1;
@@ -444,18 +464,8 @@ Circuit::Circuit(const CircuitMonth& maps, const Path& path, const CircuitOption
     }
 }
 
-namespace {
-
-void check_ut(float ut) {
-    if (!std::isfinite(ut)) {
-        throw Error(ErrorKind::Argument, "evaluating a circuit", "", "UT " + number_text(ut) + " is not a finite number");
-    }
-}
-
-}  // namespace
-
 CircuitHour Circuit::evaluate(float ut_h) const {
-    check_ut(ut_h);
+    check_ut(ut_h, "evaluating a circuit");
     Points points;
     return evaluate_with(ut_h, points, nullptr, Time(foe_, month_, ut_h), nullptr, nullptr);
 }
@@ -690,9 +700,7 @@ CircuitHour Circuit::evaluate_with(float ut, Points& points, const float* day_fb
             }
         }
         // F2 modes n0 .. 6.
-        const float longest = max_hop_km(hour.reflection_height_km, options_.min_elevation_deg);
-        int n0 = 1;
-        while (n0 < MAX_F2_HOPS && distance / static_cast<float>(n0) > longest) ++n0;
+        const int n0 = lowest_f2_hops(distance, max_hop_km(hour.reflection_height_km, options_.min_elevation_deg));
         const int f2_first = hour.mode_count;
         const float lowest_hop = distance / static_cast<float>(n0);
         if (distance <= hour.mid_dmax_km) {
@@ -780,10 +788,7 @@ int beyond_dmax_hops(float distance, const ControlValues& mid_values, const Circ
     MufShape unlimited, limited;
     point_shapes(mid_values, options.limit_dmax, unlimited, limited);
     if (distance <= limited.dmax_km) return 0;
-    const float longest = max_hop_km(f2_reflection_height_km(mid_values.m3000), options.min_elevation_deg);
-    int n0 = 1;
-    while (n0 < MAX_F2_HOPS && distance / static_cast<float>(n0) > longest) ++n0;
-    return n0;
+    return lowest_f2_hops(distance, max_hop_km(f2_reflection_height_km(mid_values.m3000), options.min_elevation_deg));
 }
 
 }  // namespace
@@ -830,11 +835,9 @@ struct CircuitBatch::Store {
 };
 
 CircuitBatch::CircuitBatch(const CircuitMonth& maps, const CircuitOptions& options)
-    : maps_(maps), options_(options), store_(std::make_unique<Store>()) {
-    if (!(options_.min_elevation_deg >= 0.0f && options_.min_elevation_deg < 45.0f)) {
-        throw Error(ErrorKind::Argument, "preparing a circuit batch", "",
-                    "the minimum elevation " + number_text(options_.min_elevation_deg) + " is outside 0..45 degrees");
-    }
+    : maps_(maps), options_(options) {
+    check_options(options_, "preparing a circuit batch");
+    store_ = std::make_unique<Store>();  // after the check: nothing made for options refused
 }
 
 CircuitBatch::~CircuitBatch() = default;
@@ -848,19 +851,18 @@ void CircuitBatch::evaluate_day(std::span<const Path> paths, std::span<CircuitHo
 
 void CircuitBatch::evaluate(std::span<const Path> paths, std::span<const float> ut_h, std::span<CircuitHour> out) {
     const std::size_t times = ut_h.size();
-    // (The product of the two sizes is not formed: it could overflow.)
-    const bool fits = times == 0 ? out.empty() : out.size() % times == 0 && out.size() / times == paths.size();
-    if (!fits) {
+    // The product of the two sizes could overflow: it is formed only where
+    // it does not.
+    std::size_t wanted = 0;
+    const bool wanted_fits = !__builtin_mul_overflow(paths.size(), times, &wanted);
+    if (!wanted_fits || out.size() != wanted) {
         throw Error(ErrorKind::Argument, "evaluating circuits", "",
                     "room for " + std::to_string(out.size()) + " hours given for " + std::to_string(paths.size()) +
-                        " paths at " + std::to_string(times) + " times (" + std::to_string(paths.size() * times) +
-                        " hours)");
+                        (paths.size() == 1 ? " path" : " paths") + " at " + std::to_string(times) +
+                        (times == 1 ? " time" : " times") +
+                        (wanted_fits ? " (" + std::to_string(wanted) + " hours)" : std::string(" (more hours than memory holds)")));
     }
-    for (const float ut : ut_h) {
-        if (!std::isfinite(ut)) {
-            throw Error(ErrorKind::Argument, "evaluating circuits", "", "UT " + number_text(ut) + " is not a finite number");
-        }
-    }
+    for (const float ut : ut_h) check_ut(ut, "evaluating circuits");
     Store& store = *store_;
     for (std::size_t first = 0; first < paths.size(); first += BATCH_CIRCUITS) {
         const int count = static_cast<int>(paths.size() - first < BATCH_CIRCUITS ? paths.size() - first : BATCH_CIRCUITS);

@@ -173,7 +173,7 @@ TEST(CircuitBatch, ErrorsLeaveTheResultsAsTheyWere) {
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
         {"too little room", {0.0f, 1.0f}, paths.size() * 2 - 1, "room for 41 hours given for 21 paths at 2 times (42 hours)"},
-        {"too much room", {0.0f}, paths.size() + 1, "room for 22 hours given for 21 paths at 1 times (21 hours)"},
+        {"too much room", {0.0f}, paths.size() + 1, "room for 22 hours given for 21 paths at 1 time (21 hours)"},
         {"a UT that is not a number", {3.0f, nan}, paths.size() * 2, "is not a finite number"},
         {"an infinite UT", {inf}, paths.size(), "UT inf is not a finite number"},
     };
