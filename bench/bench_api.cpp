@@ -133,7 +133,8 @@ void BM_Fof2PointsAtOnce(benchmark::State& state) {
 BENCHMARK(BM_Fof2PointsAtOnce);
 
 // The same without the field step: the modified dip of each place is given
-// (computed before the timing), then geographic functions, sums and series.
+// (computed before the timing), then geographic functions, sums and series
+// as a point makes them (compute_place after its field step).
 void BM_Fof2PointWithoutField(benchmark::State& state) {
     PreparedMap& map = prepared_january_fof2(1);
     const float deg = model_constants.DEG_TO_RAD;
@@ -149,10 +150,8 @@ void BM_Fof2PointWithoutField(benchmark::State& state) {
         // In the order of MonthlyMap::evaluate: the time's angles first.
         SeriesAngles angles;
         compute_series_angles(static_cast<float>(hour), map.order_limit[9], angles);
-        float g[GEO_FUNCTION_CAPACITY];
-        compute_place_functions_of_modip(map.order_limit, modip[lat_step][lon_step], lat_rad, lon_rad, map.max_order, g);
         PlaceSums sums;
-        compute_place_sums<SUM_LANES>(map.terms, map.order_limit, g, sums);
+        compute_place_of_modip(map, modip[lat_step][lon_step], lat_rad, lon_rad, sums);
         float value = evaluate_series(sums, angles);
         benchmark::DoNotOptimize(value);
         if (++lon_step == 72) {

@@ -222,15 +222,26 @@ template void compute_place_sums<MAX_FOURIER_TERMS>(const float (*)[MAX_FOURIER_
 
 // compute_place_functions then compute_place_sums<SUM_LANES>, the functions
 // added into the sums as they are made (point_place_lanes): the same floats.
+namespace {
+
+void place_sums_of_angles(const PreparedMap& map, const PlaceAngles& angles, PlaceSums& sums) {
+    float lanes[SUM_LANES];
+    point_place_lanes(map, angles.sin_modip, angles.cos_lat, angles.sin_long, angles.cos_long, lanes);
+    sums_from_lanes(lanes, map.order_limit, MAX_FOURIER_TERMS / 2, sums);
+}
+
+}  // namespace
+
 void compute_place(const PreparedMap& map, float lat_rad, float long_rad, PlaceSums& sums) {
     const ModelConstants& k = model_constants;
     FieldAngles field;
     const float modip_rad =
         compute_field_modip(FIELD_HEIGHT_KM, lat_rad * k.RAD_TO_DEG, long_rad * k.RAD_TO_DEG, field);
-    const PlaceAngles angles = place_angles(modip_rad, lat_rad, long_rad, &field);
-    float lanes[SUM_LANES];
-    point_place_lanes(map, angles.sin_modip, angles.cos_lat, angles.sin_long, angles.cos_long, lanes);
-    sums_from_lanes(lanes, map.order_limit, MAX_FOURIER_TERMS / 2, sums);
+    place_sums_of_angles(map, place_angles(modip_rad, lat_rad, long_rad, &field), sums);
+}
+
+void compute_place_of_modip(const PreparedMap& map, float modip_rad, float lat_rad, float long_rad, PlaceSums& sums) {
+    place_sums_of_angles(map, place_angles(modip_rad, lat_rad, long_rad, nullptr), sums);
 }
 
 void compute_series_angles(float ut, int32_t harmonics, SeriesAngles& angles) {

@@ -297,8 +297,12 @@ TEST(LanePlaces, SumsAndSeriesEqualTheScalarOnesOnEveryPath) {
                     // the stored functions, the record's rows in scalar code.
                     PlaceSums prepared_rows;
                     compute_place_sums<SUM_LANES>(map.terms, map.order_limit, g, prepared_rows);
+                    // The same place from its modified dip (the point after its field step).
+                    PlaceSums of_modip;
+                    compute_place_of_modip(map, place_modip(lat_rad[l], lon_rad[l]), lat_rad[l], lon_rad[l], of_modip);
                     for (const auto& [point, what] : {std::pair<const PlaceSums*, const char*>{&want, "compute_place"},
-                                                      {&prepared_rows, "the prepared rows' sums"}}) {
+                                                      {&prepared_rows, "the prepared rows' sums"},
+                                                      {&of_modip, "compute_place_of_modip"}}) {
                         ASSERT_EQ(point->harmonic_count, want_record.harmonic_count) << where << ", " << what;
                         EXPECT_EQ(bits(point->mean_sum), bits(want_record.mean_sum)) << where << ", " << what;
                         for (int32_t i = 0; i < want_record.harmonic_count; ++i) {

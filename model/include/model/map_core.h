@@ -104,6 +104,10 @@ extern template void compute_place_sums<MAX_FOURIER_TERMS>(const float (*)[MAX_F
 
 // Geographic functions and sums of a place of a prepared map in one step.
 void compute_place(const PreparedMap& map, float lat_rad, float long_rad, PlaceSums& sums);
+// The same after the field step, for a place whose modified dip is given:
+// the sums compute_place makes from that dip (its angles' sines and cosines
+// by cr_sinf, cr_cosf and cr_sincosf).
+void compute_place_of_modip(const PreparedMap& map, float modip_rad, float lat_rad, float long_rad, PlaceSums& sums);
 
 // The time angle T = (15 ut - 180) degrees in radians, and cos(i T), sin(i T)
 // for i = 1..harmonics, i T formed in single precision.
